@@ -1,0 +1,145 @@
+#include "AtomicFile.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <system_error>
+#include <unistd.h>
+#include <vector>
+
+namespace glimmer {
+namespace fs = std::filesystem;
+
+namespace {
+
+[[noreturn]] void throwErrno(int err, const std::string& what) {
+    throw std::system_error(err, std::generic_category(), what);
+}
+
+}  // namespace
+
+AtomicFile::AtomicFile(fs::path finalPath) : finalPath_(std::move(finalPath)) {
+    fs::path folder = finalPath_.parent_path();
+    if (folder.empty()) folder = ".";
+    // A leading dot keeps the half-written file out of folder listings and
+    // out of the picture suffix tests.
+    std::string pattern = (folder / ".glimmerdoc-XXXXXX.part").string();
+    std::vector<char> buffer(pattern.begin(), pattern.end());
+    buffer.push_back('\0');
+    fd_ = mkstemps(buffer.data(), 5);
+    if (fd_ < 0) throwErrno(errno, "cannot create a file in " + folder.string());
+    tempPath_ = buffer.data();
+    // mkstemps creates 0600; pictures should get the usual permissions.
+    mode_t mask = umask(0);
+    umask(mask);
+    fchmod(fd_, 0666 & ~mask);
+}
+
+AtomicFile::~AtomicFile() {
+    if (!done_) discard();
+}
+
+void AtomicFile::write(const void* data, std::size_t size) {
+    const char* p = static_cast<const char*>(data);
+    while (size > 0) {
+        ssize_t n = ::write(fd_, p, size);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            throwErrno(errno, "cannot write " + finalPath_.string());
+        }
+        if (n == 0) throwErrno(ENOSPC, "cannot write " + finalPath_.string());
+        p += n;
+        size -= static_cast<std::size_t>(n);
+        written_ += static_cast<std::uint64_t>(n);
+    }
+}
+
+void AtomicFile::closeOrThrow() {
+    int fd = fd_;
+    fd_ = -1;
+    // close() is where some file systems (NFS, quotas) report a failed write.
+    if (::close(fd) != 0) {
+        int err = errno;
+        ::unlink(tempPath_.c_str());
+        done_ = true;
+        throwErrno(err, "cannot write " + finalPath_.string());
+    }
+}
+
+void AtomicFile::commit() {
+    closeOrThrow();
+    done_ = true;
+    if (::rename(tempPath_.c_str(), finalPath_.c_str()) != 0) {
+        int err = errno;
+        ::unlink(tempPath_.c_str());
+        throwErrno(err, "cannot create " + finalPath_.string());
+    }
+}
+
+bool AtomicFile::commitIfAbsent() {
+    closeOrThrow();
+    done_ = true;
+    try {
+        if (RenameNoReplace(tempPath_, finalPath_)) return true;
+    } catch (...) {
+        ::unlink(tempPath_.c_str());
+        throw;
+    }
+    ::unlink(tempPath_.c_str());
+    return false;
+}
+
+void AtomicFile::discard() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    if (!tempPath_.empty()) ::unlink(tempPath_.c_str());
+    done_ = true;
+}
+
+bool RenameNoReplace(const fs::path& source, const fs::path& target) {
+    if (::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    int err = errno;
+    if (err == EEXIST) return false;
+    if (err != EINVAL && err != ENOSYS) throwErrno(err, "cannot move to " + target.string());
+    // File systems without RENAME_NOREPLACE: link() refuses an existing target too.
+    if (::link(source.c_str(), target.c_str()) != 0) {
+        err = errno;
+        if (err == EEXIST) return false;
+        throwErrno(err, "cannot move to " + target.string());
+    }
+    ::unlink(source.c_str());
+    return true;
+}
+
+bool MoveFileNoReplace(const fs::path& source, const fs::path& target) {
+    try {
+        return RenameNoReplace(source, target);
+    } catch (const std::system_error& e) {
+        if (e.code().value() != EXDEV) throw;
+    }
+    // Another file system: copy through a temporary name, then drop the source.
+    int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (in < 0) throwErrno(errno, "cannot read " + source.string());
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{in};
+    AtomicFile out(target);
+    std::vector<char> buffer(1 << 16);
+    for (;;) {
+        ssize_t n = ::read(in, buffer.data(), buffer.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            throwErrno(errno, "cannot read " + source.string());
+        }
+        if (n == 0) break;
+        out.write(buffer.data(), static_cast<std::size_t>(n));
+    }
+    if (!out.commitIfAbsent()) return false;
+    ::unlink(source.c_str());
+    return true;
+}
+
+}  // namespace glimmer
