@@ -1,0 +1,53 @@
+#pragma once
+// The engine entry: processes one extraction job from start to end.
+//
+// A job never throws out of here: whatever fails is recorded in the job
+// (HasError, "A program error occurred...", ErrorDetail) and the caller goes
+// on with the next one. Jobs may be processed on several threads at once;
+// each gets its own folder inside the work folder and its own archive reader.
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "ExtractionJob.h"
+
+namespace glimmer {
+
+class ConsoleRunner;
+
+struct EngineOptions {
+    // The process's private work folder (see PrivateWorkFolder); each job
+    // makes its own folder inside it.
+    std::string WorkFolder;
+    // The application folder: the converter tools live in its subfolders.
+    std::string AppFolder;
+    // The pause at the start of every job and after each container
+    // extraction: 1000 ms in the wizard, none on the command line.
+    int PauseMilliseconds = 0;
+    // Runs the converter tools; when null, a runner that starts processes.
+    std::shared_ptr<const ConsoleRunner> Runner;
+    // Given "Password protected documents are not yet supported..." once
+    // per document whose archive holds encrypted pictures. Called on the
+    // thread that processes the job; it may block until the user has read it.
+    std::function<void(const ExtractionJob& job, const std::string& message)> PasswordNotice;
+};
+
+class ExtractionEngine {
+public:
+    explicit ExtractionEngine(EngineOptions options);
+
+    // Processes the job at jobs.CurrentJobIndex.
+    void ProcessCurrentJob(JobList& jobs) const;
+    // Processes one job: prepares it, converts legacy documents, takes the
+    // route that its suffix names and ends in the finishing step or the
+    // error path.
+    void ProcessJob(ExtractionJob& job) const;
+
+    const EngineOptions& options() const { return options_; }
+
+private:
+    EngineOptions options_;
+};
+
+}  // namespace glimmer

@@ -1,0 +1,32 @@
+#include "ExtractionJob.h"
+
+#include "PathHelpers.h"
+
+namespace glimmer {
+
+JobList BuildSingleDocumentJobList(const std::string& txtInput, const std::string& txtOutput,
+                                   const std::string& txtBasename, int chkCreateFolders) {
+    ExtractionJob job;
+    job.DocumentPath = txtInput;
+    job.OutputFolder = txtOutput;
+    job.BaseName = txtBasename;
+    job.FolderPerDocument = chkCreateFolders;
+    return JobList({std::move(job)}, 1);
+}
+
+JobList BuildBatchJobList(const std::vector<std::string>& documentPaths, int optBatchOutput,
+                          const std::string& txtBatchOutput, int chkBatchCreateFolders) {
+    std::vector<ExtractionJob> jobs;
+    jobs.reserve(documentPaths.size());
+    for (const std::string& path : documentPaths) {
+        ExtractionJob job;
+        job.DocumentPath = path;
+        job.OutputFolder = optBatchOutput == 1 ? txtBatchOutput : GetParentFolder(path);
+        job.BaseName = GetDisplayName(path);
+        job.FolderPerDocument = chkBatchCreateFolders;
+        jobs.push_back(std::move(job));
+    }
+    return JobList(std::move(jobs), -1);
+}
+
+}  // namespace glimmer

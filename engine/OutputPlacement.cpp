@@ -1,0 +1,47 @@
+#include "OutputPlacement.h"
+
+#include "PathHelpers.h"
+
+namespace glimmer {
+
+std::string DestinationFolder(const ExtractionJob& job) {
+    if (job.FolderPerDocument != 1) return job.OutputFolder;
+    std::string folder = GetBaseName(job.BaseName);
+    // A base name such as ".notes" has no base: the pictures land in the
+    // output folder itself.
+    if (folder.empty()) return job.OutputFolder;
+    return JoinPath(job.OutputFolder, folder);
+}
+
+std::string ImageFileName(const ExtractionJob& job, const std::string& ownName) {
+    if (job.FolderPerDocument == 1) return ownName;
+    return job.BaseName + "-" + ownName;
+}
+
+std::string ResultText(std::int64_t imageCount) {
+    if (imageCount == 0) return "No images to extract...";
+    if (imageCount == 1) return "1 image extracted!";
+    return std::to_string(imageCount) + " images extracted!";
+}
+
+void FinishJob(ExtractionJob& job) { job.ResultMessage = ResultText(job.ImageCount); }
+
+void FailJob(ExtractionJob& job, const std::string& detail) {
+    job.ResultMessage = kProgramErrorText;
+    job.HasError = true;
+    job.ErrorDetail = detail;
+}
+
+std::string NameAllocator::Claim(const std::string& folder, const std::string& fileName) {
+    std::string path = JoinPath(folder, fileName);
+    if (taken_.insert(path).second) return path;
+    std::size_t dot = fileName.rfind('.');
+    std::string stem = (dot == std::string::npos || dot == 0) ? fileName : fileName.substr(0, dot);
+    std::string extension = (dot == std::string::npos || dot == 0) ? "" : fileName.substr(dot);
+    for (std::uint64_t n = 2;; ++n) {
+        path = JoinPath(folder, stem + "-" + std::to_string(n) + extension);
+        if (taken_.insert(path).second) return path;
+    }
+}
+
+}  // namespace glimmer
