@@ -1,0 +1,61 @@
+#include "CliOptions.h"
+
+#include <CLI/CLI.hpp>
+#include <thread>
+
+namespace glimmer::cli {
+
+ParseResult ParseCommandLine(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
+    CliOptions options;
+    CLI::App app{
+        "Takes the pictures out of documents and e-books (Office Open XML, OpenDocument,\n"
+        "StarOffice, iWork, EPUB, comic archives, XPS/OXPS/DWFX, legacy .doc/.ppt,\n"
+        "FictionBook, compiled HTML help, Flash movies) and saves them byte for byte.\n"
+        "Folders are searched recursively for supported documents.",
+        "glimmerdoc-cli"};
+    app.set_version_flag("--version", std::string("glimmerdoc-cli ") + GLIMMERDOC_VERSION);
+    app.add_option("paths", options.paths, "Documents and folders to extract from")
+        ->type_name("PATH");
+    app.add_option("-o,--output", options.outputFolder,
+                   "Save the pictures in DIR (default: each document's own folder)")
+        ->type_name("DIR");
+    app.add_flag("-f,--folder-per-document", options.folderPerDocument,
+                 "Make a folder per document instead of prefixing the picture names");
+    app.add_option("-j,--jobs", options.jobs, "Process N documents at once (default: number of cores)")
+        ->type_name("N")
+        ->check(CLI::Range(1, 1024));
+    app.add_option("--files-from", options.filesFrom,
+                   "Read more paths from FILE, one a line ('-' for standard input)")
+        ->type_name("FILE");
+    app.add_flag("--json", options.json, "Print one JSON report instead of the text lines");
+    app.add_flag("-q,--quiet", options.quiet, "Print no log lines, headline or progress");
+    app.footer(
+        "Exit status: 0 when no document failed, 1 when any document failed, 2 for a usage error.\n"
+        "\nExamples:\n"
+        "  glimmerdoc-cli -o ~/Pictures/report report.docx\n"
+        "  glimmerdoc-cli -f -o out/ comics/ thesis.odt\n"
+        "  find /archive -name '*.epub' | glimmerdoc-cli --files-from - -o out --json > report.json");
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp&) {
+        out << app.help();
+        return {std::nullopt, kExitSuccess};
+    } catch (const CLI::CallForVersion&) {
+        out << app.version() << '\n';
+        return {std::nullopt, kExitSuccess};
+    } catch (const CLI::ParseError& e) {
+        err << "glimmerdoc-cli: " << e.what() << "\nTry 'glimmerdoc-cli --help' for more information.\n";
+        return {std::nullopt, kExitUsage};
+    }
+    if (options.paths.empty() && options.filesFrom.empty()) {
+        err << "glimmerdoc-cli: no document or folder given\n"
+            << "Usage: glimmerdoc-cli [OPTIONS] PATH...\n"
+            << "Try 'glimmerdoc-cli --help' for more information.\n";
+        return {std::nullopt, kExitUsage};
+    }
+    if (options.jobs == 0) options.jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    return {options, kExitSuccess};
+}
+
+}  // namespace glimmer::cli

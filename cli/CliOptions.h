@@ -1,0 +1,35 @@
+#pragma once
+// The command line of glimmerdoc-cli, parsed.
+
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace glimmer::cli {
+
+struct CliOptions {
+    std::vector<std::string> paths;  // documents and folders, as given
+    std::string filesFrom;           // "" none, "-" standard input
+    std::string outputFolder;        // "" = each document's own folder
+    bool folderPerDocument = false;
+    int jobs = 0;                    // 0 = number of cores
+    bool json = false;
+    bool quiet = false;
+};
+
+// Exit statuses.
+inline constexpr int kExitSuccess = 0;        // no document failed
+inline constexpr int kExitDocumentFailed = 1; // at least one document failed
+inline constexpr int kExitUsage = 2;          // the command line was wrong
+inline constexpr int kExitInterrupted = 130;  // stopped by SIGINT or SIGTERM
+
+// Parses argv. Returns the options, or an exit status when the command line
+// asked for help or the version (0) or was wrong (2, after a message on err).
+struct ParseResult {
+    std::optional<CliOptions> options;
+    int exitStatus = kExitSuccess;
+};
+ParseResult ParseCommandLine(int argc, const char* const* argv, std::ostream& out, std::ostream& err);
+
+}  // namespace glimmer::cli

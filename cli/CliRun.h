@@ -1,0 +1,22 @@
+#pragma once
+// The whole command-line program over injected streams, so tests compare
+// exact output.
+
+#include <atomic>
+#include <istream>
+#include <ostream>
+
+namespace glimmer::cli {
+
+struct CliEnvironment {
+    std::istream& in;   // for --files-from -
+    std::ostream& out;  // log lines, headline, JSON
+    std::ostream& err;  // messages, progress
+    bool errIsTerminal = false;
+    const std::atomic<bool>* stopRequested = nullptr;  // set by SIGINT/SIGTERM
+};
+
+// Returns the exit status.
+int RunCli(int argc, const char* const* argv, const CliEnvironment& env);
+
+}  // namespace glimmer::cli
