@@ -1,0 +1,91 @@
+#include "TestSupport.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <zip.h>
+
+namespace glimmer::test {
+
+namespace fs = std::filesystem;
+
+TempDir::TempDir() {
+    std::string pattern = (fs::temp_directory_path() / "glimmerdoc-test-XXXXXX").string();
+    std::vector<char> buffer(pattern.begin(), pattern.end());
+    buffer.push_back('\0');
+    if (!::mkdtemp(buffer.data())) throw std::runtime_error("mkdtemp failed");
+    path_ = buffer.data();
+}
+
+TempDir::~TempDir() {
+    std::error_code ec;
+    // Tests make folders read-only; give the owner its rights back first.
+    for (auto it = fs::recursive_directory_iterator(path_, ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec)) {
+        if (it->is_directory(ec) && !it->is_symlink(ec))
+            fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
+    }
+    fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ec);
+    fs::remove_all(path_, ec);
+}
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw std::runtime_error("cannot read " + path.string());
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void WriteFile(const fs::path& path, const std::string& content) {
+    if (path.has_parent_path()) fs::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary);
+    out << content;
+    if (!out) throw std::runtime_error("cannot write " + path.string());
+}
+
+std::vector<std::string> ListFolder(const fs::path& folder, bool recursive) {
+    std::vector<std::string> names;
+    if (!fs::exists(folder)) return names;
+    if (recursive) {
+        for (const auto& e : fs::recursive_directory_iterator(folder))
+            if (!e.is_directory()) names.push_back(fs::relative(e.path(), folder).string());
+    } else {
+        for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+void WriteZip(const fs::path& path, const std::vector<ZipEntry>& entries) {
+    int error = 0;
+    zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    if (!archive) throw std::runtime_error("zip_open failed for " + path.string());
+    for (const ZipEntry& e : entries) {
+        if (!e.name.empty() && e.name.back() == '/') {
+            if (zip_dir_add(archive, e.name.c_str(), ZIP_FL_ENC_UTF_8) < 0)
+                throw std::runtime_error("zip_dir_add failed");
+            continue;
+        }
+        // libzip keeps the pointer until zip_close; the entries outlive it.
+        zip_source_t* source = zip_source_buffer(archive, e.content.data(), e.content.size(), 0);
+        zip_int64_t index = zip_file_add(archive, e.name.c_str(), source, ZIP_FL_ENC_UTF_8);
+        if (index < 0) throw std::runtime_error("zip_file_add failed: " + e.name);
+        zip_set_file_compression(archive, static_cast<zip_uint64_t>(index),
+                                 e.store ? ZIP_CM_STORE : ZIP_CM_DEFLATE, 0);
+        if (e.encrypt &&
+            zip_file_set_encryption(archive, static_cast<zip_uint64_t>(index), ZIP_EM_AES_256, "secret") != 0)
+            throw std::runtime_error("zip_file_set_encryption failed");
+    }
+    if (zip_close(archive) != 0) throw std::runtime_error("zip_close failed for " + path.string());
+}
+
+std::string PictureBytes(const std::string& seed) {
+    std::string bytes = "\x89PNG\r\n\x1a\n";
+    for (int i = 0; i < 64; ++i) bytes += seed + static_cast<char>('a' + i % 26);
+    return bytes;
+}
+
+}  // namespace glimmer::test
