@@ -104,6 +104,10 @@ std::optional<QString> ReadIniValue(const QString& filePath, const QString& sect
 
 bool WriteIniValue(const QString& filePath, const QString& section, const QString& key,
                    const QString& value) {
+    // Linux names may hold line breaks; written out they would split the
+    // key line and leave a stray line behind for good.
+    for (const QString* text : {&section, &key, &value})
+        if (text->contains(u'\r') || text->contains(u'\n')) return false;
     if (!PrepareIniFile(filePath)) return false;
     const std::optional<QString> text = ReadIniText(filePath);
     if (!text) return false;

@@ -33,8 +33,9 @@ std::optional<QString> ReadIniValue(const QString& filePath, const QString& sect
 // replaces the old through a temporary file in the same folder, so a
 // failure part-way leaves the old file whole; when the folder cannot take
 // a temporary file the file is rewritten in place. The file keeps its
-// permissions. Returns false when the file cannot be prepared, read or
-// written.
+// permissions. Returns false, leaving the file as it is, when section, key
+// or value holds a line break (a Linux file name may), and when the file
+// cannot be prepared, read or written.
 bool WriteIniValue(const QString& filePath, const QString& section, const QString& key,
                    const QString& value);
 

@@ -1,10 +1,10 @@
 #include "PersistentSettings.h"
 
-#include "PortableMode.h"
-
 #include <QFileInfo>
 #include <optional>
 #include <utility>
+
+#include "PortableMode.h"
 
 namespace glimmer::settings {
 namespace {
@@ -39,8 +39,8 @@ std::optional<bool> toFlag(const std::optional<QString>& text) {
 std::optional<QString> read(const SettingsSession& session, SettingKey key) {
     const SettingKeyInfo& info = settingKeyInfo(key);
     return session.store().tryReadSetting(QString::fromLatin1(kApplicationName),
-                                          QString::fromLatin1(kSectionName),
-                                          toQString(info.name), toQString(info.defaultText));
+                                          QString::fromLatin1(kSectionName), toQString(info.name),
+                                          toQString(info.defaultText));
 }
 
 QString flagText(bool flag) { return flag ? QStringLiteral("True") : QStringLiteral("False"); }
@@ -111,23 +111,33 @@ void SaveSettings(const SettingsControls& controls, const SettingsSession& sessi
     for (const SettingKeyInfo& info : kSettingKeys) {
         QString value;
         switch (info.id) {
-            case SettingKey::TxtInput: value = controls.txtInput(); break;
-            case SettingKey::TxtOutput: value = controls.txtOutput(); break;
-            case SettingKey::TxtBasename: value = controls.txtBasename(); break;
+            case SettingKey::TxtInput:
+                value = controls.txtInput();
+                break;
+            case SettingKey::TxtOutput:
+                value = controls.txtOutput();
+                break;
+            case SettingKey::TxtBasename:
+                value = controls.txtBasename();
+                break;
             case SettingKey::ChkSkipReadyPage:
                 value = QString::number(controls.chkSkipReadyPage());
                 break;
             case SettingKey::FontSizeWarningShown:
                 value = flagText(session.FontSizeWarningShown);
                 break;
-            case SettingKey::ChkBatchMode: value = QString::number(controls.chkBatchMode()); break;
+            case SettingKey::ChkBatchMode:
+                value = QString::number(controls.chkBatchMode());
+                break;
             case SettingKey::ChkBatchCreateFolders:
                 value = QString::number(controls.chkBatchCreateFolders());
                 break;
             case SettingKey::ChkCreateFolders:
                 value = QString::number(controls.chkCreateFolders());
                 break;
-            case SettingKey::TxtBatchOutput: value = controls.txtBatchOutput(); break;
+            case SettingKey::TxtBatchOutput:
+                value = controls.txtBatchOutput();
+                break;
             case SettingKey::OptBatchOutput:
                 value = QString::number(controls.optBatchOutput());
                 break;

@@ -2,11 +2,11 @@
 // The wizard's choices remembered between runs: read back into the window's
 // controls once at start-up, written once when the window unloads.
 
+#include <QString>
+
 #include "SettingKeys.h"
 #include "SettingsControls.h"
 #include "SettingsStore.h"
-
-#include <QString>
 
 namespace glimmer::settings {
 
@@ -15,7 +15,7 @@ namespace glimmer::settings {
 // warning has been shown. The wizard window owns one and hands it to the
 // start-up check and to RestoreSettings/SaveSettings.
 class SettingsSession {
-public:
+  public:
     // Detects portable mode in appFolder (the folder of the executable) and
     // picks the store; this is the only place the mode is decided, so no
     // setting can be read before it.
@@ -33,7 +33,7 @@ public:
     // saved under "bFontSizeWarningShown".
     bool FontSizeWarningShown = false;
 
-private:
+  private:
     bool portableMode_;
     SettingsStore store_;
 };

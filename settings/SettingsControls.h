@@ -11,7 +11,7 @@
 namespace glimmer::settings {
 
 class SettingsControls {
-public:
+  public:
     virtual ~SettingsControls() = default;
 
     // Check boxes: state 0 is unchecked, 1 is checked (never anything else;

@@ -1,10 +1,10 @@
 #include "SettingsStore.h"
 
-#include "IniFile.h"
-#include "PortableMode.h"
-
 #include <QSettings>
 #include <utility>
+
+#include "IniFile.h"
+#include "PortableMode.h"
 
 namespace glimmer::settings {
 namespace {

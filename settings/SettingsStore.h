@@ -17,7 +17,7 @@ inline constexpr char kApplicationName[] = "Quillmark";
 inline constexpr char kSectionName[] = "Glimmerdoc";
 
 class SettingsStore {
-public:
+  public:
     // The per-user platform store. The product name "Glimmerdoc" names the
     // file below the application's folder.
     static SettingsStore platformStore();
@@ -46,7 +46,7 @@ public:
     bool tryWriteSetting(const QString& application, const QString& section, const QString& key,
                          const QString& value) const;
 
-private:
+  private:
     explicit SettingsStore(QString iniPath) : iniPath_(std::move(iniPath)) {}
 
     QString iniPath_;  // empty for the platform store

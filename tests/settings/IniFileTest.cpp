@@ -1,12 +1,13 @@
 // ReadIniValue and WriteIniValue, byte for byte.
 
-#include "IniFile.h"
-#include "TestFiles.h"
+#include <unistd.h>
 
 #include <QFileInfo>
 #include <filesystem>
 #include <ostream>
-#include <unistd.h>
+
+#include "IniFile.h"
+#include "TestFiles.h"
 
 namespace glimmer::settings::test {
 namespace {
@@ -53,25 +54,24 @@ INSTANTIATE_TEST_SUITE_P(
                 "[Glimmerdoc]\r\ntxtInput=x\r\n"},
         IniCase{"empty_file", "", "Glimmerdoc", "txtInput", kDefault, "",
                 "[Glimmerdoc]\r\ntxtInput=\r\n"},
-        IniCase{"other_letter_case", "[GLIMMERDOC]\r\nTXTINPUT=old\r\n", "Glimmerdoc",
-                "txtInput", "old", "new", "[GLIMMERDOC]\r\ntxtInput=new\r\n"},
-        IniCase{"empty_value_is_a_value", "[S]\r\nk=\r\n", "S", "k", "", "",
-                "[S]\r\nk=\r\n"},
+        IniCase{"other_letter_case", "[GLIMMERDOC]\r\nTXTINPUT=old\r\n", "Glimmerdoc", "txtInput",
+                "old", "new", "[GLIMMERDOC]\r\ntxtInput=new\r\n"},
+        IniCase{"empty_value_is_a_value", "[S]\r\nk=\r\n", "S", "k", "", "", "[S]\r\nk=\r\n"},
         IniCase{"new_key_directly_below_header", "[S]\r\nother=1\r\n", "S", "k", kDefault, "v",
                 "[S]\r\nk=v\r\nother=1\r\n"},
         IniCase{"duplicated_key_first_wins", "[S]\r\nk=1\r\nk=2\r\n", "S", "k", "1", "3",
                 "[S]\r\nk=3\r\nk=2\r\n"},
         IniCase{"blank_before_equals", "[S]\r\nk =1\r\n", "S", "k", kDefault, "2",
                 "[S]\r\nk=2\r\nk =1\r\n"},
-        IniCase{"bracket_value_ends_section", "[S]\r\na=x[y\r\nk=2\r\n", "S", "k", kDefault,
-                "3", "[S]\r\nk=3\r\na=x[y\r\nk=2\r\n"},
+        IniCase{"bracket_value_ends_section", "[S]\r\na=x[y\r\nk=2\r\n", "S", "k", kDefault, "3",
+                "[S]\r\nk=3\r\na=x[y\r\nk=2\r\n"},
         IniCase{"bracket_value_itself", "[S]\r\na=x[y\r\n", "S", "a", kDefault, "z",
                 "[S]\r\na=z\r\n"},
         IniCase{"writing_a_bracket_value", "[S]\r\nk=1\r\n", "S", "k", "1", "C:\\[x]",
                 "[S]\r\nk=C:\\[x]\r\n"},
         IniCase{"last_line_without_break", "[S]\r\nk=1", "S", "k", "1", "2", "[S]\r\nk=2\r\n"},
-        IniCase{"blank_line_runs", "\r\n\r\n[A]\r\nx=1\r\n\r\n\r\n\r\n[S]\r\nk=1\r\n\r\n\r\n",
-                "S", "k", "1", "2", "[A]\r\nx=1\r\n\r\n[S]\r\nk=2\r\n"},
+        IniCase{"blank_line_runs", "\r\n\r\n[A]\r\nx=1\r\n\r\n\r\n\r\n[S]\r\nk=1\r\n\r\n\r\n", "S",
+                "k", "1", "2", "[A]\r\nx=1\r\n\r\n[S]\r\nk=2\r\n"},
         IniCase{"header_after_blank", " [S]\r\nk=1\r\n", "S", "k", kDefault, "2",
                 " [S]\r\nk=1\r\n\r\n[S]\r\nk=2\r\n"},
         IniCase{"header_before_blank", "[S] \r\nk=1\r\n", "S", "k", kDefault, "2",
@@ -84,8 +84,8 @@ INSTANTIATE_TEST_SUITE_P(
                 "[S]\r\nkey=b\r\nkey2=a\r\n"},
         IniCase{"blanks_in_value_kept", "[S]\r\nk= a b  \r\n", "S", "k", " a b  ", "c  ",
                 "[S]\r\nk=c  \r\n"},
-        IniCase{"lines_before_first_header", "; note\r\nk=0\r\n[S]\r\nk=1\r\n", "S", "k", "1",
-                "2", "; note\r\nk=0\r\n[S]\r\nk=2\r\n"},
+        IniCase{"lines_before_first_header", "; note\r\nk=0\r\n[S]\r\nk=1\r\n", "S", "k", "1", "2",
+                "; note\r\nk=0\r\n[S]\r\nk=2\r\n"},
         // A file saved with LF alone is one long line to this format: its
         // lines stay as they are and a proper section is added after them.
         IniCase{"lf_only_lines_not_recognised", "[S]\nk=1\n", "S", "k", kDefault, "2",
@@ -141,11 +141,20 @@ TEST_F(IniFileTest, FileThatCannotBeReadFailsBothRoutines) {
     EXPECT_FALSE(WriteIniValue(path("missing/settings.ini"), "S", "k", "v"));
 }
 
+TEST_F(IniFileTest, ValueWithALineBreakIsRefusedAndTheFileKept) {
+    const QString ini = path("settings.ini");
+    WriteBytes(ini, "[S]\r\nk=1\r\n");
+
+    for (const char* value : {"/home/a\nb.docx", "/home/a\r\n[S]\r\nk=2", "a\r"})
+        EXPECT_FALSE(WriteIniValue(ini, "S", "k", value)) << Visible(value);
+    EXPECT_EQ(Visible(ReadBytes(ini)), "[S]\\r\\nk=1\\r\\n");
+}
+
 TEST_F(IniFileTest, ReplacingKeepsPermissionsAndLeavesNoTemporaryFile) {
     const QString ini = path("settings.ini");
     WriteBytes(ini, "[S]\r\nk=1\r\n");
-    const fs::perms mode = fs::perms::owner_read | fs::perms::owner_write |
-                           fs::perms::group_read | fs::perms::others_read;
+    const fs::perms mode = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                           fs::perms::others_read;
     fs::permissions(ini.toStdString(), mode);
 
     ASSERT_TRUE(WriteIniValue(ini, "S", "k", "2"));

@@ -1,11 +1,11 @@
 // RestoreSettings and SaveSettings over a stand-in for the wizard window,
 // against both stores.
 
-#include "PersistentSettings.h"
-#include "TestFiles.h"
-
 #include <QSettings>
 #include <ostream>
+
+#include "PersistentSettings.h"
+#include "TestFiles.h"
 
 namespace glimmer::settings::test {
 namespace {
@@ -31,11 +31,24 @@ void PrintTo(const ControlState& s, std::ostream* os) {
         << s.txtBasename.toStdString() << "'}";
 }
 
+// Every box checked, the chosen-folder option selected, every text filled.
+ControlState AllSet(const QString& batchFolder, const QString& document, const QString& base) {
+    return {.chkSkipReadyPage = 1,
+            .chkBatchCreateFolders = 1,
+            .chkCreateFolders = 1,
+            .chkBatchMode = 1,
+            .txtBatchOutput = batchFolder,
+            .optBatchOutput = 1,
+            .txtInput = document,
+            .txtOutput = "/out/",
+            .txtBasename = base};
+}
+
 // Behaves like the window's controls where the restore order depends on it:
 // a changed batch output text selects the chosen-folder option, and
 // TakeDocument without deriving only trims the path of an existing file.
 class FakeControls : public SettingsControls {
-public:
+  public:
     ControlState s;
     QStringList takeDocumentCalls;
 
@@ -79,7 +92,7 @@ std::string StoreName(const ::testing::TestParamInfo<StoreKind>& info) {
 
 class PersistentSettingsTest : public TempFolderTest,
                                public ::testing::WithParamInterface<StoreKind> {
-protected:
+  protected:
     void SetUp() override {
         TempFolderTest::SetUp();
         if (GetParam() == StoreKind::Platform) {
@@ -193,8 +206,8 @@ TEST_P(PersistentSettingsTest, SkipReadyAndBatchModeComeBack) {
 }
 
 TEST_P(PersistentSettingsTest, FontSizeFlagAcceptsWordsAndNumbers) {
-    const std::pair<const char*, bool> cases[] = {
-        {"True", true}, {"true", true}, {"-1", true}, {"1", true}, {"False", false}, {"0", false}};
+    const std::pair<const char*, bool> cases[] = {{"True", true}, {"true", true},   {"-1", true},
+                                                  {"1", true},    {"False", false}, {"0", false}};
     for (const auto& [text, flag] : cases) {
         stored(SettingKey::FontSizeWarningShown, text);
         restored();
@@ -204,8 +217,7 @@ TEST_P(PersistentSettingsTest, FontSizeFlagAcceptsWordsAndNumbers) {
 
 TEST_P(PersistentSettingsTest, SaveAndRestoreRoundTrip) {
     FakeControls before;
-    before.s = {1, 1, 1, 1, path("pictures"), 1, path("report.docx"), "/out/",
-                QString::fromUtf8("Bericht für René")};
+    before.s = AllSet(path("pictures"), path("report.docx"), QString::fromUtf8("Bericht für René"));
     SettingsSession saving = session();
     saving.FontSizeWarningShown = true;
     SaveSettings(before, saving);
@@ -235,18 +247,17 @@ TEST_F(PortableFileTest, FirstExitWritesTheKeysInReverseOrderBelowOneHeader) {
     controls.s.chkSkipReadyPage = 1;
     controls.s.txtBatchOutput = "/srv/pictures";
     SaveSettings(controls, session);
-    EXPECT_EQ(Visible(ReadBytes(ini)),
-              Visible("[Glimmerdoc]\r\n"
-                      "optBatchOutput=0\r\n"
-                      "txtBatchOutput=/srv/pictures\r\n"
-                      "chkCreateFolders=0\r\n"
-                      "chkBatchCreateFolders=0\r\n"
-                      "chkBatchMode=0\r\n"
-                      "bFontSizeWarningShown=False\r\n"
-                      "chkSkipReadyPage=1\r\n"
-                      "txtBasename=\r\n"
-                      "txtOutput=\r\n"
-                      "txtInput=\r\n"));
+    EXPECT_EQ(Visible(ReadBytes(ini)), Visible("[Glimmerdoc]\r\n"
+                                               "optBatchOutput=0\r\n"
+                                               "txtBatchOutput=/srv/pictures\r\n"
+                                               "chkCreateFolders=0\r\n"
+                                               "chkBatchCreateFolders=0\r\n"
+                                               "chkBatchMode=0\r\n"
+                                               "bFontSizeWarningShown=False\r\n"
+                                               "chkSkipReadyPage=1\r\n"
+                                               "txtBasename=\r\n"
+                                               "txtOutput=\r\n"
+                                               "txtInput=\r\n"));
 }
 
 TEST_F(PortableFileTest, UnreadableStoreLeavesEveryControlAsItIs) {
@@ -255,7 +266,7 @@ TEST_F(PortableFileTest, UnreadableStoreLeavesEveryControlAsItIs) {
     SettingsSession session(SettingsStore::iniStore(path("settings.ini")), true);
     session.FontSizeWarningShown = true;
     FakeControls controls;
-    controls.s = {1, 1, 1, 1, path("pictures"), 1, "in", "out", "base"};
+    controls.s = AllSet(path("pictures"), "in", "base");
     const ControlState before = controls.s;
 
     RestoreSettings(controls, session);

@@ -1,17 +1,25 @@
 // Portable mode is decided by the marker beside the executable, and decides the store.
 
+#include <QStandardPaths>
+#include <ostream>
+
 #include "PersistentSettings.h"
 #include "PortableMode.h"
 #include "TestFiles.h"
 
-#include <QStandardPaths>
-#include <ostream>
-
 namespace glimmer::settings::test {
 namespace {
 
-enum class Marker { None, File, ReadOnlyFile, Folder, LinkToFile, LinkToFolder, DanglingLink,
-                    LowerCaseFile };
+enum class Marker {
+    None,
+    File,
+    ReadOnlyFile,
+    Folder,
+    LinkToFile,
+    LinkToFolder,
+    DanglingLink,
+    LowerCaseFile
+};
 
 struct MarkerCase {
     const char* name;
@@ -22,17 +30,22 @@ struct MarkerCase {
 void PrintTo(const MarkerCase& c, std::ostream* os) { *os << c.name; }
 
 class PortableMarker : public TempFolderTest, public ::testing::WithParamInterface<MarkerCase> {
-protected:
+  protected:
     void place(Marker marker) {
         const QString portable = path("PORTABLE");
         switch (marker) {
-            case Marker::None: break;
-            case Marker::File: WriteBytes(portable, ""); break;
+            case Marker::None:
+                break;
+            case Marker::File:
+                WriteBytes(portable, "");
+                break;
             case Marker::ReadOnlyFile:
                 WriteBytes(portable, "anything");
                 QFile::setPermissions(portable, QFileDevice::ReadOwner);
                 break;
-            case Marker::Folder: ASSERT_TRUE(QDir().mkdir(portable)); break;
+            case Marker::Folder:
+                ASSERT_TRUE(QDir().mkdir(portable));
+                break;
             case Marker::LinkToFile:
                 WriteBytes(path("elsewhere"), "");
                 ASSERT_TRUE(QFile::link(path("elsewhere"), portable));
@@ -44,7 +57,9 @@ protected:
             case Marker::DanglingLink:
                 ASSERT_TRUE(QFile::link(path("gone"), portable));
                 break;
-            case Marker::LowerCaseFile: WriteBytes(path("portable"), ""); break;
+            case Marker::LowerCaseFile:
+                WriteBytes(path("portable"), "");
+                break;
         }
     }
 };
@@ -72,7 +87,7 @@ QString PlatformStoreFile() {
 }
 
 class SessionStoreTest : public TempFolderTest {
-protected:
+  protected:
     void SetUp() override {
         TempFolderTest::SetUp();
         QFile::remove(PlatformStoreFile());

@@ -1,13 +1,13 @@
 #pragma once
 // Byte-exact file helpers and a fresh folder per test.
 
+#include <gtest/gtest.h>
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
 #include <QString>
 #include <QTemporaryDir>
-
-#include <gtest/gtest.h>
 
 namespace glimmer::settings::test {
 
@@ -27,15 +27,18 @@ inline QByteArray ReadBytes(const QString& path) {
 inline std::string Visible(const QByteArray& bytes) {
     std::string out;
     for (char c : bytes) {
-        if (c == '\r') out += "\\r";
-        else if (c == '\n') out += "\\n";
-        else out += c;
+        if (c == '\r')
+            out += "\\r";
+        else if (c == '\n')
+            out += "\\n";
+        else
+            out += c;
     }
     return out;
 }
 
 class TempFolderTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { ASSERT_TRUE(folder_.isValid()); }
     QString path(const QString& name) const { return QDir(folder_.path()).filePath(name); }
     QString folder() const { return folder_.path(); }

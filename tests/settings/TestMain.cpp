@@ -1,10 +1,11 @@
 // The platform store is pointed at a fresh XDG_CONFIG_HOME before Qt looks
 // up any path, so no test touches the real per-user settings.
 
+#include <gtest/gtest.h>
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 int main(int argc, char** argv) {
     QTemporaryDir configHome(QDir::tempPath() + "/glimmer-settings-XXXXXX");
