@@ -1,0 +1,50 @@
+#pragma once
+// The command lines of the converter tools, as data.
+//
+// Each function builds the program path, the argument list and the working
+// folder of one tool from the application folder and the paths of the job;
+// nothing here starts a process. The tools live in subfolders of the
+// application folder and run with that subfolder as their working folder.
+// Every path argument is made absolute (against the caller's current
+// folder), because the tool runs in another folder and because a path that
+// began with '-' would otherwise read as an option.
+
+#include <cstdint>
+#include <filesystem>
+
+#include "ConsoleRunner.h"
+
+namespace glimmer {
+
+// <app>/b2x/doc2x DOCUMENT -o CONVERTED
+ConsoleCommand Doc2xCommand(const std::filesystem::path& appFolder,
+                            const std::filesystem::path& document,
+                            const std::filesystem::path& converted);
+
+// <app>/b2x/ppt2x DOCUMENT -o CONVERTED
+ConsoleCommand Ppt2xCommand(const std::filesystem::path& appFolder,
+                            const std::filesystem::path& document,
+                            const std::filesystem::path& converted);
+
+// <app>/fb2/fb2toepub DOCUMENT CONVERTED
+ConsoleCommand Fb2ToEpubCommand(const std::filesystem::path& appFolder,
+                                const std::filesystem::path& document,
+                                const std::filesystem::path& converted);
+
+// <app>/chm/hh -decompile UNPACKING_FOLDER/ DOCUMENT
+ConsoleCommand HhDecompileCommand(const std::filesystem::path& appFolder,
+                                  const std::filesystem::path& unpackingFolder,
+                                  const std::filesystem::path& document);
+
+// <app>/SWFTools/swfextract DOCUMENT — the listing of the picture objects.
+ConsoleCommand SwfListingCommand(const std::filesystem::path& appFolder,
+                                 const std::filesystem::path& document);
+
+enum class SwfPictureKind { Png, Jpeg };
+
+// <app>/SWFTools/swfextract -p|-j ID DOCUMENT -o TARGET
+ConsoleCommand SwfExtractionCommand(const std::filesystem::path& appFolder, SwfPictureKind kind,
+                                    std::uint16_t id, const std::filesystem::path& document,
+                                    const std::filesystem::path& target);
+
+}  // namespace glimmer
