@@ -1,0 +1,41 @@
+#pragma once
+// A compound file opened with libgsf, and its top-level streams as ByteSources.
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "ByteSource.h"
+
+typedef struct _GsfInfile GsfInfile;
+typedef struct _GsfInput GsfInput;
+
+namespace b2x {
+
+class CompoundFile {
+public:
+    // Throws a NotCompoundFile ConversionError when the file cannot be read or
+    // is no compound file.
+    static std::unique_ptr<CompoundFile> open(const std::filesystem::path& path);
+    // The same over bytes in memory, which must outlive the object (fuzzing).
+    static std::unique_ptr<CompoundFile> openMemory(const std::uint8_t* data, std::size_t size);
+
+    ~CompoundFile();
+    CompoundFile(const CompoundFile&) = delete;
+    CompoundFile& operator=(const CompoundFile&) = delete;
+
+    // The top-level stream of that name, or nullptr when there is none. The
+    // source stays valid as long as this object.
+    ByteSource* stream(const std::string& name);
+
+private:
+    explicit CompoundFile(GsfInfile* infile) : infile_(infile) {}
+    static std::unique_ptr<CompoundFile> openInput(GsfInput* input, const std::string& what);
+
+    GsfInfile* infile_;
+    std::map<std::string, std::unique_ptr<ByteSource>> streams_;
+};
+
+}  // namespace b2x

@@ -1,0 +1,111 @@
+#include "Converter.h"
+
+#include <system_error>
+
+#include "ConversionError.h"
+#include "WordPictures.h"
+
+namespace b2x {
+
+namespace {
+
+const char* toolName(Tool tool) { return tool == Tool::Doc2x ? "doc2x" : "ppt2x"; }
+
+// The Current User stream's token for a presentation whose streams are encrypted.
+constexpr std::uint32_t kEncryptedPowerPointToken = 0xF3D1C4DF;
+
+void rejectEncryptedPackage(CompoundFile& file) {
+    // Office 2007 and later put a password-protected package into a compound
+    // file; it may carry any of the old names.
+    if (file.stream("EncryptedPackage"))
+        throw ConversionError(Failure::Encrypted, "the document is encrypted (password protected)");
+}
+
+std::vector<BlipRef> wordPictures(CompoundFile& file) {
+    ByteSource* wd = file.stream("WordDocument");
+    if (!wd) {
+        const char* hint = file.stream("PowerPoint Document") ? " (it is a PowerPoint document)" : "";
+        throw ConversionError(Failure::WrongKind, std::string("not a Word document") + hint);
+    }
+    if (readWordFileInfo(*wd).encrypted)
+        throw ConversionError(Failure::Encrypted, "the document is encrypted (password protected)");
+    WordStreams streams{wd, file.stream("0Table"), file.stream("1Table"), file.stream("Data")};
+    BlipCollection pictures;
+    collectWordPictures(streams, pictures);
+    return pictures.blips();
+}
+
+std::vector<BlipRef> powerPointPictures(CompoundFile& file) {
+    if (!file.stream("PowerPoint Document")) {
+        const char* hint = file.stream("WordDocument") ? " (it is a Word document)" : "";
+        throw ConversionError(Failure::WrongKind, std::string("not a PowerPoint document") + hint);
+    }
+    if (ByteSource* user = file.stream("Current User")) {
+        std::uint8_t token[4];
+        if (user->readAt(12, token, sizeof token) && le32(token) == kEncryptedPowerPointToken)
+            throw ConversionError(Failure::Encrypted, "the document is encrypted (password protected)");
+    }
+    if (file.stream("EncryptedSummary"))
+        throw ConversionError(Failure::Encrypted, "the document is encrypted (password protected)");
+    BlipCollection pictures;
+    if (ByteSource* stream = file.stream("Pictures")) walkPicturesStream(*stream, pictures);
+    return pictures.blips();
+}
+
+}  // namespace
+
+CommandLine parseCommandLine(Tool tool, const std::vector<std::string>& args) {
+    const std::string usage = std::string("usage: ") + toolName(tool) + " DOCUMENT -o OUTPUT.docx|.dotx|.pptx";
+    CommandLine line;
+    bool haveInput = false;
+    bool haveOutput = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "-o") {
+            if (haveOutput || i + 1 >= args.size()) throw ConversionError(Failure::Usage, usage);
+            line.output = args[++i];
+            haveOutput = true;
+        } else if (!haveInput && !args[i].empty()) {
+            line.input = args[i];
+            haveInput = true;
+        } else {
+            throw ConversionError(Failure::Usage, usage);
+        }
+    }
+    if (!haveInput || !haveOutput) throw ConversionError(Failure::Usage, usage);
+    auto kind = packageKindFor(line.output);
+    if (!kind)
+        throw ConversionError(Failure::Usage, "the output name must end in .docx, .dotx or .pptx: " +
+                                                  line.output.string() + "\n" + usage);
+    line.kind = *kind;
+    return line;
+}
+
+std::vector<BlipRef> collectPictures(Tool tool, CompoundFile& file) {
+    rejectEncryptedPackage(file);
+    return tool == Tool::Doc2x ? wordPictures(file) : powerPointPictures(file);
+}
+
+int runConverter(Tool tool, const std::vector<std::string>& args, std::ostream& err) {
+    CommandLine line;
+    try {
+        line = parseCommandLine(tool, args);
+    } catch (const ConversionError& e) {
+        err << toolName(tool) << ": " << e.what() << '\n';
+        return static_cast<int>(e.failure());
+    }
+    try {
+        auto file = CompoundFile::open(line.input);
+        const std::vector<BlipRef> pictures = collectPictures(tool, *file);
+        writePackage(line.output, line.kind, pictures);
+        return 0;
+    } catch (const std::exception& e) {
+        const auto* conversion = dynamic_cast<const ConversionError*>(&e);
+        const Failure failure = conversion ? conversion->failure() : Failure::WriteFailed;
+        err << toolName(tool) << ": " << line.input.string() << ": " << e.what() << '\n';
+        std::error_code ignored;
+        std::filesystem::remove(line.output, ignored);
+        return static_cast<int>(failure);
+    }
+}
+
+}  // namespace b2x

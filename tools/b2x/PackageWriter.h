@@ -1,0 +1,54 @@
+#pragma once
+// Writing the minimal Office Open XML package that carries the pictures.
+//
+// The package holds its content types, its relationships, a main part that
+// shows every picture once (a paragraph per picture in a word-processing
+// document or template, a slide per picture in a presentation), and the
+// pictures as word/media/imageN.ext or ppt/media/imageN.ext, numbered from 1
+// in the order given.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "OfficeArt.h"
+#include "PictureReader.h"
+
+namespace b2x {
+
+enum class PackageKind { WordDocument, WordTemplate, Presentation };
+
+// The kind of package a file name asks for, by its suffix (.docx, .dotx,
+// .pptx, in any letter case); nullopt for any other name.
+std::optional<PackageKind> packageKindFor(const std::filesystem::path& path);
+
+// One picture as the package's XML parts refer to it.
+struct PackagePicture {
+    std::string fileName;     // "image3.png"
+    std::string extension;    // "png"
+    std::string contentType;  // "image/png"
+    Extent extent;
+};
+
+// One XML part of the package: its name in the archive and its text.
+struct PackagePart {
+    std::string name;
+    std::string text;
+};
+
+// The XML parts of a package of that kind holding those pictures (the
+// pictures themselves are not among them). Pure, for tests.
+std::vector<PackagePart> packageXmlParts(PackageKind kind, const std::vector<PackagePicture>& pictures);
+
+// The folder of the pictures in the archive: "word/media/" or "ppt/media/".
+std::string mediaFolder(PackageKind kind);
+
+// Writes the package at path, the pictures streamed from their documents
+// while the archive is written. libzip writes to a temporary file beside path
+// and renames it at the end, so path shows either the whole package or
+// nothing new. Throws a ConversionError: Damaged when a picture cannot be
+// read, WriteFailed when the archive cannot be written.
+void writePackage(const std::filesystem::path& path, PackageKind kind, const std::vector<BlipRef>& pictures);
+
+}  // namespace b2x

@@ -1,0 +1,72 @@
+#pragma once
+// Turning one stored BLIP into the bytes of a picture file, a piece at a time.
+//
+// JPEG, PNG and TIFF bytes are copied as stored; a DIB gets the 14-byte bitmap
+// file header put in front; a metafile is inflated when the record says it is
+// deflated, and a WMF without one gets the 22-byte placeable header built from
+// the record's bounds, so that picture programs open it. The stored bytes are
+// read once, in order, in small pieces: a large picture is never held whole.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "OfficeArt.h"
+
+typedef struct z_stream_s z_stream;
+
+namespace b2x {
+
+class PictureReader {
+public:
+    explicit PictureReader(const BlipRef& blip);
+    ~PictureReader();
+    PictureReader(const PictureReader&) = delete;
+    PictureReader& operator=(const PictureReader&) = delete;
+
+    // The size of the file, when it is known before reading (not for a
+    // deflated metafile, whose header's size is not trusted).
+    std::optional<std::uint64_t> knownSize() const;
+
+    // Reads up to n bytes of the file; 0 at its end. Throws a Damaged
+    // ConversionError when the stored bytes cannot be read or inflated.
+    std::size_t read(std::uint8_t* out, std::size_t n);
+
+private:
+    void fillInflated();
+    std::vector<std::uint8_t> wmfPlaceableHeaderFor(const std::uint8_t* firstBytes, std::size_t n) const;
+
+    BlipRef blip_;
+    std::vector<std::uint8_t> prefix_;
+    std::size_t prefixPos_ = 0;
+    bool prefixDecided_ = false;
+    std::uint64_t rawPos_ = 0;  // stored bytes consumed
+    // Inflating:
+    std::unique_ptr<z_stream> zstream_;
+    std::vector<std::uint8_t> input_;
+    std::vector<std::uint8_t> pending_;
+    std::size_t pendingPos_ = 0;
+    bool inflateDone_ = false;
+};
+
+// The 14-byte bitmap file header for a DIB of dataLength bytes whose start
+// (at least the first 40 bytes, fewer if the DIB is shorter) is given.
+std::vector<std::uint8_t> bitmapFileHeader(const std::uint8_t* dib, std::size_t available,
+                                           std::uint64_t dataLength);
+
+// The 22-byte placeable header of a WMF with these OfficeArt bounds and size.
+std::vector<std::uint8_t> wmfPlaceableHeader(const std::array<std::int32_t, 4>& bounds,
+                                             const std::array<std::int32_t, 2>& sizeEmu);
+
+// The size a picture is shown at in the package, in EMUs: from the metafile
+// header, or the pixel size in a PNG, JPEG or DIB header at 96 dpi; a
+// default square when none can be read.
+struct Extent {
+    std::int64_t cx = 0;
+    std::int64_t cy = 0;
+};
+Extent pictureExtent(const BlipRef& blip);
+
+}  // namespace b2x

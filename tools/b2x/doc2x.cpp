@@ -1,0 +1,11 @@
+// doc2x DOCUMENT -o OUTPUT: the stored pictures of a Word 97-2003 document as
+// an Office Open XML package.
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "Converter.h"
+
+int main(int argc, char** argv) {
+    return b2x::runConverter(b2x::Tool::Doc2x, std::vector<std::string>(argv + 1, argv + argc), std::cerr);
+}
