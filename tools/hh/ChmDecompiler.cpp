@@ -1,0 +1,177 @@
+#include "ChmDecompiler.h"
+
+#include <chm_lib.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <system_error>
+#include <vector>
+
+#include "AtomicFile.h"
+#include "SafeName.h"
+
+namespace glimmer::chm {
+
+namespace fs = std::filesystem;
+
+ClassifiedName ClassifyObjectName(std::string_view name) {
+    if (name.empty()) return {ObjectNameKind::Unsafe, {}};
+    if (name.starts_with("::")) return {ObjectNameKind::Internal, {}};
+    if (name.back() == '/') return {ObjectNameKind::Folder, {}};
+    // Names of the help file's directory start with '/'; the root itself is
+    // not a name. One leading slash is the file's convention, a second one
+    // would make the rest an absolute path.
+    std::string_view rest = name.starts_with('/') ? name.substr(1) : name;
+    if (rest.starts_with('#') || rest.starts_with('$')) return {ObjectNameKind::Internal, {}};
+    auto safe = glimmer::SafeRelativePath(rest);
+    if (!safe) return {ObjectNameKind::Unsafe, {}};
+    return {ObjectNameKind::Content, *safe};
+}
+
+namespace {
+
+struct Session {
+    chmFile* file;
+    fs::path destination;
+    std::ostream& err;
+    DecompileResult result;
+    std::vector<unsigned char> buffer;
+};
+
+enum class Presence { Missing, Folder, Regular, Other };
+
+Presence Look(const fs::path& path, int& error) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) {
+        error = errno;
+        return Presence::Missing;
+    }
+    error = 0;
+    if (S_ISDIR(st.st_mode)) return Presence::Folder;
+    if (S_ISREG(st.st_mode)) return Presence::Regular;
+    return Presence::Other;  // a link, a device, a pipe
+}
+
+// Creates the folders of relative below the destination, one level at a
+// time, never passing through a link. Returns an empty text or the problem.
+std::string MakeFolders(const fs::path& destination, const fs::path& relativeFolder) {
+    fs::path current = destination;
+    for (const auto& part : relativeFolder) {
+        current /= part;
+        int error = 0;
+        Presence presence = Look(current, error);
+        if (presence == Presence::Missing && error == ENOENT) {
+            if (::mkdir(current.c_str(), 0777) == 0) continue;
+            if (errno != EEXIST) return "cannot create folder " + current.string() + ": " + std::strerror(errno);
+            presence = Look(current, error);
+        }
+        if (presence == Presence::Folder) continue;
+        if (presence == Presence::Missing)
+            return "cannot look at " + current.string() + ": " + std::strerror(error);
+        return "a link or file is in the way: " + current.string();
+    }
+    return {};
+}
+
+void WriteObject(Session& s, chmUnitInfo* ui, const std::string& relative) {
+    const fs::path relativePath(relative);
+    if (std::string problem = MakeFolders(s.destination, relativePath.parent_path()); !problem.empty()) {
+        s.err << "hh: refused " << ui->path << ": " << problem << "\n";
+        ++s.result.refused;
+        return;
+    }
+    const fs::path target = s.destination / relativePath;
+    int error = 0;
+    Presence presence = Look(target, error);
+    if (presence == Presence::Folder || presence == Presence::Other) {
+        s.err << "hh: refused " << ui->path << ": a link or folder is in the way: " << target.string()
+              << "\n";
+        ++s.result.refused;
+        return;
+    }
+    try {
+        AtomicFile out(target);
+        LONGUINT64 done = 0;
+        while (done < ui->length) {
+            LONGINT64 chunk = static_cast<LONGINT64>(
+                std::min<LONGUINT64>(ui->length - done, s.buffer.size()));
+            LONGINT64 got = chm_retrieve_object(s.file, ui, s.buffer.data(), done, chunk);
+            if (got <= 0) {
+                s.err << "hh: cannot read " << ui->path << ": the help file is damaged\n";
+                ++s.result.failed;
+                return;  // the temporary file goes with out
+            }
+            out.write(s.buffer.data(), static_cast<std::size_t>(got));
+            done += static_cast<LONGUINT64>(got);
+        }
+        out.commit();
+        ++s.result.written;
+    } catch (const std::system_error& e) {
+        s.err << "hh: cannot write " << ui->path << ": " << e.what() << "\n";
+        ++s.result.failed;
+    }
+}
+
+int OnObject(chmFile*, chmUnitInfo* ui, void* context) {
+    auto& s = *static_cast<Session*>(context);
+    ClassifiedName name = ClassifyObjectName(ui->path);
+    switch (name.kind) {
+        case ObjectNameKind::Internal:
+        case ObjectNameKind::Folder:
+            break;
+        case ObjectNameKind::Unsafe:
+            s.err << "hh: refused " << ui->path << ": the name leaves the destination folder\n";
+            ++s.result.refused;
+            break;
+        case ObjectNameKind::Content:
+            WriteObject(s, ui, name.relativePath);
+            break;
+    }
+    return CHM_ENUMERATOR_CONTINUE;
+}
+
+}  // namespace
+
+DecompileResult DecompileChm(const fs::path& helpFile, const fs::path& destination, std::ostream& err) {
+    DecompileResult result;
+    struct stat st {};
+    if (::stat(helpFile.c_str(), &st) != 0) {
+        err << "hh: cannot open " << helpFile.string() << ": " << std::strerror(errno) << "\n";
+        return result;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        err << "hh: " << helpFile.string() << " is not a file\n";
+        return result;
+    }
+    std::unique_ptr<chmFile, decltype(&chm_close)> file(chm_open(helpFile.c_str()), &chm_close);
+    if (!file) {
+        err << "hh: " << helpFile.string() << " is not a readable compiled help file\n";
+        return result;
+    }
+
+    int error = 0;
+    Presence presence = Look(destination, error);
+    if (presence == Presence::Missing) {
+        std::error_code ec;
+        fs::create_directories(destination, ec);
+        if (ec) {
+            err << "hh: cannot create " << destination.string() << ": " << ec.message() << "\n";
+            return result;
+        }
+    } else if (presence != Presence::Folder) {
+        err << "hh: the destination " << destination.string() << " is not a folder (or is a link)\n";
+        return result;
+    }
+
+    Session session{file.get(), destination, err, {}, std::vector<unsigned char>(1 << 16)};
+    session.result.opened = true;
+    if (!chm_enumerate(file.get(), CHM_ENUMERATE_ALL, &OnObject, &session)) {
+        err << "hh: the directory of " << helpFile.string() << " is damaged\n";
+        ++session.result.failed;
+    }
+    return session.result;
+}
+
+}  // namespace glimmer::chm

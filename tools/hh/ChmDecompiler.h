@@ -1,0 +1,45 @@
+#pragma once
+// Unpacking the content objects of a compiled HTML help file into a folder.
+//
+// Every object whose name the help file gives as a path (pages, pictures,
+// style sheets, the contents and index files) is written below the
+// destination, keeping its folders. The file's internal objects — names
+// beginning with '#' or '$' at the top, or with "::" — are not content and
+// are left out. Object names come from whoever made the file: a name that
+// would leave the destination ("..", an absolute name), or a link or file
+// standing where one of its folders or the object itself should go, is
+// refused and reported; links are never followed. Each object is written
+// through a temporary name, so a failed one leaves nothing behind.
+
+#include <filesystem>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <string_view>
+
+namespace glimmer::chm {
+
+enum class ObjectNameKind { Content, Internal, Folder, Unsafe };
+
+struct ClassifiedName {
+    ObjectNameKind kind;
+    std::string relativePath;  // set for Content: the path below the destination
+};
+
+// Sorts one object name from the help file's directory.
+ClassifiedName ClassifyObjectName(std::string_view name);
+
+struct DecompileResult {
+    bool opened = false;  // false: not a readable help file (message written)
+    int written = 0;      // content objects written
+    int refused = 0;      // unsafe names and objects blocked by something in the way
+    int failed = 0;       // objects that could not be read or written
+    bool ok() const { return opened && refused == 0 && failed == 0; }
+};
+
+// Unpacks helpFile into destination (created when missing; refused when it is
+// a link or not a folder). Problems are reported on err, one line each.
+DecompileResult DecompileChm(const std::filesystem::path& helpFile,
+                             const std::filesystem::path& destination, std::ostream& err);
+
+}  // namespace glimmer::chm

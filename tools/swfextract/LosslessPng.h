@@ -1,0 +1,24 @@
+#pragma once
+// Encoding the lossless bitmaps of a movie (DefineBitsLossless and
+// DefineBitsLossless2) as PNG files.
+//
+// The bitmap data is zlib-compressed: for the colour-mapped format 3 a colour
+// table (RGB, or RGBA in the second tag) comes first, then rows padded to four
+// bytes; format 4 holds 15-bit pixels (first tag only), format 5 32-bit pixels
+// (XRGB, or ARGB with premultiplied alpha in the second tag). Rows are
+// decompressed and written one at a time, so a large bitmap never sits in
+// memory whole. Premultiplied colours are divided back by their alpha.
+
+#include <cstdint>
+#include <span>
+
+#include "ByteStreams.h"
+
+namespace glimmer::swf {
+
+// body: the whole tag body, character id included. withAlpha: true for
+// DefineBitsLossless2. Throws SwfError for a damaged or unsupported bitmap;
+// the sink may then hold part of a PNG, so callers write to a temporary file.
+void WriteLosslessAsPng(std::span<const std::uint8_t> body, bool withAlpha, ByteSink& out);
+
+}  // namespace glimmer::swf
