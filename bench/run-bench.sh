@@ -1,0 +1,61 @@
+#!/bin/sh
+# Times glimmerdoc-cli against unzip (and bsdtar) on the same documents, in one
+# run, and prints the ratios and the peak memory of each command.
+#   bench/run-bench.sh [BUILD_DIR] [LARGE_MB] [BATCH_SIZE]
+# Needs hyperfine, unzip, bsdtar (libarchive-tools) and GNU time.
+set -eu
+here=$(cd "$(dirname "$0")" && pwd)
+build=${1:-$here/../build}
+large_mb=${2:-200}
+batch=${3:-500}
+cli="$build/app/glimmerdoc-cli"
+[ -x "$cli" ] || { echo "build first: $cli not found" >&2; exit 2; }
+for tool in hyperfine unzip bsdtar /usr/bin/time python3; do
+  command -v "$tool" >/dev/null || { echo "missing $tool (apt-get install hyperfine unzip libarchive-tools time)" >&2; exit 2; }
+done
+
+corpus=${GLIMMERDOC_BENCH_CORPUS:-/tmp/glimmerdoc-bench}
+out=$(mktemp -d /tmp/glimmerdoc-bench-out.XXXXXX)
+trap 'rm -rf "$out"' EXIT
+echo "== building the corpus in $corpus (kept for later runs)"
+python3 "$here/make_corpus.py" "$corpus" "$large_mb" "$batch"
+ls -l "$corpus/large.docx"
+
+echo
+echo "== one large document ($large_mb MB of pictures)"
+hyperfine --warmup 1 --runs 5 --export-json "$out/large.json" \
+  --prepare "rm -rf $out/x" \
+  -n glimmerdoc "$cli -q -f -o $out/x $corpus/large.docx" \
+  -n unzip "unzip -q -j -o $corpus/large.docx 'word/media/*' -d $out/x" \
+  -n bsdtar "mkdir -p $out/x && bsdtar -xf $corpus/large.docx -C $out/x word/media"
+
+echo
+echo "== a batch of $batch small documents"
+hyperfine --warmup 1 --runs 5 --export-json "$out/batch.json" \
+  --prepare "rm -rf $out/y && mkdir -p $out/y" \
+  -n "glimmerdoc -j 1" "$cli -q -j 1 -f -o $out/y $corpus/batch" \
+  -n "glimmerdoc -j 2" "$cli -q -j 2 -f -o $out/y $corpus/batch" \
+  -n "unzip loop" "for d in $corpus/batch/*.docx; do unzip -q -j -o \$d 'word/media/*' -d $out/y/\$(basename \$d .docx); done"
+
+echo
+echo "== ratios (mean time / mean time of unzip)"
+python3 - "$out/large.json" "$out/batch.json" <<'PY'
+import json, sys
+for path, base in ((sys.argv[1], "unzip"), (sys.argv[2], "unzip loop")):
+    results = {r["command"]: r["mean"] for r in json.load(open(path))["results"]}
+    for name, mean in results.items():
+        print(f"  {name:18s} {mean:8.3f} s   {mean / results[base]:5.2f} x {base}")
+PY
+
+echo
+echo "== peak memory (maximum resident set size)"
+peak() {
+  rm -rf "$out/m"
+  /usr/bin/time -f "%M" -o "$out/rss" "$@" >/dev/null 2>&1 || true
+  printf "  %-40s %8s KB\n" "$label" "$(cat "$out/rss")"
+}
+label="glimmerdoc, large document"; peak "$cli" -q -f -o "$out/m" "$corpus/large.docx"
+label="glimmerdoc -j 2, batch"; peak "$cli" -q -j 2 -f -o "$out/m" "$corpus/batch"
+label="unzip, large document"; peak unzip -q -j -o "$corpus/large.docx" 'word/media/*' -d "$out/m"
+python3 "$here/make_corpus.py" "$corpus/small-one" 5 0 >/dev/null
+label="glimmerdoc, 5 MB document"; peak "$cli" -q -f -o "$out/m" "$corpus/small-one/large.docx"
