@@ -1,0 +1,428 @@
+// swfextract on movies written by the tests (every picture tag, stored, zlib
+// and LZMA) and on real movies, through its command function; a few runs of
+// the built program check what the engine sees: exit status, CR LF lines,
+// and no file after a failure.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+
+#include "ConsoleRunner.h"
+#include "ImageDecoding.h"
+#include "JpegJoin.h"
+#include "SwfExtractCommand.h"
+#include "SwfMovieWriter.h"
+#include "TestSupport.h"
+
+namespace fs = std::filesystem;
+using namespace glimmer::test;
+
+namespace {
+
+const fs::path kData = GLIMMERDOC_TEST_DATA;
+
+struct ToolRun {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+ToolRun Extract(const std::vector<std::string>& args) {
+    std::ostringstream out, err;
+    int status = glimmer::swf::RunSwfExtract(args, out, err);
+    return {status, out.str(), err.str()};
+}
+
+std::string Bytes(std::initializer_list<int> values) {
+    std::string s;
+    for (int v : values) s += static_cast<char>(v);
+    return s;
+}
+
+// The JPEG of tiny.jpg cut into a tables-only stream (SOI, DQT, DHT, EOI)
+// and an image stream (SOI, everything else, EOI), as Flash writers store it.
+struct SplitJpeg {
+    std::string tables, image;
+};
+
+SplitJpeg Split(const std::string& jpeg) {
+    SplitJpeg split{"\xFF\xD8", "\xFF\xD8"};
+    std::size_t p = 2;
+    while (p + 4 <= jpeg.size()) {
+        unsigned char marker = static_cast<unsigned char>(jpeg[p + 1]);
+        std::size_t length = (static_cast<unsigned char>(jpeg[p + 2]) << 8) | static_cast<unsigned char>(jpeg[p + 3]);
+        if (marker == 0xDA) {
+            split.image += jpeg.substr(p);  // scan data and EOI
+            break;
+        }
+        (marker == 0xDB || marker == 0xC4 ? split.tables : split.image) += jpeg.substr(p, 2 + length);
+        p += 2 + length;
+    }
+    split.tables += "\xFF\xD9";
+    return split;
+}
+
+class SwfExtractTest : public ::testing::Test {
+protected:
+    TempDir dir;
+    std::string jpeg = ReadFile(kData / "swf/tiny.jpg");
+    std::string png = ReadFile(kData / "swf/tiny.png");
+
+    std::string WriteMovie(const std::string& name, const std::string& bytes) {
+        std::string path = dir / name;
+        WriteFile(path, bytes);
+        return path;
+    }
+};
+
+// One movie with every picture tag; ids chosen so that the listing shows ranges.
+std::string EveryPictureTag(const std::string& jpeg, const std::string& png, char signature) {
+    SplitJpeg split = Split(jpeg);
+    std::string alpha(8 * 6, '\x80');
+    // A 2x2 format-5 bitmap: opaque red, half-transparent premultiplied green, transparent, opaque white.
+    std::string argb = Bytes({255, 255, 0, 0, 128, 0, 64, 0, 0, 0, 0, 0, 255, 255, 255, 255});
+    return SwfMovieWriter()
+        .tag(8, split.tables)  // JPEGTables
+        .tag(6, DefineBits(1, split.image))
+        .tag(35, DefineBitsJpeg3(2, jpeg, alpha))
+        .tag(90, DefineBitsJpeg4(3, jpeg, alpha))
+        .tag(21, DefineBitsJpeg2(4, png))
+        .tag(21, DefineBitsJpeg2(5, "\xFF\xD9\xFF\xD8" + jpeg), /*longForm=*/true)
+        .tag(35, DefineBitsJpeg3(9, png, std::string(48, '\xFF')))
+        .tag(20, DefineBitsLossless(10, 5, 2, 2, 0, argb))
+        .tag(36, DefineBitsLossless(11, 5, 2, 2, 0, argb))
+        .tag(21, DefineBitsJpeg2(20, "GIF89a\x01\x00\x01\x00"))  // neither kind
+        .tag(2, std::string(10, '\0'))                          // a shape: not a picture
+        .finish(signature);
+}
+
+}  // namespace
+
+class EveryTag : public SwfExtractTest, public ::testing::WithParamInterface<char> {};
+
+TEST_P(EveryTag, ListsAndWritesEachPictureObject) {
+    std::string movie = WriteMovie("movie.swf", EveryPictureTag(jpeg, png, GetParam()));
+
+    ToolRun listing = Extract({movie});
+    ASSERT_EQ(listing.status, 0) << listing.err;
+    EXPECT_EQ(listing.out, " [-j] 4 JPEGs: ID(s) 1-3, 5\r\n [-p] 4 PNGs: ID(s) 4, 9-11\r\n");
+
+    struct Expected {
+        const char* flag;
+        int id;
+        std::string bytes;  // empty: decode and compare pixels instead
+    };
+    const DecodedImage original = DecodeJpeg(jpeg);
+    ASSERT_TRUE(original.ok) << original.error;
+    for (const Expected& e : {Expected{"-j", 2, jpeg}, Expected{"-j", 3, jpeg}, Expected{"-j", 5, jpeg},
+                              Expected{"-p", 4, png}, Expected{"-p", 9, png}, Expected{"-j", 1, ""}}) {
+        std::string target = dir / ("out-" + std::to_string(e.id));
+        ToolRun r = Extract({e.flag, std::to_string(e.id), movie, "-o", target});
+        ASSERT_EQ(r.status, 0) << "id " << e.id << ": " << r.err;
+        std::string written = ReadFile(target);
+        if (!e.bytes.empty()) {
+            EXPECT_EQ(written, e.bytes) << "id " << e.id;
+        } else {
+            // DefineBits behind the tables: one stream that decodes like the original.
+            EXPECT_EQ(written.find("\xFF\xD9\xFF\xD8"), std::string::npos);
+            DecodedImage decoded = DecodeJpeg(written);
+            ASSERT_TRUE(decoded.ok) << decoded.error;
+            EXPECT_EQ(decoded.pixels, original.pixels);
+        }
+    }
+
+    // Both lossless tags: format-5 pixels; the second tag's alpha is kept
+    // and its premultiplied colours divided back.
+    struct Lossless {
+        int id;
+        std::string rgba;
+    };
+    for (const Lossless& l : {Lossless{10, Bytes({255, 0, 0, 255, 0, 64, 0, 255, 0, 0, 0, 255, 255, 255, 255, 255})},
+                              Lossless{11, Bytes({255, 0, 0, 255, 0, 128, 0, 128, 0, 0, 0, 0, 255, 255, 255, 255})}}) {
+        std::string target = dir / ("lossless-" + std::to_string(l.id) + ".png");
+        ToolRun r = Extract({"-p", std::to_string(l.id), movie, "-o", target});
+        ASSERT_EQ(r.status, 0) << r.err;
+        DecodedImage decoded = DecodePng(ReadFile(target));
+        ASSERT_TRUE(decoded.ok) << decoded.error;
+        EXPECT_EQ(decoded.width, 2u);
+        EXPECT_EQ(decoded.height, 2u);
+        EXPECT_EQ(decoded.pixels, l.rgba) << "id " << l.id;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Compression, EveryTag, ::testing::Values('F', 'C', 'Z'),
+                         [](const auto& info) { return std::string(1, info.param) + "WS"; });
+
+struct BitmapCase {
+    const char* name;
+    unsigned tag, format, width, height, colours;
+    std::string data;
+    std::string rgba;
+};
+void PrintTo(const BitmapCase& c, std::ostream* os) { *os << c.name; }
+
+class LosslessFormats : public SwfExtractTest, public ::testing::WithParamInterface<BitmapCase> {};
+
+TEST_P(LosslessFormats, DecodeToThePixelsStored) {
+    const BitmapCase& c = GetParam();
+    std::string movie = WriteMovie("m.swf", SwfMovieWriter()
+                                                .tag(c.tag, DefineBitsLossless(7, c.format, c.width, c.height, c.colours, c.data))
+                                                .finish('F'));
+    std::string target = dir / "7.png";
+    ToolRun r = Extract({"-p", "7", movie, "-o", target});
+    ASSERT_EQ(r.status, 0) << r.err;
+    DecodedImage decoded = DecodePng(ReadFile(target));
+    ASSERT_TRUE(decoded.ok) << decoded.error;
+    EXPECT_EQ(decoded.width, c.width);
+    EXPECT_EQ(decoded.height, c.height);
+    EXPECT_EQ(decoded.pixels, c.rgba);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, LosslessFormats,
+    ::testing::Values(
+        // Colour-mapped, 3 pixels wide: each row padded to 4 bytes; index 5 lies past the
+        // table (black). With alpha: 40 premultiplied by 80/255 is 127.5, back to 128.
+        BitmapCase{"ColourMappedRgb", 20, 3, 3, 2, 2,
+                   Bytes({10, 20, 30, 200, 100, 50}) + Bytes({0, 1, 0, 9, 1, 1, 5, 9}),
+                   Bytes({10, 20, 30, 255, 200, 100, 50, 255, 10, 20, 30, 255,
+                          200, 100, 50, 255, 200, 100, 50, 255, 0, 0, 0, 255})},
+        BitmapCase{"ColourMappedRgba", 36, 3, 1, 2, 2,
+                   Bytes({40, 40, 40, 80, 0, 0, 0, 0}) + Bytes({0, 9, 9, 9, 1, 9, 9, 9}),
+                   Bytes({128, 128, 128, 80, 0, 0, 0, 0})},
+        // 15-bit: 0 rrrrr ggggg bbbbb, big-endian, 1 pixel padded to 4 bytes per row.
+        BitmapCase{"Rgb15", 20, 4, 1, 2, 0, Bytes({0x7C, 0x00, 0, 0, 0x03, 0xFF, 0, 0}),
+                   Bytes({255, 0, 0, 255, 0, 255, 255, 255})},
+        BitmapCase{"Xrgb32", 20, 5, 1, 1, 0, Bytes({0, 1, 2, 3}), Bytes({1, 2, 3, 255})}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct RealPicture {
+    const char* file;
+    const char* flag;
+    int id;
+    const char* sha256;  // of the stored picture bytes
+};
+void PrintTo(const RealPicture& c, std::ostream* os) { *os << c.file << " " << c.id; }
+
+class RealMovieStoredPictures : public SwfExtractTest, public ::testing::WithParamInterface<RealPicture> {};
+
+TEST_P(RealMovieStoredPictures, AreWrittenByteForByte) {
+    const RealPicture& c = GetParam();
+    std::string target = dir / "picture";
+    ToolRun r = Extract({c.flag, std::to_string(c.id), (kData / "swf" / c.file).string(), "-o", target});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(Sha256Hex(ReadFile(target)), c.sha256);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Published, RealMovieStoredPictures,
+    ::testing::Values(
+        RealPicture{"DefineBitsJpeg3.swf", "-j", 1, "b457ec4084e18f1ef51bf198e9834782ff85bdc75be2940807d300ec556b67b3"},
+        RealPicture{"bitmapbuttons.swf", "-j", 1, "376c357a89edc504cc93bdf9b9462c72c0f8ebc79df6dfed7d9d15ccf03f62c8"},
+        RealPicture{"bitmapbuttons.swf", "-j", 5, "4d6d69b6e279b1f12d3a7447a8e51595ebcb07433202c1037945e17e0277b8de"},
+        RealPicture{"define_bits_jpeg2_huge.swf", "-p", 1, "2aea1a87ae01be4915e60127933bee154ad97cdd3dd4c8ea2f277cc492a1d810"},
+        RealPicture{"define_bits_jpeg2_huge.swf", "-j", 2, "b423956890004eb18ff325f1b49f6edc5af243357edaf0d1918481e1644bb6d3"},
+        RealPicture{"define_bits_jpeg2_huge.swf", "-p", 3, "a2943fc1ecd77bc3a81299f44ac80b154cd7b18531ccf2bc5249faf858759870"},
+        RealPicture{"define_bits_jpeg2_huge.swf", "-j", 4, "8e1a1e48cf80f787a4944188b7c890733789ba0845ad517d0461c75d0c45f888"},
+        RealPicture{"away3d_shallow_water_demo.swf", "-j", 20, "714b8c4e430453991c51cf738805032bfb6b2f3568d78ec1b92039aeebabf116"},
+        RealPicture{"away3d_shallow_water_demo.swf", "-j", 23, "94b97e01c1f29e13374463c257d2c488ddb836532096946fba370f88264c3645"},
+        RealPicture{"away3d_shallow_water_demo.swf", "-j", 24, "c8ced57fb01b2047c418489fc4b0432b6dc8829c9529bca266fe68a18e243612"},
+        RealPicture{"away3d_shallow_water_demo.swf", "-j", 27, "8e4bce249fa05e69e1b4ef75d15aff3b66bb23481c436581cd0d844b088a1a7e"},
+        RealPicture{"away3d_shallow_water_demo.swf", "-j", 28, "13d562243b6bce372427696d15b690768679a85829c189eb16ecbfc30e155f37"},
+        RealPicture{"away3d_shallow_water_demo.swf", "-j", 29, "3262534a36fb2a2e819c7c8549ad98cff74b6054b14fd7320418cce6848d25d6"}));
+
+TEST_F(SwfExtractTest, RealMoviesListTheirPictures) {
+    struct Case {
+        const char* file;
+        const char* listing;
+    };
+    for (const Case& c : {
+             Case{"DefineBits-JpegTables-MX.swf", " [-j] 1 JPEGs: ID(s) 1\r\n"},
+             Case{"DefineBitsJpeg2-MX.swf", " [-j] 1 JPEGs: ID(s) 1\r\n"},
+             Case{"DefineBitsLossless.swf", " [-p] 1 PNGs: ID(s) 1\r\n"},
+             Case{"bitmapbuttons.swf", " [-j] 2 JPEGs: ID(s) 1, 5\r\n [-p] 10 PNGs: ID(s) 3-4, 11-12, 14, 16-17, 19, 22, 25\r\n"},
+             Case{"define_bits_jpeg2_huge.swf", " [-j] 2 JPEGs: ID(s) 2, 4\r\n [-p] 2 PNGs: ID(s) 1, 3\r\n"},
+             Case{"netstream_play_flv_screen.swf", " [-p] 1 PNGs: ID(s) 6\r\n"},
+             Case{"away3d_shallow_water_demo.swf", " [-j] 6 JPEGs: ID(s) 20, 23-24, 27-29\r\n"}}) {
+        ToolRun r = Extract({(kData / "swf" / c.file).string()});
+        EXPECT_EQ(r.status, 0) << c.file << ": " << r.err;
+        EXPECT_EQ(r.out, c.listing) << c.file;
+    }
+}
+
+TEST_F(SwfExtractTest, RealTablesAndImageStreamsBecomeOneDecodableJpeg) {
+    struct Case {
+        const char* file;
+        unsigned width, height;
+    };
+    for (const Case& c : {Case{"DefineBits-JpegTables-MX.swf", 6, 5}, Case{"DefineBitsJpeg2-MX.swf", 5, 5}}) {
+        std::string target = dir / "1.jpg";
+        ToolRun r = Extract({"-j", "1", (kData / "swf" / c.file).string(), "-o", target});
+        ASSERT_EQ(r.status, 0) << r.err;
+        std::string written = ReadFile(target);
+        // 574 bytes of tables and a 66-byte image stream, or 640 bytes of
+        // data holding both: one EOI SOI pair less.
+        EXPECT_EQ(written.size(), 636u) << c.file;
+        EXPECT_EQ(written.find("\xFF\xD9\xFF\xD8"), std::string::npos) << c.file;
+        DecodedImage decoded = DecodeJpeg(written);
+        ASSERT_TRUE(decoded.ok) << c.file << ": " << decoded.error;
+        EXPECT_EQ(decoded.width, c.width);
+        EXPECT_EQ(decoded.height, c.height);
+    }
+}
+
+TEST_F(SwfExtractTest, RealLosslessBitmapsBecomePngsOfTheirSize) {
+    struct Case {
+        const char* file;
+        int id;
+        unsigned width, height;
+    };
+    for (const Case& c : {Case{"DefineBitsLossless.swf", 1, 8, 8}, Case{"DefineBitsLossless2.swf", 1, 8, 8},
+                          Case{"bitmapbuttons.swf", 3, 220, 10}, Case{"bitmapbuttons.swf", 4, 210, 2},
+                          Case{"netstream_play_flv_screen.swf", 6, 45, 45}}) {
+        std::string target = dir / "p.png";
+        ToolRun r = Extract({"-p", std::to_string(c.id), (kData / "swf" / c.file).string(), "-o", target});
+        ASSERT_EQ(r.status, 0) << c.file << ": " << r.err;
+        DecodedImage decoded = DecodePng(ReadFile(target));
+        ASSERT_TRUE(decoded.ok) << c.file << ": " << decoded.error;
+        EXPECT_EQ(decoded.width, c.width) << c.file;
+        EXPECT_EQ(decoded.height, c.height) << c.file;
+    }
+}
+
+struct JoinCase {
+    const char* name;
+    std::string input;
+    std::string expected;
+};
+void PrintTo(const JoinCase& c, std::ostream* os) { *os << c.name; }
+
+class JpegJoin : public ::testing::TestWithParam<JoinCase> {};
+
+TEST_P(JpegJoin, DropsOnlyEoiSoiPairsAtMarkerPositions) {
+    const JoinCase& c = GetParam();
+    std::span<const std::uint8_t> in(reinterpret_cast<const std::uint8_t*>(c.input.data()), c.input.size());
+    std::vector<std::uint8_t> out = glimmer::swf::JoinJpegStreams(in);
+    EXPECT_EQ(std::string(out.begin(), out.end()), c.expected);
+}
+
+namespace {
+const std::string kSoi = "\xFF\xD8", kEoi = "\xFF\xD9";
+const std::string kDqt = Bytes({0xFF, 0xDB, 0x00, 0x04, 0x11, 0x22});
+// A scan whose entropy data holds a stuffed FF 00 and a restart marker.
+const std::string kScan = Bytes({0xFF, 0xDA, 0x00, 0x03, 0x01, 0x12, 0xFF, 0x00, 0x34, 0xFF, 0xD0, 0x56});
+// An APP1 segment whose payload happens to hold FF D9 FF D8.
+const std::string kApp1 = Bytes({0xFF, 0xE1, 0x00, 0x06, 0xFF, 0xD9, 0xFF, 0xD8});
+}  // namespace
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, JpegJoin,
+    ::testing::Values(JoinCase{"PlainStreamUnchanged", kSoi + kApp1 + kDqt + kScan + kEoi, kSoi + kApp1 + kDqt + kScan + kEoi},
+                      JoinCase{"TablesThenImage", kSoi + kDqt + kEoi + kSoi + kScan + kEoi, kSoi + kDqt + kScan + kEoi},
+                      JoinCase{"ErroneousPrefix", kEoi + kSoi + kSoi + kDqt + kScan + kEoi, kSoi + kDqt + kScan + kEoi},
+                      JoinCase{"BytesAfterTheImageStay", kSoi + kScan + kEoi + "tail" + kEoi + kSoi, kSoi + kScan + kEoi + "tail" + kEoi + kSoi},
+                      JoinCase{"TruncatedSegmentLeftAsIs", kSoi + Bytes({0xFF, 0xDB, 0x00, 0x40, 1}), kSoi + Bytes({0xFF, 0xDB, 0x00, 0x40, 1})},
+                      JoinCase{"Empty", "", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SwfExtractTest, UnusableInputFailsWithAMessageAndWritesNothing) {
+    std::string good = EveryPictureTag(jpeg, png, 'F');
+    std::string compressed = EveryPictureTag(jpeg, png, 'C');
+    std::string lzma = EveryPictureTag(jpeg, png, 'Z');
+    std::string brokenBitmap = SwfMovieWriter().tag(20, Le16(7) + "\x05" + Le16(4) + Le16(4) + "not zlib").finish('F');
+    std::string shortBitmap = SwfMovieWriter().tag(36, DefineBitsLossless(7, 5, 64, 64, 0, std::string(100, 'x'))).finish('C');
+    std::string badFormat = SwfMovieWriter().tag(36, DefineBitsLossless(7, 4, 1, 1, 0, std::string(4, 'x'))).finish('F');
+    std::string badAlphaOffset = SwfMovieWriter().tag(35, Le16(7) + Le32(1000) + jpeg).finish('F');
+    struct Case {
+        const char* name;
+        std::string movie;
+        std::vector<std::string> options;  // before the movie; -o follows
+    };
+    const std::vector<Case> cases = {
+        {"NotAMovie", "GIF89a this is no movie at all", {"-j", "1"}},
+        {"Empty", "", {}},
+        {"CutInsideATag", good.substr(0, good.size() / 2), {}},
+        {"CutInsideATagWhenExtracting", good.substr(0, good.size() / 2), {"-p", "11"}},
+        {"DamagedZlib", compressed.substr(0, 8) + std::string(200, '\x55'), {}},
+        {"CutZlib", compressed.substr(0, compressed.size() - 40), {"-p", "11"}},
+        {"CutLzma", lzma.substr(0, lzma.size() / 2), {}},
+        {"NoSuchObject", good, {"-j", "77"}},
+        {"PngAskedAsJpeg", good, {"-j", "4"}},
+        {"JpegAskedAsPng", good, {"-p", "2"}},
+        {"GifIsNeither", good, {"-p", "20"}},
+        {"BitmapNotZlib", brokenBitmap, {"-p", "7"}},
+        {"BitmapDataEndsEarly", shortBitmap, {"-p", "7"}},
+        {"FifteenBitWithAlpha", badFormat, {"-p", "7"}},
+        {"AlphaOffsetPastTheEnd", badAlphaOffset, {"-j", "7"}},
+    };
+    for (const Case& c : cases) {
+        std::string movie = WriteMovie("bad.swf", c.movie);
+        std::string target = dir / "target";
+        WriteFile(target, "kept");
+        std::vector<std::string> args = c.options;
+        args.push_back(movie);
+        if (!c.options.empty()) args.insert(args.end(), {"-o", target});
+        ToolRun r = Extract(args);
+        EXPECT_EQ(r.status, 1) << c.name;
+        EXPECT_NE(r.err, "") << c.name;
+        EXPECT_EQ(r.out, "") << c.name << ": a failed listing prints nothing";
+        EXPECT_EQ(ReadFile(target), "kept") << c.name;
+        EXPECT_EQ(ListFolder(dir.path()), (std::vector<std::string>{"bad.swf", "target"})) << c.name;
+    }
+    ToolRun missing = Extract({dir / "missing.swf"});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_NE(missing.err.find("missing.swf"), std::string::npos) << missing.err;
+}
+
+TEST_F(SwfExtractTest, WrongCommandLinesAreRefused) {
+    std::string movie = WriteMovie("m.swf", EveryPictureTag(jpeg, png, 'F'));
+    const std::vector<std::vector<std::string>> cases = {
+        {},
+        {"-p", "4", movie},
+        {"-p", "65536", movie, "-o", dir / "x"},
+        {"-p", "-1", movie, "-o", dir / "x"},
+        {"-j", "4x", movie, "-o", dir / "x"},
+        {"-p", "4", "-j", "5", movie, "-o", dir / "x"},
+        {movie, movie},
+        {movie, "-o", dir / "x"},
+        {"-x", movie},
+    };
+    for (const auto& args : cases) {
+        ToolRun r = Extract(args);
+        EXPECT_EQ(r.status, 2) << ::testing::PrintToString(args);
+        EXPECT_NE(r.err.find("usage"), std::string::npos);
+    }
+    EXPECT_FALSE(fs::exists(dir / "x"));
+}
+
+TEST_F(SwfExtractTest, MovieWithoutPicturesListsNothing) {
+    std::string movie = WriteMovie("m.swf", SwfMovieWriter().tag(2, std::string(10, '\0')).finish('C'));
+    ToolRun r = Extract({movie});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "");
+    // A movie whose writer left out the End tag still lists what it has.
+    std::string noEnd = std::string("FWS\x0A", 4);
+    std::string body = std::string("\x08\x00", 2) + Le16(24 << 8) + Le16(1) +
+                       SwfMovieWriter().tag(21, DefineBitsJpeg2(65535, jpeg)).bodyWithoutEnd();
+    movie = WriteMovie("n.swf", noEnd + Le32(static_cast<std::uint32_t>(8 + body.size())) + body);
+    r = Extract({movie});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, " [-j] 1 JPEGs: ID(s) 65535\r\n");
+}
+
+TEST_F(SwfExtractTest, TheBuiltProgramAnswersTheEngine) {
+    glimmer::ProcessConsoleRunner runner;
+    std::string movie = WriteMovie("clip \"$HOME\".swf", EveryPictureTag(jpeg, png, 'C'));
+    glimmer::ConsoleResult listing = runner.Run(SWFEXTRACT_PATH, {movie}, dir.str());
+    ASSERT_EQ(listing.status, 0) << listing.errorText << listing.furtherText;
+    EXPECT_EQ(listing.output, " [-j] 4 JPEGs: ID(s) 1-3, 5\r\n [-p] 4 PNGs: ID(s) 4, 9-11\r\n");
+
+    glimmer::ConsoleResult ok = runner.Run(SWFEXTRACT_PATH, {"-p", "4", movie, "-o", dir / "clip-4.png"}, dir.str());
+    EXPECT_EQ(ok.status, 0) << ok.furtherText;
+    EXPECT_EQ(ReadFile(dir / "clip-4.png"), png);
+
+    glimmer::ConsoleResult bad = runner.Run(SWFEXTRACT_PATH, {"-p", "5", movie, "-o", dir / "clip-5.png"}, dir.str());
+    EXPECT_NE(bad.status, 0);
+    EXPECT_NE(bad.furtherText, "");
+    EXPECT_FALSE(fs::exists(dir / "clip-5.png"));
+}
