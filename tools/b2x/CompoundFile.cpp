@@ -17,9 +17,17 @@ struct GObjectUnref {
 };
 using InputHolder = std::unique_ptr<GsfInput, GObjectUnref>;
 
+void dropMessage(const gchar*, GLogLevelFlags, const gchar*, gpointer) {}
+
 void initLibrary() {
     static std::once_flag once;
-    std::call_once(once, [] { gsf_init(); });
+    std::call_once(once, [] {
+        gsf_init();
+        // libgsf logs assertion failures while it reads a damaged file; the
+        // failure itself comes back as an error and gets our one-line message.
+        for (const char* domain : {"libgsf", "libgsf:msole"})
+            g_log_set_handler(domain, static_cast<GLogLevelFlags>(G_LOG_LEVEL_MASK), dropMessage, nullptr);
+    });
 }
 
 class GsfSource final : public ByteSource {
@@ -45,14 +53,13 @@ private:
 
 }  // namespace
 
-std::unique_ptr<CompoundFile> CompoundFile::openInput(GsfInput* input, const std::string& what) {
+std::unique_ptr<CompoundFile> CompoundFile::openInput(GsfInput* input) {
     GError* error = nullptr;
     GsfInfile* infile = gsf_infile_msole_new(input, &error);
     if (!infile) {
         std::string reason = error ? error->message : "unknown error";
         if (error) g_error_free(error);
-        throw ConversionError(Failure::NotCompoundFile,
-                              what + " is not a compound file (Office 97-2003) document: " + reason);
+        throw ConversionError(Failure::NotCompoundFile, "not a compound file (Office 97-2003) document: " + reason);
     }
     return std::unique_ptr<CompoundFile>(new CompoundFile(infile));
 }
@@ -64,16 +71,16 @@ std::unique_ptr<CompoundFile> CompoundFile::open(const std::filesystem::path& pa
     if (!input) {
         std::string reason = error ? error->message : "unknown error";
         if (error) g_error_free(error);
-        throw ConversionError(Failure::NotCompoundFile, "cannot read " + path.string() + ": " + reason);
+        throw ConversionError(Failure::NotCompoundFile, "cannot read the document: " + reason);
     }
-    return openInput(input.get(), path.string());
+    return openInput(input.get());
 }
 
 std::unique_ptr<CompoundFile> CompoundFile::openMemory(const std::uint8_t* data, std::size_t size) {
     initLibrary();
     InputHolder input(gsf_input_memory_new(data, static_cast<gsf_off_t>(size), FALSE));
     if (!input) throw ConversionError(Failure::NotCompoundFile, "cannot read the bytes");
-    return openInput(input.get(), "the input");
+    return openInput(input.get());
 }
 
 CompoundFile::~CompoundFile() {

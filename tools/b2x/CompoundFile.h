@@ -32,7 +32,7 @@ public:
 
 private:
     explicit CompoundFile(GsfInfile* infile) : infile_(infile) {}
-    static std::unique_ptr<CompoundFile> openInput(GsfInput* input, const std::string& what);
+    static std::unique_ptr<CompoundFile> openInput(GsfInput* input);
 
     GsfInfile* infile_;
     std::map<std::string, std::unique_ptr<ByteSource>> streams_;

@@ -1,0 +1,330 @@
+// doc2x and ppt2x as programs: real documents in, packages out, and clean
+// failures on damaged and hostile input.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
+
+#include "TestSupport.h"
+
+namespace b2x::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<ZipEntry> media(const std::vector<ZipEntry>& entries) {
+    std::vector<ZipEntry> out;
+    for (const ZipEntry& e : entries)
+        if (e.name.find("/media/") != std::string::npos) out.push_back(e);
+    return out;
+}
+
+const ZipEntry* find(const std::vector<ZipEntry>& entries, const std::string& name) {
+    for (const ZipEntry& e : entries)
+        if (e.name == name) return &e;
+    return nullptr;
+}
+
+// ---- Published documents against their inventory ----
+
+struct ExpectedPicture {
+    std::string entry;
+    std::size_t prefix = 0;
+    std::string sha256;
+};
+
+struct PublishedCase {
+    std::string kind;  // "doc" or "ppt"
+    std::string file;
+    std::vector<ExpectedPicture> pictures;
+};
+
+std::vector<PublishedCase> publishedCases() {
+    std::vector<PublishedCase> cases;
+    for (const char* kind : {"doc", "ppt"}) {
+        std::ifstream in(dataPath(std::string(kind) + "/expected-pictures.txt"));
+        std::string line;
+        while (std::getline(in, line)) {
+            if (line.empty() || line[0] == '#') continue;
+            std::istringstream fields(line);
+            std::string file;
+            ExpectedPicture p;
+            fields >> file >> p.entry >> p.prefix >> p.sha256;
+            if (cases.empty() || cases.back().file != file) cases.push_back({kind, file, {}});
+            cases.back().pictures.push_back(p);
+        }
+    }
+    return cases;
+}
+
+void PrintTo(const PublishedCase& c, std::ostream* os) { *os << c.file; }
+
+class PublishedDocumentTest : public ::testing::TestWithParam<PublishedCase> {};
+
+TEST_P(PublishedDocumentTest, EveryStoredPictureOnceByteForByte) {
+    const PublishedCase& c = GetParam();
+    TempFolder out;
+    const bool word = c.kind == "doc";
+    const fs::path package = out / (word ? "converted.docx" : "converted.pptx");
+    const RunResult r = (word ? doc2x : ppt2x)({dataPath(c.kind + "/" + c.file).string(), "-o", package.string()});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    const auto pictures = media(readZip(package));
+    ASSERT_EQ(pictures.size(), c.pictures.size());
+    for (std::size_t i = 0; i < pictures.size(); ++i) {
+        const ExpectedPicture& want = c.pictures[i];
+        EXPECT_EQ(pictures[i].name, (word ? "word/media/" : "ppt/media/") + want.entry);
+        ASSERT_GE(pictures[i].bytes.size(), want.prefix);
+        if (want.entry.ends_with(".bmp")) {
+            EXPECT_EQ(pictures[i].text().substr(0, 2), "BM");
+        } else if (want.prefix == 22) {
+            EXPECT_EQ(pictures[i].text().substr(0, 4), "\xD7\xCD\xC6\x9A");
+        }
+        EXPECT_EQ(sha256(pictures[i].bytes.data() + want.prefix, pictures[i].bytes.size() - want.prefix), want.sha256)
+            << pictures[i].name;
+    }
+    EXPECT_EQ(out.entries(), std::vector<std::string>{package.filename().string()}) << "no temporary file left";
+}
+
+INSTANTIATE_TEST_SUITE_P(Published, PublishedDocumentTest, ::testing::ValuesIn(publishedCases()),
+                         [](const auto& info) {
+                             std::string name = info.param.file;
+                             std::replace_if(name.begin(), name.end(), [](char ch) { return !std::isalnum(ch); }, '_');
+                             return name;
+                         });
+
+// ---- Documents LibreOffice saved from pictures we put in ----
+
+struct SavedCase {
+    std::string name;
+    std::string input;
+    std::string output;
+    std::vector<std::string> order;  // source picture of each media entry; "gif" for the GIF LibreOffice stores as PNG
+    std::string mainPart;
+    std::string mainType;
+};
+
+void PrintTo(const SavedCase& c, std::ostream* os) { *os << c.name; }
+
+class LibreOfficeSavedTest : public ::testing::TestWithParam<SavedCase> {};
+
+TEST_P(LibreOfficeSavedTest, PicturesComeOutAsTheyWentInEachOnce) {
+    const SavedCase& c = GetParam();
+    TempFolder out;
+    const fs::path package = out / c.output;
+    const bool word = c.input.starts_with("doc/");
+    const RunResult r = (word ? doc2x : ppt2x)({dataPath(c.input).string(), "-o", package.string()});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const auto entries = readZip(package);
+    const auto pictures = media(entries);
+    ASSERT_EQ(pictures.size(), c.order.size()) << "the photo is used twice but stored once";
+    for (std::size_t i = 0; i < pictures.size(); ++i) {
+        if (c.order[i] == "gif") {
+            // The binary formats keep no GIF: LibreOffice stores it as a PNG.
+            EXPECT_EQ(pictures[i].text().substr(0, 4), "\x89PNG") << pictures[i].name;
+            EXPECT_TRUE(pictures[i].name.ends_with(".png")) << pictures[i].name;
+            continue;
+        }
+        const auto source = readFile(dataPath("doc/" + c.order[i]));
+        EXPECT_EQ(pictures[i].bytes, source) << pictures[i].name << " differs from " << c.order[i];
+        EXPECT_TRUE(pictures[i].name.ends_with(fs::path(c.order[i]).extension().string() == ".jpg"
+                                                   ? std::string(".jpeg")
+                                                   : fs::path(c.order[i]).extension().string()))
+            << pictures[i].name;
+    }
+    const ZipEntry* types = find(entries, "[Content_Types].xml");
+    ASSERT_NE(types, nullptr);
+    EXPECT_NE(types->text().find(c.mainType), std::string::npos) << types->text();
+    ASSERT_NE(find(entries, c.mainPart), nullptr);
+}
+
+const std::vector<std::string> kWordOrder = {"lo-photo.jpg", "lo-diagram.png", "lo-chart.wmf", "gif"};
+const std::vector<std::string> kSlideOrder = {"lo-photo.jpg", "lo-diagram.png", "gif", "lo-chart.wmf"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Saved, LibreOfficeSavedTest,
+    ::testing::Values(
+        SavedCase{"Doc", "doc/lo-pictures.doc", "a.docx", kWordOrder, "word/document.xml", "wordprocessingml.document.main"},
+        SavedCase{"Dot", "doc/lo-pictures.dot", "a.dotx", kWordOrder, "word/document.xml", "wordprocessingml.template.main"},
+        SavedCase{"Ppt", "ppt/lo-pictures.ppt", "a.pptx", kSlideOrder, "ppt/slides/slide4.xml", "presentation.main"},
+        SavedCase{"Pps", "ppt/lo-pictures.pps", "a.pptx", kSlideOrder, "ppt/slides/slide4.xml", "presentation.main"}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(Doc2x, DocumentWithoutPicturesGivesAPackageWithoutMedia) {
+    TempFolder out;
+    const fs::path package = out / "empty.docx";
+    const RunResult r = doc2x({dataPath("doc/lo-empty.doc").string(), "-o", package.string()});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const auto entries = readZip(package);
+    EXPECT_TRUE(media(entries).empty());
+    EXPECT_NE(find(entries, "word/document.xml"), nullptr);
+    EXPECT_NE(find(entries, "_rels/.rels"), nullptr);
+}
+
+TEST(Doc2x, ReplacesAnOlderOutputOfTheSameName) {
+    TempFolder out;
+    const fs::path package = out / "glimmerdoc_tmp.docx";
+    writeFile(package, {'o', 'l', 'd'});
+    const RunResult r = doc2x({dataPath("doc/vector_image.doc").string(), "-o", package.string()});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(media(readZip(package)).size(), 1u);
+}
+
+// ---- Damaged and hostile input ----
+
+using Bytes = std::vector<std::uint8_t>;
+
+// The offset of the only occurrence of pattern in bytes (the tests patch
+// known structures of known files; a second hit would make the patch unsafe).
+std::size_t findOnce(const Bytes& bytes, const Bytes& pattern) {
+    auto it = std::search(bytes.begin(), bytes.end(), pattern.begin(), pattern.end());
+    if (it == bytes.end()) throw std::runtime_error("pattern not found");
+    if (std::search(it + 1, bytes.end(), pattern.begin(), pattern.end()) != bytes.end())
+        throw std::runtime_error("pattern found twice");
+    return static_cast<std::size_t>(it - bytes.begin());
+}
+
+void put32At(Bytes& b, std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+
+Bytes textFile() {
+    const std::string text = "Dear reader,\nthis is a plain text file with a .doc name.\n";
+    return Bytes(text.begin(), text.end());
+}
+
+Bytes truncatedCompoundFile() {
+    Bytes b = readFile(dataPath("doc/lo-pictures.doc"));
+    b.resize(b.size() / 3);
+    return b;
+}
+
+// pictures.ppt: the first JPEG BLIP's length made to point far past the Pictures stream.
+Bytes blipLengthPastStream() {
+    Bytes b = readFile(dataPath("ppt/pictures.ppt"));
+    const std::size_t at = findOnce(b, {0xA0, 0x46, 0x1D, 0xF0, 0xE5, 0x2E, 0x00, 0x00});
+    put32At(b, at + 4, 0x7FFFFF00);
+    return b;
+}
+
+// 64132.doc: the blip store entry of its first floating JPEG (id 5833b2f7...)
+// pointed past the end of the WordDocument stream.
+Bytes fbsePastWordDocument() {
+    Bytes b = readFile(dataPath("doc/64132.doc"));
+    const Bytes entry = {0x05, 0x05, 0x58, 0x33, 0xb2, 0xf7, 0xfa, 0xe4, 0x2b, 0x54,
+                         0x6e, 0xd5, 0x1f, 0x79, 0x72, 0xdd, 0x28, 0x45};
+    const std::size_t at = findOnce(b, entry);
+    const std::size_t foDelay = at + 2 + 16 + 2 + 4 + 4;
+    if (b[foDelay] != 0x38 || b[foDelay + 1] != 0x1C) throw std::runtime_error("unexpected foDelay");
+    put32At(b, foDelay, 0x00F00000);
+    return b;
+}
+
+// lo-pictures.doc with the encryption flag of its file information block set.
+Bytes encryptedWordDocument() {
+    Bytes b = readFile(dataPath("doc/lo-pictures.doc"));
+    const std::size_t at = findOnce(b, {0xEC, 0xA5, 0x01, 0x01});  // LibreOffice writes nFib 0x0101
+    b[at + 11] |= 0x01;  // flags 0x0100
+    return b;
+}
+
+struct HostileCase {
+    const char* name;
+    bool word;
+    std::function<Bytes()> make;
+    int exitCode;
+    std::string message;
+};
+
+void PrintTo(const HostileCase& c, std::ostream* os) { *os << c.name; }
+
+class HostileInputTest : public ::testing::TestWithParam<HostileCase> {};
+
+TEST_P(HostileInputTest, ClearMessageNoOutputNoLeftovers) {
+    const HostileCase& c = GetParam();
+    TempFolder folder;
+    const fs::path input = folder / (c.word ? "input.doc" : "input.ppt");
+    writeFile(input, c.make());
+    // An output of an earlier run must not pass for this document's conversion.
+    const fs::path output = folder / "glimmerdoc_tmp.docx";
+    writeFile(output, {'o', 'l', 'd'});
+    const RunResult r = (c.word ? doc2x : ppt2x)({input.string(), "-o", output.string()});
+    EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(input.string()), std::string::npos) << "names the document: " << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_EQ(folder.entries(), std::vector<std::string>{input.filename().string()});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Damaged, HostileInputTest,
+    ::testing::Values(
+        HostileCase{"TextFileNamedDoc", true, textFile, 2, "not a compound file"},
+        HostileCase{"EmptyFile", false, [] { return Bytes{}; }, 2, "not a compound file"},
+        HostileCase{"TruncatedCompoundFile", true, truncatedCompoundFile, 2, "not a compound file"},
+        HostileCase{"BlipLengthPastPicturesStream", false, blipLengthPastStream, 5, "points past the end of Pictures"},
+        HostileCase{"FbseOutsideWordDocument", true, fbsePastWordDocument, 5, "outside the WordDocument stream"},
+        HostileCase{"EncryptedWordDocument", true, encryptedWordDocument, 4, "encrypted"},
+        HostileCase{"PresentationGivenToDoc2x", true, [] { return readFile(dataPath("ppt/pictures.ppt")); }, 3,
+                    "not a Word document (it is a PowerPoint document)"},
+        HostileCase{"WordDocumentGivenToPpt2x", false, [] { return readFile(dataPath("doc/vector_image.doc")); },
+                    3, "not a PowerPoint document (it is a Word document)"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Doc2x, MissingDocumentAndUnwritableOutputFailClearly) {
+    TempFolder folder;
+    RunResult r = doc2x({(folder / "missing.doc").string(), "-o", (folder / "out.docx").string()});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_NE(r.err.find("missing.doc"), std::string::npos) << r.err;
+
+    r = doc2x({dataPath("doc/vector_image.doc").string(), "-o", (folder / "no-such-folder" / "out.docx").string()});
+    EXPECT_EQ(r.exitCode, 6);
+    EXPECT_NE(r.err.find("cannot write"), std::string::npos) << r.err;
+    EXPECT_TRUE(folder.entries().empty());
+
+    r = ppt2x({dataPath("ppt/pictures.ppt").string(), "-o", (folder / "out.odp").string()});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("usage: ppt2x"), std::string::npos) << r.err;
+}
+
+// ---- The packages open in an office suite ----
+
+TEST(Packages, LibreOfficeOpensThem) {
+    const char* path = std::getenv("PATH");
+    bool found = false;
+    std::istringstream dirs(path ? path : "");
+    for (std::string dir; std::getline(dirs, dir, ':');)
+        if (!dir.empty() && fs::exists(fs::path(dir) / "soffice")) found = true;
+    if (!found) GTEST_SKIP() << "soffice is not installed; the check that LibreOffice opens the packages needs it";
+
+    TempFolder folder;
+    ASSERT_EQ(doc2x({dataPath("doc/lo-pictures.doc").string(), "-o", (folder / "word.docx").string()}).exitCode, 0);
+    ASSERT_EQ(ppt2x({dataPath("ppt/pictures.ppt").string(), "-o", (folder / "slides.pptx").string()}).exitCode, 0);
+    ASSERT_EQ(doc2x({dataPath("doc/lo-empty.doc").string(), "-o", (folder / "empty.docx").string()}).exitCode, 0);
+    // Its own profile, so that it neither meets another running instance nor the user's settings.
+    const RunResult r = run("/usr/bin/env",
+                            {"soffice", "-env:UserInstallation=file://" + (folder / "profile").string(), "--headless",
+                             "--convert-to", "pdf", "--outdir", (folder / "pdf").string(),
+                             (folder / "word.docx").string(), (folder / "slides.pptx").string(),
+                             (folder / "empty.docx").string()});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    for (const char* pdf : {"word.pdf", "slides.pdf", "empty.pdf"}) {
+        const fs::path p = folder / "pdf" / pdf;
+        ASSERT_TRUE(fs::exists(p)) << pdf << " not written: " << r.err;
+        EXPECT_EQ(readFile(p).size() > 0 ? readFile(p)[0] : 0, '%') << pdf;
+    }
+    // Five pictures on five pages of the presentation.
+    const auto slides = readFile(folder / "pdf" / "slides.pdf");
+    const std::string text(slides.begin(), slides.end());
+    std::size_t pages = 0;
+    for (std::size_t at = text.find("/Type/Page"); at != std::string::npos; at = text.find("/Type/Page", at + 1))
+        if (text.compare(at, 11, "/Type/Pages") != 0) ++pages;
+    EXPECT_EQ(pages, 5u);
+}
+
+}  // namespace
+}  // namespace b2x::test
