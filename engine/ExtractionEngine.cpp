@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "ConverterCommandLines.h"
 #include "OutputPlacement.h"
 #include "PathHelpers.h"
 #include "Route.h"
@@ -26,10 +27,29 @@ const std::string& JobContext::JobWorkFolder() {
     return jobWorkFolder_;
 }
 
+const ConsoleRunner& JobContext::Runner() const {
+    static const ProcessConsoleRunner processes;
+    return options.Runner ? *options.Runner : processes;
+}
+
 void JobContext::Pause() const {
     if (options.PauseMilliseconds > 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(options.PauseMilliseconds));
 }
+
+namespace {
+
+ConsoleCommand ConverterCommand(const Conversion& conversion, const std::string& appFolder,
+                                const std::string& document, const std::string& converted) {
+    switch (conversion.converter) {
+        case Converter::Doc2x: return Doc2xCommand(appFolder, document, converted);
+        case Converter::Ppt2x: return Ppt2xCommand(appFolder, document, converted);
+        case Converter::Fb2ToEpub: return Fb2ToEpubCommand(appFolder, document, converted);
+    }
+    return {};
+}
+
+}  // namespace
 
 ExtractionEngine::ExtractionEngine(EngineOptions options) : options_(std::move(options)) {}
 
@@ -48,8 +68,21 @@ void ExtractionEngine::ProcessJob(ExtractionJob& job) const {
         context.Pause();
 
         const std::string suffix = LastFourLower(job.DocumentPath);
+        std::string converted;
+        if (std::optional<Conversion> conversion = ConversionForSuffix(suffix)) {
+            // The converter's own result is not looked at: when it wrote
+            // nothing, the container route finds no archive and the job ends
+            // with no images, like any document without pictures.
+            converted = context.JobWorkFolder() + "/" + conversion->convertedName;
+            context.Runner().Run(ConverterCommand(*conversion, context.options.AppFolder, job.DocumentPath, converted));
+            job.DocumentPath = converted;
+        }
         const Route& route = RouteForSuffix(suffix);
         route.Harvest(context);
+        if (IsContainerRoute(route) && !converted.empty()) {
+            std::error_code ignored;
+            std::filesystem::remove(converted, ignored);
+        }
         FinishJob(job);
     } catch (const std::exception& e) {
         FailJob(job, e.what());

@@ -10,6 +10,7 @@
 
 #include <string>
 
+#include "ConsoleRunner.h"
 #include "ExtractionEngine.h"
 
 namespace glimmer {
@@ -27,6 +28,8 @@ public:
     const std::string& JobWorkFolder();
     // The engine's fixed pause (none on the command line).
     void Pause() const;
+    // The runner of the converter tools: the engine's, or real processes.
+    const ConsoleRunner& Runner() const;
 
     ExtractionJob& job;
     const EngineOptions& options;

@@ -1,0 +1,235 @@
+// The Flash and compiled-help routes and the conversion step, with a fake
+// console runner that plays the tools' part.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <mutex>
+
+#include "ConsoleRunner.h"
+#include "ExtractionEngine.h"
+#include "SwfListing.h"
+#include "TestSupport.h"
+
+using namespace glimmer;
+namespace fs = std::filesystem;
+
+namespace {
+
+class FakeRunner : public ConsoleRunner {
+public:
+    using Handler = std::function<ConsoleResult(const std::string& tool, const std::vector<std::string>& args)>;
+    explicit FakeRunner(Handler handler) : handler_(std::move(handler)) {}
+    ConsoleResult Run(const std::string& program, const std::vector<std::string>& args,
+                      const std::string& workingFolder) const override {
+        std::lock_guard<std::mutex> lock(mutex_);
+        calls.push_back(fs::path(program).filename().string());
+        EXPECT_EQ(fs::path(program).parent_path().string(), workingFolder) << "tools run in their own folder";
+        return handler_(fs::path(program).filename().string(), args);
+    }
+    mutable std::vector<std::string> calls;
+
+private:
+    Handler handler_;
+    mutable std::mutex mutex_;
+};
+
+ConsoleResult Ok(const std::string& output = "") {
+    ConsoleResult r;
+    r.status = 0;
+    r.end = ConsoleEnd::Exited;
+    r.output = output;
+    return r;
+}
+ConsoleResult Fails() {
+    ConsoleResult r;
+    r.status = 1;
+    r.end = ConsoleEnd::Exited;
+    return r;
+}
+
+TEST(ReadSwfIds, ReadsTheListingLikeTheEngineAlwaysHas) {
+    struct Case {
+        const char* name;
+        std::string listing;
+        std::string keyword;
+        std::vector<std::uint16_t> ids;
+    };
+    std::vector<Case> cases = {
+        {"single and range", " [-p] 4 PNGs: ID(s) 4, 9-11\r\n", "PNG", {4, 9, 10, 11}},
+        {"JPEG line", " [-j] 2 JPEGs: ID(s) 1, 5\r\n [-p] 1 PNG: ID(s) 3\r\n", "JPEG", {1, 5}},
+        {"descending range", " [-p] 0 PNGs: ID(s) 9-4\r\n", "PNG", {}},
+        {"leading dash", " [-p] 6 PNGs: ID(s) -5\r\n", "PNG", {0, 1, 2, 3, 4, 5}},
+        {"earlier PNG counts", "PNG in a title\r\nxx\r\n [-p] 1 PNGs: ID(s) 7\r\n", "PNG", {0}},
+        {"no keyword", " [-j] 1 JPEGs: ID(s) 3\r\n", "PNG", {}},
+        {"no line end", " [-p] 2 PNGs: ID(s) 12, 13", "PNG", {12, 13}},
+        {"blanks inside", " [-p] 1 PNGs: ID(s)  1 2 , 3-4-9 \r\n", "PNG", {12, 3, 4}},
+        {"largest id", " [-p] 1 PNGs: ID(s) 65535\r\n", "PNG", {65535}},
+        {"fraction", " [-p] 2 PNGs: ID(s) 4.5, 5.5\r\n", "PNG", {4, 6}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ReadSwfIds(c.listing, c.keyword), c.ids) << c.name;
+    EXPECT_THROW(ReadSwfIds(" [-p] 1 PNGs: ID(s) 65536\r\n", "PNG"), std::out_of_range);
+}
+
+class ToolRoutes : public testing::Test {
+protected:
+    ExtractionJob Run(const std::string& document, int folderPerDocument, const std::string& baseName = "clip") {
+        ExtractionJob job;
+        job.DocumentPath = document;
+        job.OutputFolder = dir / "out";
+        job.BaseName = baseName;
+        job.FolderPerDocument = folderPerDocument;
+        ExtractionEngine engine(EngineOptions{work.str(), "/app", 0, runner, nullptr});
+        engine.ProcessJob(job);
+        return job;
+    }
+    test::TempDir dir;
+    test::TempDir work;
+    std::shared_ptr<FakeRunner> runner;
+};
+
+// swfextract as the fake plays it: a listing, and -p/-j ID DOC -o TARGET.
+FakeRunner::Handler Swf(const std::string& listing, std::vector<std::string>* targets = nullptr) {
+    return [=](const std::string& tool, const std::vector<std::string>& args) {
+        EXPECT_EQ(tool, "swfextract");
+        if (args.size() == 1) return Ok(listing);
+        if (args.size() == 5 && args[3] == "-o") {
+            if (args[1] == "13") return Fails();
+            test::WriteFile(args[4], args[0] + args[1]);
+            if (targets) targets->push_back(args[4]);
+            return Ok();
+        }
+        return Fails();
+    };
+}
+
+TEST_F(ToolRoutes, FlashPicturesByObjectId) {
+    runner = std::make_shared<FakeRunner>(Swf(" [-j] 1 JPEGs: ID(s) 7\r\n [-p] 4 PNGs: ID(s) 4, 9-11\r\n"));
+    ExtractionJob flat = Run(dir / "movie.swf", 0);
+    EXPECT_EQ(flat.ImageCount, 5);
+    EXPECT_EQ(flat.ResultMessage, "5 images extracted!");
+    EXPECT_EQ(test::ListFolder(dir / "out"), (std::vector<std::string>{"clip-10.png", "clip-11.png", "clip-4.png",
+                                                                       "clip-7.jpg", "clip-9.png"}));
+    EXPECT_EQ(test::ReadFile(dir / "out/clip-7.jpg"), "-j7");
+
+    ExtractionJob nested = Run(dir / "movie.swf", 1, "clip.swf");
+    EXPECT_EQ(test::ListFolder(dir / "out/clip"),
+              (std::vector<std::string>{"10.png", "11.png", "4.png", "7.jpg", "9.png"}));
+}
+
+TEST_F(ToolRoutes, FlashCountsOnlySuccessfulExtractions) {
+    runner = std::make_shared<FakeRunner>(Swf(" [-p] 3 PNGs: ID(s) 12-14\r\n"));
+    ExtractionJob job = Run(dir / "movie.swf", 0);
+    EXPECT_EQ(job.ImageCount, 2) << "object 13 fails";
+    EXPECT_FALSE(job.HasError);
+
+    fs::remove_all(dir / "out");
+    runner = std::make_shared<FakeRunner>([](const std::string&, const std::vector<std::string>&) { return Fails(); });
+    ExtractionJob broken = Run(dir / "broken.swf", 0);
+    EXPECT_EQ(broken.ResultMessage, "No images to extract...");
+    EXPECT_FALSE(fs::exists(dir / "out")) << "no ids, no folder";
+
+    runner = std::make_shared<FakeRunner>(Swf(" [-p] 1 PNGs: ID(s) 70000\r\n"));
+    ExtractionJob hostile = Run(dir / "hostile.swf", 0);
+    EXPECT_TRUE(hostile.HasError);
+    EXPECT_EQ(hostile.ResultMessage, "A program error occurred...");
+}
+
+// hh as the fake plays it: -decompile FOLDER/ DOC writes a help file's content.
+FakeRunner::Handler Hh(const std::vector<std::pair<std::string, std::string>>& files) {
+    return [=](const std::string& tool, const std::vector<std::string>& args) {
+        EXPECT_EQ(tool, "hh");
+        EXPECT_EQ(args.at(0), "-decompile");
+        EXPECT_EQ(args.at(1).back(), '/');
+        for (const auto& [name, content] : files) test::WriteFile(args.at(1) + name, content);
+        return Ok();
+    };
+}
+
+TEST_F(ToolRoutes, HelpPicturesAreMovedAndTheUnpackingFolderGoes) {
+    runner = std::make_shared<FakeRunner>(Hh({{"page.htm", "<html/>"},
+                                              {"images/logo.gif", "logo"},
+                                              {"images/icons/x.png", "x"},
+                                              {"images/scan.tif", "tiff"},
+                                              {"images/.hidden.png", "h"},
+                                              {"other/logo.gif", "second logo"}}));
+    ExtractionJob flat = Run(dir / "manual.chm", 0, "manual");
+    EXPECT_EQ(flat.ImageCount, 3);
+    EXPECT_EQ(flat.ResultMessage, "3 images extracted!");
+    EXPECT_EQ(test::ListFolder(dir / "out"),
+              (std::vector<std::string>{"manual-logo-2.gif", "manual-logo.gif", "manual-x.png"}))
+        << "the output folder is created; a second logo.gif gets a counter";
+    EXPECT_EQ(test::ReadFile(dir / "out/manual-logo.gif"), "logo");
+    EXPECT_EQ(test::ReadFile(dir / "out/manual-logo-2.gif"), "second logo");
+    EXPECT_EQ(test::ListFolder(work.path()), std::vector<std::string>{}) << "nothing left in the work folder";
+
+    ExtractionJob again = Run(dir / "manual.chm", 0, "manual");
+    EXPECT_EQ(again.ImageCount, 3) << "a second run replaces its own pictures";
+
+    ExtractionJob nested = Run(dir / "manual.chm", 1, "manual.chm");
+    EXPECT_EQ(test::ListFolder(dir / "out/manual"), (std::vector<std::string>{"logo-2.gif", "logo.gif", "x.png"}));
+}
+
+TEST_F(ToolRoutes, HelpFileThatUnpacksNothing) {
+    runner = std::make_shared<FakeRunner>([](const std::string&, const std::vector<std::string>&) { return Fails(); });
+    ExtractionJob job = Run(dir / "broken.chm", 0);
+    EXPECT_EQ(job.ResultMessage, "No images to extract...");
+    EXPECT_FALSE(job.HasError);
+}
+
+// A converter as the fake plays it: writes a ZIP with one picture at its output.
+FakeRunner::Handler Converter(bool writes) {
+    return [=](const std::string& tool, const std::vector<std::string>& args) {
+        const std::string& out = args.back();
+        if (writes) test::WriteZip(out, {{tool == "fb2toepub" ? "OEBPS/cover.jpg" : "word/media/image1.png", tool}});
+        return writes ? Ok() : Fails();
+    };
+}
+
+TEST_F(ToolRoutes, LegacyDocumentsAreConvertedThenHarvestedAndTheConversionRemoved) {
+    struct Case {
+        std::string document;
+        std::string tool;
+        std::string converted;
+    };
+    for (const Case& c : std::vector<Case>{{"OLD.DOC", "doc2x", "glimmerdoc_tmp.docx"},
+                                           {"t.dot", "doc2x", "glimmerdoc_tmp.dotx"},
+                                           {"show.pps", "ppt2x", "glimmerdoc_tmp.pptx"},
+                                           {"s.pot", "ppt2x", "glimmerdoc_tmp.pptx"},
+                                           {"book.fb2", "fb2toepub", "glimmerdoc_tmp.epub"}}) {
+        std::vector<std::string> seenOutputs;
+        runner = std::make_shared<FakeRunner>([&](const std::string& tool, const std::vector<std::string>& args) {
+            seenOutputs.push_back(args.back());
+            return Converter(true)(tool, args);
+        });
+        ExtractionJob job = Run(dir / c.document, 1, c.document);
+        EXPECT_EQ(runner->calls, std::vector<std::string>{c.tool}) << c.document;
+        ASSERT_EQ(seenOutputs.size(), 1u);
+        EXPECT_EQ(fs::path(seenOutputs[0]).filename(), c.converted);
+        EXPECT_EQ(job.DocumentPath, seenOutputs[0]);
+        EXPECT_EQ(job.ImageCount, 1) << c.document;
+        EXPECT_FALSE(fs::exists(seenOutputs[0])) << "the converted document is removed";
+    }
+    EXPECT_EQ(test::ListFolder(work.path()), std::vector<std::string>{});
+}
+
+TEST_F(ToolRoutes, AConverterThatWritesNothingMeansNoImages) {
+    runner = std::make_shared<FakeRunner>(Converter(false));
+    ExtractionJob job = Run(dir / "old.doc", 0);
+    EXPECT_EQ(job.ResultMessage, "No images to extract...");
+    EXPECT_FALSE(job.HasError);
+
+    runner = std::make_shared<FakeRunner>(Converter(true));
+    ExtractionJob notLegacy = Run(dir / "a.doc.bak", 0);
+    EXPECT_TRUE(runner->calls.empty()) << "a.doc.bak is no legacy document";
+    EXPECT_EQ(notLegacy.ResultMessage, "No images to extract...");
+}
+
+TEST_F(ToolRoutes, TheErrorPathKeepsTheConvertedDocument) {
+    test::WriteFile(dir / "out", "a file where the output folder should be");
+    runner = std::make_shared<FakeRunner>(Converter(true));
+    ExtractionJob job = Run(dir / "old.doc", 1);
+    EXPECT_TRUE(job.HasError);
+    EXPECT_TRUE(fs::exists(job.DocumentPath)) << job.DocumentPath;
+}
+
+}  // namespace
