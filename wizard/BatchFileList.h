@@ -1,0 +1,30 @@
+#pragma once
+// The visible batch list: one entry per document with the document icon and
+// its file name. It is the only control of the batch page that takes drops;
+// the window decides what a drop adds.
+
+#include <QListWidget>
+
+class QMimeData;
+
+namespace glimmer::wizard {
+
+class BatchFileList : public QListWidget {
+    Q_OBJECT
+public:
+    explicit BatchFileList(QWidget* parent);
+
+signals:
+    // A copy of the dropped data, owned by the receiver's slot caller (the
+    // window handles it after the drop has completed).
+    void dropped(const QMimeData* data);
+    void keyReleased(int key);
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+};
+
+}  // namespace glimmer::wizard

@@ -1,0 +1,269 @@
+#pragma once
+// The wizard window: one fixed-size window that walks the user through the
+// pages welcome, input (one document) or batch input (a list), ready,
+// extracting and finished. Controls carry the names the rest of the project
+// (settings, tests) knows them by: cmdNext, txtInput, lwFiles, lblLinkButton3...
+//
+// The jobs run on a worker thread so that the window keeps painting; the
+// extracting page disables Next, Back and Exit meanwhile. Closing the window
+// during a run lets the current document finish, skips the rest, saves the
+// settings and then closes.
+
+#include <QDialog>
+#include <QStringList>
+#include <atomic>
+#include <memory>
+#include <optional>
+
+#include "ExtractionEngine.h"
+#include "ExtractionJob.h"
+#include "PersistentSettings.h"
+#include "SettingsControls.h"
+#include "SystemFolders.h"
+#include "WizardSeams.h"
+
+class QCheckBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QMimeData;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
+class QThread;
+class QTimer;
+class QToolButton;
+
+namespace glimmer {
+class PrivateWorkFolder;
+}
+
+namespace glimmer::wizard {
+
+class BatchFileList;
+class CTooltip;
+class LinkLabel;
+
+enum class WizardPage { Welcome, Input, BatchInput, Ready, Extracting, Finished };
+
+// What the window starts with. The defaults are those of the real program.
+struct WizardStart {
+    // The command line after the program name, its words joined by blanks.
+    QString commandLine;
+    // The application folder; "" means the folder of the running executable.
+    QString appFolder;
+    // The settings of this run; null detects portable mode in appFolder and
+    // uses the store that follows from it.
+    std::unique_ptr<settings::SettingsSession> session;
+    // The engine's pause per job and per container extraction.
+    int pauseMilliseconds = 1000;
+    WizardSeams seams;
+};
+
+inline constexpr char kHomepageUrl[] = "https://quillmark.example.com/";
+inline constexpr char kHomepageCaption[] = "quillmark.example.com";
+inline constexpr char kFoliograbDownloadUrl[] = "https://quillmark.example.com/foliograb/download/";
+inline constexpr char kProgramTitle[] = "Glimmerdoc";
+
+class FrmMain : public QDialog, public settings::SettingsControls {
+    Q_OBJECT
+public:
+    explicit FrmMain(WizardStart start = {}, QWidget* parent = nullptr);
+    ~FrmMain() override;
+
+    // The page model.
+    WizardPage currentPage() const { return WizardPage_; }
+    void ShowPage();
+    void UpdateNextButton();
+
+    // The single-document page.
+    void TakeDroppedDocument(const QMimeData* data);
+
+    // The batch list. Returns false after a failure (already reported).
+    bool AddBatchDocument(const QString& path);
+    void AddDroppedToBatch(const QMimeData* data);
+    const QStringList& lstFilesComplete() const { return lstFilesComplete_; }
+
+    // The jobs of the last Next and whether a run is going on.
+    const JobList& jobList() const { return JobList_; }
+    bool isRunning() const { return worker_ != nullptr; }
+    const SystemFolders& systemFolders() const { return SystemFolders_; }
+    QString workFolder() const;
+    WizardSeams& seams() { return seams_; }
+    settings::SettingsSession& settingsSession() { return *session_; }
+    const std::vector<CTooltip*>& helpTips() const { return HelpTips_; }
+
+    // SettingsControls, over the real controls.
+    int chkSkipReadyPage() const override;
+    void setChkSkipReadyPage(int state) override;
+    int chkBatchCreateFolders() const override;
+    void setChkBatchCreateFolders(int state) override;
+    int chkCreateFolders() const override;
+    void setChkCreateFolders(int state) override;
+    int chkBatchMode() const override;
+    void setChkBatchMode(int state) override;
+    QString txtBatchOutput() const override;
+    void setTxtBatchOutput(const QString& text) override;
+    int optBatchOutput() const override;
+    void selectOptBatchOutput(int index) override;
+    QString txtInput() const override;
+    void setTxtInput(const QString& text) override;
+    QString txtOutput() const override;
+    void setTxtOutput(const QString& text) override;
+    QString txtBasename() const override;
+    void setTxtBasename(const QString& text) override;
+    void TakeDocument(const QString& path, bool deriveFields) override;
+
+signals:
+    // The finished page is up after a run (tests wait for it).
+    void runFinished();
+
+public slots:
+    void reject() override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // Building the window.
+    void BuildSkeleton();
+    void BuildWelcomePage();
+    void BuildInputPage();
+    void BuildBatchInputPage();
+    void BuildReadyPage();
+    void BuildExecutePage();
+    void BuildFinishedPage();
+    void CreateHelpTips();
+    QFrame* MakeContentFrame(const QString& name, bool besideSplash);
+    LinkLabel* MakeLink(int index, const QString& text, QWidget* parent);
+
+    // Start-up and shutdown.
+    void Form_Activate();
+    void CommandLineStart();
+    bool Unload();
+
+    // Navigation.
+    void cmdNext_Click();
+    void cmdBack_Click();
+    void chkBatchMode_Click();
+    void ReportRunTimeError(int number, const QString& description);
+
+    // The input pages.
+    void cmdInput_Click();
+    void cmdOutput_Click();
+    void cmdAdd_Click();
+    void cmdRemoveSelected_Click();
+    void cmdBatchOutput_Click();
+    void RemoveSelectedEntries();
+    void UpdateDocsToProcess();
+    void txtBatchOutput_Change();
+    QString DocumentFilter() const;
+
+    // The run.
+    void RunJobs();
+    void OnJobStarting(int index, int count);
+    void OnJobFinished(int index);
+    void OnRunFinished();
+    void PasswordNotice(const std::string& message);
+
+    // Links.
+    void lblLinkButton_Click(int index);
+    void tmrRestoreLinkLabels_Timer();
+    void OpenUrl(const QUrl& url);
+
+    QMessageBox::StandardButton Message(QMessageBox::Icon icon, const QString& text,
+                                        QMessageBox::StandardButtons buttons = QMessageBox::Ok);
+
+    WizardSeams seams_;
+    QString commandLine_;
+    QString appFolder_;
+    int pauseMilliseconds_;
+    std::unique_ptr<settings::SettingsSession> session_;
+    SystemFolders SystemFolders_;
+    std::unique_ptr<PrivateWorkFolder> WorkFolder_;
+    bool FileSystemAvailable_ = false;
+    bool activated_ = false;
+    bool unloaded_ = false;
+    bool closePending_ = false;
+
+    WizardPage WizardPage_ = WizardPage::Welcome;
+    JobList JobList_;
+    QStringList lstFilesComplete_;
+    QString lastAddFolder_;
+    QString txtInputFocusText_;
+
+    // The run on its worker thread.
+    std::unique_ptr<ExtractionEngine> engine_;
+    QThread* worker_ = nullptr;
+    std::atomic<bool> stopRequested_{false};
+    std::shared_ptr<std::atomic<bool>> windowGone_ = std::make_shared<std::atomic<bool>>(false);
+    bool runBatchMode_ = false;
+    std::optional<QString> runFailure_;
+
+    // The frame of the window.
+    QFrame* picFrameTop_ = nullptr;
+    QLabel* lblTopTitle_ = nullptr;
+    QLabel* lblTopText_ = nullptr;
+    QLabel* imgTop_ = nullptr;
+    QLabel* picSplash_ = nullptr;
+    QFrame* Line1_ = nullptr;
+    QFrame* Line2_ = nullptr;
+    QFrame* Line3_ = nullptr;
+    QFrame* Line4_ = nullptr;
+    QCheckBox* chkBatchMode_ = nullptr;
+    QPushButton* cmdBack_ = nullptr;
+    QPushButton* cmdNext_ = nullptr;
+    QPushButton* cmdCancel_ = nullptr;
+
+    QFrame* picFrameWelcome_ = nullptr;
+    QFrame* picFrameInput_ = nullptr;
+    QFrame* picFrameBatchInput_ = nullptr;
+    QFrame* picFrameBegin_ = nullptr;
+    QFrame* picFrameExecute_ = nullptr;
+    QFrame* picFrameFinished_ = nullptr;
+
+    // Input page.
+    QLineEdit* txtInput_ = nullptr;
+    QToolButton* cmdInput_ = nullptr;
+    QLineEdit* txtOutput_ = nullptr;
+    QToolButton* cmdOutput_ = nullptr;
+    QCheckBox* chkCreateFolders_ = nullptr;
+    QLineEdit* txtBasename_ = nullptr;
+
+    // Batch input page.
+    BatchFileList* lwFiles_ = nullptr;
+    QLabel* lblDocsToProcess_ = nullptr;
+    QPushButton* cmdAdd_ = nullptr;
+    QPushButton* cmdRemoveSelected_ = nullptr;
+    QRadioButton* optBatchOutput0_ = nullptr;
+    QRadioButton* optBatchOutput1_ = nullptr;
+    QLineEdit* txtBatchOutput_ = nullptr;
+    QToolButton* cmdBatchOutput_ = nullptr;
+    QCheckBox* chkBatchCreateFolders_ = nullptr;
+
+    // Ready, extracting and finished pages.
+    QCheckBox* chkSkipReadyPage_ = nullptr;
+    QLabel* lblExtractingInfo_ = nullptr;
+    QProgressBar* prgExtracting_ = nullptr;
+    QLabel* lblExecuteInfo_ = nullptr;
+    QLabel* imgDestinationFolder_ = nullptr;
+    QLabel* imgShowLog_ = nullptr;
+    QPlainTextEdit* txtBatchLog_ = nullptr;
+    std::vector<LinkLabel*> lblLinkButton_;
+    QTimer* tmrRestoreLinkLabels_ = nullptr;
+
+    // Balloon help: the icons and their tips, indexed like the design's array.
+    QLabel* picTooltip4_ = nullptr;
+    QLabel* picTooltip6_ = nullptr;
+    std::vector<CTooltip*> HelpTips_;
+};
+
+}  // namespace glimmer::wizard

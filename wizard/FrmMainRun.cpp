@@ -1,0 +1,171 @@
+// The wizard window: the run on its worker thread, the finished page and the
+// link labels.
+#include <QCheckBox>
+#include <QCursor>
+#include <QDesktopServices>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QThread>
+#include <QTimer>
+#include <chrono>
+#include <future>
+
+#include "FrmMain.h"
+#include "JobRunner.h"
+#include "LinkLabel.h"
+#include "NativePaths.h"
+#include "RunSummary.h"
+#include "WorkFolder.h"
+
+namespace glimmer::wizard {
+
+void FrmMain::RunJobs() {
+    lblLinkButton_[3]->show();
+    imgDestinationFolder_->show();
+    lblExtractingInfo_->setText(QStringLiteral("Processing, please wait..."));
+    prgExtracting_->setRange(0, JobList_.Count());
+    prgExtracting_->setValue(0);
+    runBatchMode_ = chkBatchMode_->isChecked();
+    runFailure_.reset();
+    stopRequested_ = false;
+
+    EngineOptions options;
+    options.WorkFolder = WorkFolder_ ? WorkFolder_->path() : std::string();
+    options.AppFolder = ToNative(appFolder_);
+    options.PauseMilliseconds = pauseMilliseconds_;
+    options.PasswordNotice = [this](const ExtractionJob&, const std::string& message) {
+        PasswordNotice(message);
+    };
+    engine_ = std::make_unique<ExtractionEngine>(std::move(options));
+
+    RunCallbacks callbacks;
+    callbacks.Parallel = 1;
+    callbacks.StopRequested = &stopRequested_;
+    callbacks.JobStarting = [this](int index, int count) {
+        QMetaObject::invokeMethod(this, [this, index, count] { OnJobStarting(index, count); },
+                                  Qt::QueuedConnection);
+    };
+    callbacks.JobFinished = [this](int index) {
+        QMetaObject::invokeMethod(this, [this, index] { OnJobFinished(index); }, Qt::QueuedConnection);
+    };
+
+    worker_ = QThread::create([this, callbacks] {
+        try {
+            glimmer::RunJobs(JobList_, *engine_, callbacks);
+        } catch (const std::exception& e) {
+            runFailure_ = QString::fromLocal8Bit(e.what());
+        } catch (...) {
+            runFailure_ = QStringLiteral("Unknown failure");
+        }
+    });
+    worker_->setObjectName(QStringLiteral("extraction worker"));
+    // finished is emitted on the worker; the connection queues it behind the
+    // progress calls already posted.
+    connect(worker_, &QThread::finished, this, &FrmMain::OnRunFinished, Qt::QueuedConnection);
+    worker_->start();
+}
+
+void FrmMain::OnJobStarting(int index, int count) {
+    if (count > 1)
+        lblExtractingInfo_->setText(QStringLiteral("Processing document %1 of %2 ...").arg(index).arg(count));
+}
+
+void FrmMain::OnJobFinished(int index) { prgExtracting_->setValue(index); }
+
+void FrmMain::PasswordNotice(const std::string& message) {
+    // Runs on the worker: the box is shown on the window's thread, and the
+    // run waits until it is closed (or the window is gone).
+    auto closed = std::make_shared<std::promise<void>>();
+    std::future<void> done = closed->get_future();
+    const QString text = QString::fromStdString(message);
+    QMetaObject::invokeMethod(
+        this,
+        [this, closed, text] {
+            Message(QMessageBox::Critical, text);
+            closed->set_value();
+        },
+        Qt::QueuedConnection);
+    std::shared_ptr<std::atomic<bool>> gone = windowGone_;
+    while (done.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready)
+        if (*gone) return;
+}
+
+void FrmMain::OnRunFinished() {
+    if (!worker_) return;
+    worker_->wait();
+    worker_->deleteLater();
+    worker_ = nullptr;
+    engine_.reset();
+
+    if (closePending_) {
+        close();
+        return;
+    }
+    if (runFailure_) {
+        // The page stays as reached; only closing the window is left.
+        ReportRunTimeError(5, *runFailure_);
+        return;
+    }
+
+    const RunSummary summary = SummarizeRun(JobList_, runBatchMode_);
+    lblExecuteInfo_->setText(QString::fromStdString(summary.Headline));
+    lblLinkButton_[3]->setVisible(summary.ShowDestinationLink);
+    imgDestinationFolder_->setVisible(summary.ShowDestinationLink);
+    txtBatchLog_->hide();
+    txtBatchLog_->clear();
+    lblLinkButton_[5]->setVisible(summary.ShowLogLink);
+    imgShowLog_->setVisible(summary.ShowLogLink);
+    if (summary.ShowLogLink) txtBatchLog_->setPlainText(QString::fromStdString(JoinLogLines(summary, "\n")));
+
+    WizardPage_ = WizardPage::Finished;
+    ShowPage();
+    emit runFinished();
+}
+
+void FrmMain::OpenUrl(const QUrl& url) {
+    // Whether the desktop could open it is not examined: a vanished folder
+    // or a missing browser simply opens nothing.
+    if (seams_.openUrl)
+        seams_.openUrl(url);
+    else
+        QDesktopServices::openUrl(url);
+}
+
+void FrmMain::lblLinkButton_Click(int index) {
+    switch (index) {
+    case 2:
+        OpenUrl(QUrl(QString::fromLatin1(kHomepageUrl)));
+        break;
+    case 3:
+        OpenUrl(QUrl::fromLocalFile(txtOutput_->text()));
+        break;
+    case 4:
+        OpenUrl(QUrl(QString::fromLatin1(kFoliograbDownloadUrl)));
+        break;
+    case 5:
+        txtBatchLog_->show();
+        txtBatchLog_->raise();
+        break;
+    default:
+        break;
+    }
+}
+
+void FrmMain::tmrRestoreLinkLabels_Timer() {
+    // A backstop for leave events that never come (the pointer left the
+    // window too fast): every red label not under the pointer turns back.
+    bool anyHovered = false;
+    const QPoint pointer = QCursor::pos();
+    for (LinkLabel* link : lblLinkButton_) {
+        if (!link || !link->isHovered()) continue;
+        if (link->isVisible() && link->containsGlobalPoint(pointer))
+            anyHovered = true;
+        else
+            link->setHovered(false);
+    }
+    if (!anyHovered) tmrRestoreLinkLabels_->stop();
+}
+
+}  // namespace glimmer::wizard

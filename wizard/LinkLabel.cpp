@@ -1,0 +1,54 @@
+#include "LinkLabel.h"
+
+#include <QMouseEvent>
+
+namespace glimmer::wizard {
+
+LinkLabel::LinkLabel(int index, const QString& text, QWidget* parent)
+    : QLabel(text, parent), index_(index) {
+    setObjectName(QStringLiteral("lblLinkButton%1").arg(index));
+    setMouseTracking(true);
+    setCursor(Qt::PointingHandCursor);
+    setAutoFillBackground(false);
+    setTextFormat(Qt::PlainText);
+    setHovered(false);
+}
+
+void LinkLabel::setHovered(bool hovered) {
+    hovered_ = hovered;
+    QPalette p = palette();
+    p.setColor(QPalette::WindowText, hovered ? kLinkHoverColour : kLinkColour);
+    setPalette(p);
+}
+
+bool LinkLabel::containsGlobalPoint(const QPoint& globalPos) const {
+    const QPoint local = mapFromGlobal(globalPos);
+    return local.x() >= 0 && local.x() <= width() && local.y() >= 0 && local.y() <= height();
+}
+
+void LinkLabel::enterEvent(QEnterEvent* event) {
+    setHovered(true);
+    emit hoverStarted();
+    QLabel::enterEvent(event);
+}
+
+void LinkLabel::mouseMoveEvent(QMouseEvent* event) {
+    if (!hovered_) {
+        setHovered(true);
+        emit hoverStarted();
+    }
+    QLabel::mouseMoveEvent(event);
+}
+
+void LinkLabel::leaveEvent(QEvent* event) {
+    setHovered(false);
+    QLabel::leaveEvent(event);
+}
+
+void LinkLabel::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        emit clicked(index_);
+    QLabel::mouseReleaseEvent(event);
+}
+
+}  // namespace glimmer::wizard
