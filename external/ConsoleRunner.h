@@ -61,7 +61,7 @@ struct ConsoleLimits {
 // The seam between the engine's routes and real processes: routes take a
 // ConsoleRunner&, tests hand them a fake that replays recorded output.
 class ConsoleRunner {
-public:
+  public:
     virtual ~ConsoleRunner() = default;
     virtual ConsoleResult Run(const std::string& program, const std::vector<std::string>& arguments,
                               const std::string& workingFolder) const = 0;
@@ -73,13 +73,13 @@ public:
 
 // Starts real processes (posix_spawn). Safe to use from several threads at once.
 class ProcessConsoleRunner : public ConsoleRunner {
-public:
+  public:
     explicit ProcessConsoleRunner(ConsoleLimits limits = {}) : limits_(limits) {}
     using ConsoleRunner::Run;
     ConsoleResult Run(const std::string& program, const std::vector<std::string>& arguments,
                       const std::string& workingFolder) const override;
 
-private:
+  private:
     ConsoleLimits limits_;
 };
 

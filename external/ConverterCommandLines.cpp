@@ -49,8 +49,9 @@ ConsoleCommand SwfListingCommand(const fs::path& appFolder, const fs::path& docu
     return Tool(appFolder, "SWFTools", "swfextract", {PathArgument(document)});
 }
 
-ConsoleCommand SwfExtractionCommand(const fs::path& appFolder, SwfPictureKind kind, std::uint16_t id,
-                                    const fs::path& document, const fs::path& target) {
+ConsoleCommand SwfExtractionCommand(const fs::path& appFolder, SwfPictureKind kind,
+                                    std::uint16_t id, const fs::path& document,
+                                    const fs::path& target) {
     return Tool(appFolder, "SWFTools", "swfextract",
                 {kind == SwfPictureKind::Png ? "-p" : "-j", std::to_string(id),
                  PathArgument(document), "-o", PathArgument(target)});

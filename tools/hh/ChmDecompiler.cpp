@@ -64,7 +64,8 @@ std::string MakeFolders(const fs::path& destination, const fs::path& relativeFol
         Presence presence = Look(current, error);
         if (presence == Presence::Missing && error == ENOENT) {
             if (::mkdir(current.c_str(), 0777) == 0) continue;
-            if (errno != EEXIST) return "cannot create folder " + current.string() + ": " + std::strerror(errno);
+            if (errno != EEXIST)
+                return "cannot create folder " + current.string() + ": " + std::strerror(errno);
             presence = Look(current, error);
         }
         if (presence == Presence::Folder) continue;
@@ -77,7 +78,8 @@ std::string MakeFolders(const fs::path& destination, const fs::path& relativeFol
 
 void WriteObject(Session& s, chmUnitInfo* ui, const std::string& relative) {
     const fs::path relativePath(relative);
-    if (std::string problem = MakeFolders(s.destination, relativePath.parent_path()); !problem.empty()) {
+    if (std::string problem = MakeFolders(s.destination, relativePath.parent_path());
+        !problem.empty()) {
         s.err << "hh: refused " << ui->path << ": " << problem << "\n";
         ++s.result.refused;
         return;
@@ -86,8 +88,8 @@ void WriteObject(Session& s, chmUnitInfo* ui, const std::string& relative) {
     int error = 0;
     Presence presence = Look(target, error);
     if (presence == Presence::Folder || presence == Presence::Other) {
-        s.err << "hh: refused " << ui->path << ": a link or folder is in the way: " << target.string()
-              << "\n";
+        s.err << "hh: refused " << ui->path
+              << ": a link or folder is in the way: " << target.string() << "\n";
         ++s.result.refused;
         return;
     }
@@ -95,8 +97,8 @@ void WriteObject(Session& s, chmUnitInfo* ui, const std::string& relative) {
         AtomicFile out(target);
         LONGUINT64 done = 0;
         while (done < ui->length) {
-            LONGINT64 chunk = static_cast<LONGINT64>(
-                std::min<LONGUINT64>(ui->length - done, s.buffer.size()));
+            LONGINT64 chunk =
+                static_cast<LONGINT64>(std::min<LONGUINT64>(ui->length - done, s.buffer.size()));
             LONGINT64 got = chm_retrieve_object(s.file, ui, s.buffer.data(), done, chunk);
             if (got <= 0) {
                 s.err << "hh: cannot read " << ui->path << ": the help file is damaged\n";
@@ -134,7 +136,8 @@ int OnObject(chmFile*, chmUnitInfo* ui, void* context) {
 
 }  // namespace
 
-DecompileResult DecompileChm(const fs::path& helpFile, const fs::path& destination, std::ostream& err) {
+DecompileResult DecompileChm(const fs::path& helpFile, const fs::path& destination,
+                             std::ostream& err) {
     DecompileResult result;
     struct stat st {};
     if (::stat(helpFile.c_str(), &st) != 0) {
@@ -161,7 +164,8 @@ DecompileResult DecompileChm(const fs::path& helpFile, const fs::path& destinati
             return result;
         }
     } else if (presence != Presence::Folder) {
-        err << "hh: the destination " << destination.string() << " is not a folder (or is a link)\n";
+        err << "hh: the destination " << destination.string()
+            << " is not a folder (or is a link)\n";
         return result;
     }
 

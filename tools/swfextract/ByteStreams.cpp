@@ -1,8 +1,9 @@
 #include "ByteStreams.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
-#include <unistd.h>
 
 namespace glimmer::swf {
 

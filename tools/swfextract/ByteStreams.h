@@ -13,46 +13,46 @@ namespace glimmer::swf {
 
 // Every reading or decoding failure of a movie; the message is meant for the user.
 class SwfError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
 class ByteSource {
-public:
+  public:
     virtual ~ByteSource() = default;
     // Reads up to size bytes; returns 0 only at the end of the data.
     virtual std::size_t read(void* buffer, std::size_t size) = 0;
 };
 
 class ByteSink {
-public:
+  public:
     virtual ~ByteSink() = default;
     virtual void write(const void* data, std::size_t size) = 0;
 };
 
 // Reads an open file descriptor (not owned).
 class DescriptorSource : public ByteSource {
-public:
+  public:
     explicit DescriptorSource(int fd) : fd_(fd) {}
     std::size_t read(void* buffer, std::size_t size) override;
 
-private:
+  private:
     int fd_;
 };
 
 class MemorySource : public ByteSource {
-public:
+  public:
     MemorySource(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
     std::size_t read(void* buffer, std::size_t size) override;
 
-private:
+  private:
     const std::uint8_t* data_;
     std::size_t size_;
     std::size_t position_ = 0;
 };
 
 class MemorySink : public ByteSink {
-public:
+  public:
     void write(const void* data, std::size_t size) override;
     std::vector<std::uint8_t> bytes;
 };

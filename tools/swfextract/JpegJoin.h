@@ -18,7 +18,8 @@ namespace glimmer::swf {
 // The byte ranges to drop, as [offset, offset + 4) pairs of the marker walk
 // (marker fill bytes included). The walk follows segment lengths and skips
 // entropy-coded data, so a FF D9 FF D8 inside a segment's payload stays.
-std::vector<std::pair<std::size_t, std::size_t>> FindEoiSoiPairs(std::span<const std::uint8_t> jpeg);
+std::vector<std::pair<std::size_t, std::size_t>> FindEoiSoiPairs(
+    std::span<const std::uint8_t> jpeg);
 
 // The data with those pairs removed.
 std::vector<std::uint8_t> JoinJpegStreams(std::span<const std::uint8_t> jpeg);

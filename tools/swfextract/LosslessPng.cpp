@@ -14,7 +14,7 @@ namespace {
 
 // Inflates the bitmap data in pieces of exactly the requested size.
 class BitmapInflater {
-public:
+  public:
     explicit BitmapInflater(std::span<const std::uint8_t> compressed) {
         if (inflateInit(&stream_) != Z_OK) throw SwfError("cannot start the zlib decoder");
         stream_.next_in = const_cast<Bytef*>(compressed.data());
@@ -39,7 +39,7 @@ public:
         }
     }
 
-private:
+  private:
     z_stream stream_{};
     bool ended_ = false;
 };
@@ -73,7 +73,7 @@ void PngWarning(png_structp, png_const_charp) {}
 
 // Produces the PNG rows (RGB or RGBA, 8 bits per channel) of one bitmap.
 class RowSource {
-public:
+  public:
     RowSource(std::span<const std::uint8_t> body, bool withAlpha) : withAlpha_(withAlpha) {
         if (body.size() < 7) throw SwfError("the bitmap tag is too short");
         format_ = body[2];
@@ -97,7 +97,8 @@ public:
             inflater_->readExact(table.data(), table.size());
             palette_.assign(256 * 4, 0);  // indices past the table: transparent black
             for (unsigned i = 0; i < colours_; ++i) {
-                std::uint8_t r = table[i * entry], g = table[i * entry + 1], b = table[i * entry + 2];
+                std::uint8_t r = table[i * entry], g = table[i * entry + 1],
+                             b = table[i * entry + 2];
                 std::uint8_t a = withAlpha_ ? table[i * entry + 3] : 255;
                 StoreColour(&palette_[i * 4], r, g, b, a);
             }
@@ -137,8 +138,10 @@ public:
         }
     }
 
-private:
-    static std::uint8_t Expand5(unsigned v) { return static_cast<std::uint8_t>((v << 3) | (v >> 2)); }
+  private:
+    static std::uint8_t Expand5(unsigned v) {
+        return static_cast<std::uint8_t>((v << 3) | (v >> 2));
+    }
 
     // Undoes the premultiplied alpha of the second tag; opaque colours pass unchanged.
     void StoreColour(std::uint8_t* out, unsigned r, unsigned g, unsigned b, unsigned a) const {

@@ -22,7 +22,7 @@ std::uint32_t ReadLe32(const std::uint8_t* p) {
 }  // namespace
 
 class MovieStream::Decoder {
-public:
+  public:
     virtual ~Decoder() = default;
     virtual std::size_t read(void* buffer, std::size_t size) = 0;
 };
@@ -30,16 +30,16 @@ public:
 namespace {
 
 class StoredDecoder : public MovieStream::Decoder {
-public:
+  public:
     explicit StoredDecoder(ByteSource& file) : file_(file) {}
     std::size_t read(void* buffer, std::size_t size) override { return file_.read(buffer, size); }
 
-private:
+  private:
     ByteSource& file_;
 };
 
 class ZlibDecoder : public MovieStream::Decoder {
-public:
+  public:
     explicit ZlibDecoder(ByteSource& file) : file_(file), input_(kInputBufferSize) {
         if (inflateInit(&stream_) != Z_OK) throw SwfError("cannot start the zlib decoder");
     }
@@ -69,7 +69,7 @@ public:
         return wanted - stream_.avail_out;
     }
 
-private:
+  private:
     ByteSource& file_;
     std::vector<Bytef> input_;
     z_stream stream_{};
@@ -77,7 +77,7 @@ private:
 };
 
 class LzmaDecoder : public MovieStream::Decoder {
-public:
+  public:
     // The movie keeps the 5 property bytes of the LZMA "alone" format but not
     // its 8-byte size field; the decoder gets that header rebuilt, with the
     // body length from the movie header as the uncompressed size.
@@ -92,9 +92,11 @@ public:
         std::uint64_t dictionary = ReadLe32(header.data() + 1);
         std::uint64_t enough = std::max<std::uint64_t>(bodyLength, 4096);
         if (dictionary > enough) {
-            for (int i = 0; i < 4; ++i) header[1 + i] = static_cast<std::uint8_t>(enough >> (8 * i));
+            for (int i = 0; i < 4; ++i)
+                header[1 + i] = static_cast<std::uint8_t>(enough >> (8 * i));
         }
-        for (int i = 0; i < 8; ++i) header[5 + i] = static_cast<std::uint8_t>(bodyLength >> (8 * i));
+        for (int i = 0; i < 8; ++i)
+            header[5 + i] = static_cast<std::uint8_t>(bodyLength >> (8 * i));
         // The rebuilt header goes in ahead of the file's data.
         std::memcpy(input_.data(), header.data(), header.size());
         stream_.next_in = input_.data();
@@ -126,7 +128,7 @@ public:
         return size - stream_.avail_out;
     }
 
-private:
+  private:
     ByteSource& file_;
     std::vector<std::uint8_t> input_;
     lzma_stream stream_ = LZMA_STREAM_INIT;

@@ -16,7 +16,7 @@
 namespace glimmer::swf {
 
 class MovieStream {
-public:
+  public:
     // Reads and checks the header; throws SwfError for anything but a movie.
     explicit MovieStream(ByteSource& file);
     ~MovieStream();
@@ -35,7 +35,7 @@ public:
 
     class Decoder;
 
-private:
+  private:
     ByteSource& file_;
     std::unique_ptr<Decoder> decoder_;
     char signature_ = 0;

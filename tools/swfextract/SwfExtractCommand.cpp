@@ -23,16 +23,16 @@ constexpr const char* kUsage =
     "       swfextract -j ID FILE -o TARGET\n";
 
 class AtomicFileSink : public ByteSink {
-public:
+  public:
     explicit AtomicFileSink(AtomicFile& file) : file_(file) {}
     void write(const void* data, std::size_t size) override { file_.write(data, size); }
 
-private:
+  private:
     AtomicFile& file_;
 };
 
 class InputFile {
-public:
+  public:
     explicit InputFile(const std::string& path) {
         fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd_ < 0) throw SwfError("cannot open " + path + ": " + std::strerror(errno));
@@ -42,7 +42,7 @@ public:
     InputFile& operator=(const InputFile&) = delete;
     int fd() const { return fd_; }
 
-private:
+  private:
     int fd_ = -1;
 };
 

@@ -45,7 +45,8 @@ std::size_t ImageDataOffset(std::uint16_t code) {
 constexpr std::uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
 
 std::optional<PictureKind> KindOfImageData(std::span<const std::uint8_t> data) {
-    if (data.size() >= 8 && std::memcmp(data.data(), kPngSignature, 8) == 0) return PictureKind::Png;
+    if (data.size() >= 8 && std::memcmp(data.data(), kPngSignature, 8) == 0)
+        return PictureKind::Png;
     if (data.size() >= 2 && data[0] == 0xFF && (data[1] == 0xD8 || data[1] == 0xD9))
         return PictureKind::Jpeg;
     return std::nullopt;
@@ -155,7 +156,8 @@ void ExtractPicture(ByteSource& file, std::uint16_t id, PictureKind kind, ByteSi
 
         auto actual = KindOfTag(tag.code, whole.first(std::min<std::size_t>(whole.size(), 16)));
         if (!actual)
-            throw SwfError("object " + std::to_string(id) + " holds image data that is neither JPEG nor PNG");
+            throw SwfError("object " + std::to_string(id) +
+                           " holds image data that is neither JPEG nor PNG");
         if (*actual != kind)
             throw SwfError("object " + std::to_string(id) + " is a " + KindName(*actual) +
                            " picture, not a " + KindName(kind) + " picture");

@@ -27,9 +27,9 @@ bool TagReader::next(TagHeader& tag) {
     if (tag.length == 0x3F) {
         std::uint8_t len[4];
         movie_.readExact(len, 4);
-        tag.length = static_cast<std::uint32_t>(len[0]) | (static_cast<std::uint32_t>(len[1]) << 8) |
-                     (static_cast<std::uint32_t>(len[2]) << 16) |
-                     (static_cast<std::uint32_t>(len[3]) << 24);
+        tag.length =
+            static_cast<std::uint32_t>(len[0]) | (static_cast<std::uint32_t>(len[1]) << 8) |
+            (static_cast<std::uint32_t>(len[2]) << 16) | (static_cast<std::uint32_t>(len[3]) << 24);
     }
     if (tag.code == 0) return false;
     bodyLeft_ = tag.length;

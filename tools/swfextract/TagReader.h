@@ -20,7 +20,7 @@ struct TagHeader {
 };
 
 class TagReader {
-public:
+  public:
     // Reads the frame header; throws SwfError when the movie ends inside it.
     explicit TagReader(MovieStream& movie);
 
@@ -35,7 +35,7 @@ public:
     // claims more bytes than the movie holds fails without a huge allocation.
     std::vector<std::uint8_t> readRestOfBody();
 
-private:
+  private:
     MovieStream& movie_;
     std::uint32_t bodyLeft_ = 0;
 };

@@ -1,5 +1,3 @@
-#include "ConsoleRunner.h"
-
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
@@ -8,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 #include <thread>
+
+#include "ConsoleRunner.h"
 
 namespace fs = std::filesystem;
 using glimmer::ConsoleCommand;
@@ -37,7 +37,7 @@ std::vector<std::string> SplitAtNul(const std::string& text) {
 }
 
 class TempFolder {
-public:
+  public:
     TempFolder() {
         std::string pattern = (fs::temp_directory_path() / "console-test-XXXXXX").string();
         path_ = mkdtemp(pattern.data());
@@ -45,7 +45,7 @@ public:
     ~TempFolder() { fs::remove_all(path_); }
     const fs::path& path() const { return path_; }
 
-private:
+  private:
     fs::path path_;
 };
 
@@ -73,7 +73,8 @@ class ConsoleRunnerExit : public ::testing::TestWithParam<ExitCase> {};
 
 TEST_P(ConsoleRunnerExit, ReportsStatusAndKeepsStreamsApart) {
     const ExitCase& c = GetParam();
-    ConsoleResult r = ProcessConsoleRunner().Run(kProbe, {"exit", std::to_string(c.status), c.out, c.err}, "");
+    ConsoleResult r =
+        ProcessConsoleRunner().Run(kProbe, {"exit", std::to_string(c.status), c.out, c.err}, "");
     EXPECT_EQ(r.end, ConsoleEnd::Exited) << r.errorText;
     EXPECT_EQ(r.status, c.status);
     EXPECT_EQ(r.output, c.out);
@@ -91,9 +92,16 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ConsoleRunner, ArgumentsArriveUnchangedInTheChildsFolder) {
     TempFolder folder;
-    const std::vector<std::string> arguments = {
-        "x\" -o \"/home/u/.bashrc.swf", "$HOME and $(rm -rf x) `id`", "two words", "",
-        "-o", "semi;colon|pipe&amp>redirect", "line\nbreak", "'single'", "back\\slash", "*"};
+    const std::vector<std::string> arguments = {"x\" -o \"/home/u/.bashrc.swf",
+                                                "$HOME and $(rm -rf x) `id`",
+                                                "two words",
+                                                "",
+                                                "-o",
+                                                "semi;colon|pipe&amp>redirect",
+                                                "line\nbreak",
+                                                "'single'",
+                                                "back\\slash",
+                                                "*"};
     std::vector<std::string> probeArgs = {"args"};
     probeArgs.insert(probeArgs.end(), arguments.begin(), arguments.end());
     const fs::path callerFolder = fs::current_path();
@@ -112,8 +120,8 @@ TEST(ConsoleRunner, RelativeProgramPathMeansTheCallersFolder) {
     TempFolder folder;
     const fs::path callerFolder = fs::current_path();
     fs::current_path(fs::path(kProbe).parent_path());
-    ConsoleResult r = RunConsoleCommand(
-        ConsoleCommand{fs::path(kProbe).filename().string(), {"exit", "0", "ok", ""}, folder.path().string()});
+    ConsoleResult r = RunConsoleCommand(ConsoleCommand{
+        fs::path(kProbe).filename().string(), {"exit", "0", "ok", ""}, folder.path().string()});
     fs::current_path(callerFolder);
     EXPECT_EQ(r.status, 0) << r.errorText;
     EXPECT_EQ(r.output, "ok");
@@ -127,10 +135,11 @@ TEST(ConsoleRunner, ProgramThatCannotStartGivesErrorAndNoOutput) {
         std::string program;
         std::string workingFolder;
     };
-    for (const Case& c : {Case{(folder.path() / "missing").string(), ""},
-                          Case{notExecutable.string(), ""},
-                          Case{kProbe, (folder.path() / "no-such-folder").string()}}) {
-        ConsoleResult r = ProcessConsoleRunner().Run(c.program, {"exit", "0", "out", ""}, c.workingFolder);
+    for (const Case& c :
+         {Case{(folder.path() / "missing").string(), ""}, Case{notExecutable.string(), ""},
+          Case{kProbe, (folder.path() / "no-such-folder").string()}}) {
+        ConsoleResult r =
+            ProcessConsoleRunner().Run(c.program, {"exit", "0", "out", ""}, c.workingFolder);
         EXPECT_EQ(r.end, ConsoleEnd::CannotStart) << c.program;
         EXPECT_NE(r.status, 0) << c.program;
         EXPECT_NE(r.errorText, "") << c.program;
@@ -140,7 +149,8 @@ TEST(ConsoleRunner, ProgramThatCannotStartGivesErrorAndNoOutput) {
 
 TEST(ConsoleRunner, ProgramPastTheTimeLimitIsEndedAndItsOutputDropped) {
     for (bool deafToTerm : {false, true}) {
-        ProcessConsoleRunner runner(ConsoleLimits{std::chrono::milliseconds(300), std::chrono::milliseconds(200)});
+        ProcessConsoleRunner runner(
+            ConsoleLimits{std::chrono::milliseconds(300), std::chrono::milliseconds(200)});
         std::vector<std::string> args = {"sleep", "30000"};
         if (deafToTerm) args.push_back("ignore-term");
         auto start = std::chrono::steady_clock::now();
@@ -157,14 +167,16 @@ TEST(ConsoleRunner, ProgramPastTheTimeLimitIsEndedAndItsOutputDropped) {
 TEST(ConsoleRunner, TimeLimitEndsTheProgramsChildrenToo) {
     TempFolder folder;
     const fs::path pidFile = folder.path() / "child.pid";
-    ProcessConsoleRunner runner(ConsoleLimits{std::chrono::milliseconds(500), std::chrono::milliseconds(200)});
+    ProcessConsoleRunner runner(
+        ConsoleLimits{std::chrono::milliseconds(500), std::chrono::milliseconds(200)});
     ConsoleResult r = runner.Run(kProbe, {"family", pidFile.string()}, "");
     ASSERT_EQ(r.end, ConsoleEnd::TimedOut);
     pid_t child = 0;
     std::ifstream(pidFile) >> child;
     ASSERT_GT(child, 0) << "the child never started";
     // The orphan is reaped by whoever adopts it; give that a moment.
-    for (int i = 0; i < 100 && ProcessRuns(child); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    for (int i = 0; i < 100 && ProcessRuns(child); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_FALSE(ProcessRuns(child));
     if (ProcessRuns(child)) kill(child, SIGKILL);
 }
@@ -183,7 +195,8 @@ TEST(ConsoleRunner, LargeOutputOnBothStreamsIsReadWithoutDeadlock) {
     EXPECT_EQ(r.output, std::string(bytes, 'o'));
     EXPECT_EQ(r.furtherText, std::string(bytes, 'e'));
 
-    ProcessConsoleRunner capped(ConsoleLimits{std::chrono::seconds(120), std::chrono::seconds(2), 1000});
+    ProcessConsoleRunner capped(
+        ConsoleLimits{std::chrono::seconds(120), std::chrono::seconds(2), 1000});
     ConsoleResult c = capped.Run(kProbe, {"flood", std::to_string(bytes)}, "");
     EXPECT_EQ(c.status, 0) << c.errorText;
     EXPECT_EQ(c.output, std::string(1000, 'o'));
@@ -198,7 +211,10 @@ TEST(ConsoleRunner, RunsAtTheSameTimeKeepTheirOwnOutput) {
     for (int i = 0; i < kJobs; ++i) {
         threads.emplace_back([&, i] {
             for (int round = 0; round < 5; ++round)
-                results[i] = runner.Run(kProbe, {"exit", std::to_string(i), "job " + std::to_string(i), "e" + std::to_string(i)}, "");
+                results[i] = runner.Run(kProbe,
+                                        {"exit", std::to_string(i), "job " + std::to_string(i),
+                                         "e" + std::to_string(i)},
+                                        "");
         });
     }
     for (auto& t : threads) t.join();
@@ -210,6 +226,8 @@ TEST(ConsoleRunner, RunsAtTheSameTimeKeepTheirOwnOutput) {
 }
 
 TEST(ConsoleCommand, DisplayTextQuotesOnlyWhereNeeded) {
-    ConsoleCommand c{"/app/SWFTools/swfextract", {"-p", "4", "/home/u/my clip.swf", "-o", "a\"b"}, "/app"};
-    EXPECT_EQ(c.displayText(), "/app/SWFTools/swfextract -p 4 \"/home/u/my clip.swf\" -o \"a\\\"b\"");
+    ConsoleCommand c{
+        "/app/SWFTools/swfextract", {"-p", "4", "/home/u/my clip.swf", "-o", "a\"b"}, "/app"};
+    EXPECT_EQ(c.displayText(),
+              "/app/SWFTools/swfextract -p 4 \"/home/u/my clip.swf\" -o \"a\\\"b\"");
 }

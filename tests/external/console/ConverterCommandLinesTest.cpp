@@ -1,8 +1,8 @@
-#include "ConverterCommandLines.h"
-
 #include <gtest/gtest.h>
 
 #include <functional>
+
+#include "ConverterCommandLines.h"
 
 namespace fs = std::filesystem;
 using namespace glimmer;
@@ -23,36 +23,54 @@ const std::string kHostile = "/home/u/My Docs/x\" -o \"/home/u/.bashrc $HOME.doc
 
 class ConverterCommandLine : public ::testing::TestWithParam<CommandCase> {};
 
-TEST_P(ConverterCommandLine, IsBuiltAsData) {
-    EXPECT_EQ(GetParam().build(), GetParam().expected);
-}
+TEST_P(ConverterCommandLine, IsBuiltAsData) { EXPECT_EQ(GetParam().build(), GetParam().expected); }
 
 INSTANTIATE_TEST_SUITE_P(
     Tools, ConverterCommandLine,
     ::testing::Values(
-        CommandCase{"Doc2x",
-                    [] { return Doc2xCommand("/opt/gd", kHostile, "/tmp/w/glimmerdoc_tmp.docx"); },
-                    {"/opt/gd/b2x/doc2x", {kHostile, "-o", "/tmp/w/glimmerdoc_tmp.docx"}, "/opt/gd/b2x"}},
-        CommandCase{"Ppt2x",
-                    [] { return Ppt2xCommand("/opt/gd", "/d/a.pps", "/tmp/w/glimmerdoc_tmp.pptx"); },
-                    {"/opt/gd/b2x/ppt2x", {"/d/a.pps", "-o", "/tmp/w/glimmerdoc_tmp.pptx"}, "/opt/gd/b2x"}},
-        CommandCase{"Fb2ToEpub",
-                    [] { return Fb2ToEpubCommand("/opt/gd", "/d/book.fb2", "/tmp/w/glimmerdoc_tmp.epub"); },
-                    {"/opt/gd/fb2/fb2toepub", {"/d/book.fb2", "/tmp/w/glimmerdoc_tmp.epub"}, "/opt/gd/fb2"}},
-        CommandCase{"Hh",
-                    [] { return HhDecompileCommand("/opt/gd", "/tmp/w/glmrtmp-3", "/d/manual.chm"); },
-                    {"/opt/gd/chm/hh", {"-decompile", "/tmp/w/glmrtmp-3/", "/d/manual.chm"}, "/opt/gd/chm"}},
-        CommandCase{"HhFolderWithSlash",
-                    [] { return HhDecompileCommand("/opt/gd/", "/tmp/w/glmrtmp/", "/d/m.chm"); },
-                    {"/opt/gd/chm/hh", {"-decompile", "/tmp/w/glmrtmp/", "/d/m.chm"}, "/opt/gd/chm"}},
-        CommandCase{"SwfListing", [] { return SwfListingCommand("/opt/gd", kHostile); },
+        CommandCase{
+            "Doc2x",
+            [] { return Doc2xCommand("/opt/gd", kHostile, "/tmp/w/glimmerdoc_tmp.docx"); },
+            {"/opt/gd/b2x/doc2x", {kHostile, "-o", "/tmp/w/glimmerdoc_tmp.docx"}, "/opt/gd/b2x"}},
+        CommandCase{
+            "Ppt2x",
+            [] { return Ppt2xCommand("/opt/gd", "/d/a.pps", "/tmp/w/glimmerdoc_tmp.pptx"); },
+            {"/opt/gd/b2x/ppt2x", {"/d/a.pps", "-o", "/tmp/w/glimmerdoc_tmp.pptx"}, "/opt/gd/b2x"}},
+        CommandCase{
+            "Fb2ToEpub",
+            [] { return Fb2ToEpubCommand("/opt/gd", "/d/book.fb2", "/tmp/w/glimmerdoc_tmp.epub"); },
+            {"/opt/gd/fb2/fb2toepub",
+             {"/d/book.fb2", "/tmp/w/glimmerdoc_tmp.epub"},
+             "/opt/gd/fb2"}},
+        CommandCase{
+            "Hh",
+            [] { return HhDecompileCommand("/opt/gd", "/tmp/w/glmrtmp-3", "/d/manual.chm"); },
+            {"/opt/gd/chm/hh",
+             {"-decompile", "/tmp/w/glmrtmp-3/", "/d/manual.chm"},
+             "/opt/gd/chm"}},
+        CommandCase{
+            "HhFolderWithSlash",
+            [] { return HhDecompileCommand("/opt/gd/", "/tmp/w/glmrtmp/", "/d/m.chm"); },
+            {"/opt/gd/chm/hh", {"-decompile", "/tmp/w/glmrtmp/", "/d/m.chm"}, "/opt/gd/chm"}},
+        CommandCase{"SwfListing",
+                    [] { return SwfListingCommand("/opt/gd", kHostile); },
                     {"/opt/gd/SWFTools/swfextract", {kHostile}, "/opt/gd/SWFTools"}},
         CommandCase{"SwfPng",
-                    [] { return SwfExtractionCommand("/opt/gd", SwfPictureKind::Png, 65535, "/d/clip.swf", "/out/clip-65535.png"); },
-                    {"/opt/gd/SWFTools/swfextract", {"-p", "65535", "/d/clip.swf", "-o", "/out/clip-65535.png"}, "/opt/gd/SWFTools"}},
+                    [] {
+                        return SwfExtractionCommand("/opt/gd", SwfPictureKind::Png, 65535,
+                                                    "/d/clip.swf", "/out/clip-65535.png");
+                    },
+                    {"/opt/gd/SWFTools/swfextract",
+                     {"-p", "65535", "/d/clip.swf", "-o", "/out/clip-65535.png"},
+                     "/opt/gd/SWFTools"}},
         CommandCase{"SwfJpeg",
-                    [] { return SwfExtractionCommand("/opt/gd", SwfPictureKind::Jpeg, 0, "/d/clip.swf", "/out/clip/0.jpg"); },
-                    {"/opt/gd/SWFTools/swfextract", {"-j", "0", "/d/clip.swf", "-o", "/out/clip/0.jpg"}, "/opt/gd/SWFTools"}}),
+                    [] {
+                        return SwfExtractionCommand("/opt/gd", SwfPictureKind::Jpeg, 0,
+                                                    "/d/clip.swf", "/out/clip/0.jpg");
+                    },
+                    {"/opt/gd/SWFTools/swfextract",
+                     {"-j", "0", "/d/clip.swf", "-o", "/out/clip/0.jpg"},
+                     "/opt/gd/SWFTools"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ConverterCommandLines, RelativePathsBecomeAbsoluteSoNoneReadsAsAnOption) {

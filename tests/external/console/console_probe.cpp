@@ -20,7 +20,8 @@ int main(int argc, char** argv) {
         char cwd[4096];
         if (!getcwd(cwd, sizeof cwd)) return 101;
         std::fwrite(cwd, 1, std::string(cwd).size() + 1, stdout);
-        for (int i = 2; i < argc; ++i) std::fwrite(argv[i], 1, std::string(argv[i]).size() + 1, stdout);
+        for (int i = 2; i < argc; ++i)
+            std::fwrite(argv[i], 1, std::string(argv[i]).size() + 1, stdout);
         return 0;
     }
     if (mode == "exit" && argc == 5) {

@@ -38,9 +38,11 @@ std::string Sha256Hex(const std::string& data) {
 }
 
 // The manual's own files, as the help project holds them.
-const std::vector<std::string> kManualContent = {
-    "chapter/page2.htm", "images/icons/logo.gif", "images/icons/x.png", "images/logo.gif", "index.hhk",
-    "index.htm",         "photo.jpg",             "scan.tif",           "style.css",       "toc.hhc"};
+const std::vector<std::string> kManualContent = {"chapter/page2.htm",  "images/icons/logo.gif",
+                                                 "images/icons/x.png", "images/logo.gif",
+                                                 "index.hhk",          "index.htm",
+                                                 "photo.jpg",          "scan.tif",
+                                                 "style.css",          "toc.hhc"};
 
 // A copy of the manual with one object name replaced by another of the same length.
 std::string PatchedManual(const std::string& from, const std::string& to) {
@@ -78,7 +80,10 @@ TEST(Hh, WritesEveryContentObjectOfTheManualInItsFolders) {
     }
     // Nothing internal ('#', '$', "::" names) and no temporary file is left.
     for (const std::string& name : files) {
-        EXPECT_EQ(name.find('#') == 0 || name.find('$') == 0 || name.find("::") != std::string::npos, false) << name;
+        EXPECT_EQ(
+            name.find('#') == 0 || name.find('$') == 0 || name.find("::") != std::string::npos,
+            false)
+            << name;
         EXPECT_EQ(name.find(".part"), std::string::npos) << name;
     }
     EXPECT_NE(ReadFile(dest / "images/logo.gif"), ReadFile(dest / "images/icons/logo.gif"))
@@ -93,20 +98,32 @@ struct PublishedPicture {
 
 TEST(Hh, PublishedHelpFilesGiveTheirStoredPictures) {
     const std::vector<PublishedPicture> pictures = {
-        {"testChm.chm", "bkarrow.gif", "5a53864803ea0473621d73344c435fbdc1b6aad2eb35ef259ee6b6773346eb7a"},
-        {"testChm.chm", "bmpbutton.bmp", "a496e70867edef7c9c08788eb38e78533fba1f9939676b600f05a59a2c51f7dd"},
-        {"testChm.chm", "bmpbutton.GIF", "db45c8f86cfbcb8663703dd7c0dc45e0b6e66739a3886992c63f5f969062f438"},
-        {"testChm.chm", "cd.ico", "9a48f512b13b75b9e622907266b098245065537ff6ca0a1d59143ba3eb45bf7d"},
-        {"testChm.chm", "splash.gif", "8d6261538f564e269f7c9a33f63e7e5d013e1de0f99ffaadd83cadf5f3111da4"},
-        {"testChm.chm", "splash.jpg", "d9b340d6eb8d4b477be7a5ae508e7d09551b6f488729006cbaffc91230daa881"},
-        {"testChm.chm", "winhelp_window.gif", "f753ca0febe629c8175120ef456511deda17d8d3abc6553b335037f53ac4d294"},
-        {"testChm3.chm", "images/ch01dia1.png", "cffbe5942f45561567b92899d61a3ee8251384667454a8eb9d7bf0cd54b9a5ad"},
-        {"testChm3.chm", "images/ch04dia3.png", "258d1fd04ea2d2ec9ed6943130d802ffa28bffb066a9fba3ca78ea593fa7e4d3"},
-        {"testChm3.chm", "images/ch08dia2.png", "da286b9a8cd3224226d28b9662904ef2c362cf56dbec23a2f119e96e9fd36daf"},
-        {"testChm3.chm", "svn_bck.png", "067a233530c77d0709eb3ff3b9d293510a04ed6f734b5cb26e1f7e63e28da377"},
+        {"testChm.chm", "bkarrow.gif",
+         "5a53864803ea0473621d73344c435fbdc1b6aad2eb35ef259ee6b6773346eb7a"},
+        {"testChm.chm", "bmpbutton.bmp",
+         "a496e70867edef7c9c08788eb38e78533fba1f9939676b600f05a59a2c51f7dd"},
+        {"testChm.chm", "bmpbutton.GIF",
+         "db45c8f86cfbcb8663703dd7c0dc45e0b6e66739a3886992c63f5f969062f438"},
+        {"testChm.chm", "cd.ico",
+         "9a48f512b13b75b9e622907266b098245065537ff6ca0a1d59143ba3eb45bf7d"},
+        {"testChm.chm", "splash.gif",
+         "8d6261538f564e269f7c9a33f63e7e5d013e1de0f99ffaadd83cadf5f3111da4"},
+        {"testChm.chm", "splash.jpg",
+         "d9b340d6eb8d4b477be7a5ae508e7d09551b6f488729006cbaffc91230daa881"},
+        {"testChm.chm", "winhelp_window.gif",
+         "f753ca0febe629c8175120ef456511deda17d8d3abc6553b335037f53ac4d294"},
+        {"testChm3.chm", "images/ch01dia1.png",
+         "cffbe5942f45561567b92899d61a3ee8251384667454a8eb9d7bf0cd54b9a5ad"},
+        {"testChm3.chm", "images/ch04dia3.png",
+         "258d1fd04ea2d2ec9ed6943130d802ffa28bffb066a9fba3ca78ea593fa7e4d3"},
+        {"testChm3.chm", "images/ch08dia2.png",
+         "da286b9a8cd3224226d28b9662904ef2c362cf56dbec23a2f119e96e9fd36daf"},
+        {"testChm3.chm", "svn_bck.png",
+         "067a233530c77d0709eb3ff3b9d293510a04ed6f734b5cb26e1f7e63e28da377"},
     };
     // Picture counts of the published description (27 and 15).
-    const std::vector<std::pair<std::string, int>> counts = {{"testChm.chm", 27}, {"testChm3.chm", 15}};
+    const std::vector<std::pair<std::string, int>> counts = {{"testChm.chm", 27},
+                                                             {"testChm3.chm", 15}};
     TempDir dir;
     for (const auto& [file, count] : counts) {
         Outcome o = Decompile(kData / "chm" / file, dir.path() / file);
@@ -114,14 +131,16 @@ TEST(Hh, PublishedHelpFilesGiveTheirStoredPictures) {
         int pictures = 0;
         for (const std::string& name : ListFolder(dir.path() / file, true)) {
             std::string lower = name;
-            for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            for (char& c : lower)
+                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
             for (const char* suffix : {".gif", ".jpg", ".png", ".bmp", ".ico"})
                 if (lower.ends_with(suffix)) ++pictures;
         }
         EXPECT_EQ(pictures, count) << file;
     }
     for (const auto& p : pictures)
-        EXPECT_EQ(Sha256Hex(ReadFile(dir.path() / p.file / p.name)), p.sha256) << p.file << " " << p.name;
+        EXPECT_EQ(Sha256Hex(ReadFile(dir.path() / p.file / p.name)), p.sha256)
+            << p.file << " " << p.name;
 }
 
 TEST(Hh, NamesThatWouldLeaveTheFolderAreRefused) {
@@ -130,8 +149,9 @@ TEST(Hh, NamesThatWouldLeaveTheFolderAreRefused) {
         const char* name;
         std::string to;
     };
-    for (const Case& c : {Case{"ParentFolder", "/../../xlogo.gif"}, Case{"Absolute", "//tmp/xxlogo.gif"},
-                          Case{"DotDotInside", "/images/../../xx"}}) {
+    for (const Case& c :
+         {Case{"ParentFolder", "/../../xlogo.gif"}, Case{"Absolute", "//tmp/xxlogo.gif"},
+          Case{"DotDotInside", "/images/../../xx"}}) {
         TempDir dir;
         const fs::path dest = dir.path() / "out";
         WriteFile(dir.path() / "help.chm", PatchedManual("/images/logo.gif", c.to));
@@ -168,7 +188,8 @@ TEST(Hh, ExistingLinksAreNeverFollowed) {
     // A destination that is itself a link is refused whole.
     fs::create_directory_symlink(elsewhere, dir.path() / "linked");
     Outcome whole = Decompile(kManual, dir.path() / "linked");
-    EXPECT_FALSE(whole.result.opened && whole.result.written > 0);
+    EXPECT_FALSE(whole.result.opened);
+    EXPECT_NE(whole.messages.find("link"), std::string::npos) << whole.messages;
     EXPECT_EQ(ListFolder(elsewhere), std::vector<std::string>{"index.htm"});
 }
 
@@ -198,19 +219,18 @@ TEST(Hh, ObjectNamesAreSorted) {
         ObjectNameKind kind;
         const char* path;
     };
-    for (const Case& c : {Case{"/index.htm", ObjectNameKind::Content, "index.htm"},
-                          Case{"/images/a b.gif", ObjectNameKind::Content, "images/a b.gif"},
-                          Case{"/a//b.gif", ObjectNameKind::Content, "a/b.gif"},
-                          Case{"/_#_README_#_", ObjectNameKind::Content, "_#_README_#_"},
-                          Case{"/#SYSTEM", ObjectNameKind::Internal, ""},
-                          Case{"/$FIftiMain", ObjectNameKind::Internal, ""},
-                          Case{"::DataSpace/NameList", ObjectNameKind::Internal, ""},
-                          Case{"/images/", ObjectNameKind::Folder, ""},
-                          Case{"/", ObjectNameKind::Folder, ""},
-                          Case{"/../x.gif", ObjectNameKind::Unsafe, ""},
-                          Case{"//etc/passwd", ObjectNameKind::Unsafe, ""},
-                          Case{"/a/./b", ObjectNameKind::Unsafe, ""},
-                          Case{"", ObjectNameKind::Unsafe, ""}}) {
+    for (const Case& c :
+         {Case{"/index.htm", ObjectNameKind::Content, "index.htm"},
+          Case{"/images/a b.gif", ObjectNameKind::Content, "images/a b.gif"},
+          Case{"/a//b.gif", ObjectNameKind::Content, "a/b.gif"},
+          Case{"/_#_README_#_", ObjectNameKind::Content, "_#_README_#_"},
+          Case{"/#SYSTEM", ObjectNameKind::Internal, ""},
+          Case{"/$FIftiMain", ObjectNameKind::Internal, ""},
+          Case{"::DataSpace/NameList", ObjectNameKind::Internal, ""},
+          Case{"/images/", ObjectNameKind::Folder, ""}, Case{"/", ObjectNameKind::Folder, ""},
+          Case{"/../x.gif", ObjectNameKind::Unsafe, ""},
+          Case{"//etc/passwd", ObjectNameKind::Unsafe, ""},
+          Case{"/a/./b", ObjectNameKind::Unsafe, ""}, Case{"", ObjectNameKind::Unsafe, ""}}) {
         auto classified = ClassifyObjectName(c.name);
         EXPECT_EQ(classified.kind, c.kind) << c.name;
         EXPECT_EQ(classified.relativePath, c.path) << c.name;
@@ -221,7 +241,8 @@ TEST(Hh, TheBuiltProgramTakesTheEnginesCommandLine) {
     TempDir dir;
     glimmer::ProcessConsoleRunner runner;
     const fs::path dest = dir.path() / "glmrtmp";
-    glimmer::ConsoleResult r = runner.Run(HH_PATH, {"-decompile", dest.string() + "/", kManual.string()}, dir.str());
+    glimmer::ConsoleResult r =
+        runner.Run(HH_PATH, {"-decompile", dest.string() + "/", kManual.string()}, dir.str());
     EXPECT_EQ(r.status, 0) << r.errorText << r.furtherText;
     EXPECT_EQ(ReadFile(dest / "images/icons/x.png"), ReadFile(kProject / "images/icons/x.png"));
 
@@ -230,7 +251,8 @@ TEST(Hh, TheBuiltProgramTakesTheEnginesCommandLine) {
     EXPECT_NE(usage.furtherText.find("usage"), std::string::npos);
 
     WriteFile(dir.path() / "bad.chm", "nothing");
-    glimmer::ConsoleResult bad = runner.Run(HH_PATH, {"-decompile", dir / "x/", dir / "bad.chm"}, dir.str());
+    glimmer::ConsoleResult bad =
+        runner.Run(HH_PATH, {"-decompile", dir / "x/", dir / "bad.chm"}, dir.str());
     EXPECT_EQ(bad.status, 1);
     EXPECT_NE(bad.furtherText, "");
 }

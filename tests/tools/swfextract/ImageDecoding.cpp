@@ -45,8 +45,8 @@ void OnJpegError(j_common_ptr info) {
 }
 
 // Only C objects live in this frame, so the longjmp skips no destructor.
-bool DecodeJpegInto(const std::string& file, unsigned& width, unsigned& height, unsigned char* pixels,
-                    std::size_t capacity, JpegError& error, bool sizeOnly) {
+bool DecodeJpegInto(const std::string& file, unsigned& width, unsigned& height,
+                    unsigned char* pixels, std::size_t capacity, JpegError& error, bool sizeOnly) {
     jpeg_decompress_struct info;
     info.err = jpeg_std_error(&error.manager);
     error.manager.error_exit = OnJpegError;
@@ -85,8 +85,8 @@ DecodedImage DecodeJpeg(const std::string& file) {
     }
     image.pixels.resize(static_cast<std::size_t>(image.width) * image.height * 3);
     if (!DecodeJpegInto(file, image.width, image.height,
-                        reinterpret_cast<unsigned char*>(image.pixels.data()), image.pixels.size(), error,
-                        false)) {
+                        reinterpret_cast<unsigned char*>(image.pixels.data()), image.pixels.size(),
+                        error, false)) {
         image.error = error.message;
         return image;
     }

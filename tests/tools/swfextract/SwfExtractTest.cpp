@@ -50,12 +50,14 @@ SplitJpeg Split(const std::string& jpeg) {
     std::size_t p = 2;
     while (p + 4 <= jpeg.size()) {
         unsigned char marker = static_cast<unsigned char>(jpeg[p + 1]);
-        std::size_t length = (static_cast<unsigned char>(jpeg[p + 2]) << 8) | static_cast<unsigned char>(jpeg[p + 3]);
+        std::size_t length = (static_cast<unsigned char>(jpeg[p + 2]) << 8) |
+                             static_cast<unsigned char>(jpeg[p + 3]);
         if (marker == 0xDA) {
             split.image += jpeg.substr(p);  // scan data and EOI
             break;
         }
-        (marker == 0xDB || marker == 0xC4 ? split.tables : split.image) += jpeg.substr(p, 2 + length);
+        (marker == 0xDB || marker == 0xC4 ? split.tables : split.image) +=
+            jpeg.substr(p, 2 + length);
         p += 2 + length;
     }
     split.tables += "\xFF\xD9";
@@ -63,7 +65,7 @@ SplitJpeg Split(const std::string& jpeg) {
 }
 
 class SwfExtractTest : public ::testing::Test {
-protected:
+  protected:
     TempDir dir;
     std::string jpeg = ReadFile(kData / "swf/tiny.jpg");
     std::string png = ReadFile(kData / "swf/tiny.png");
@@ -79,7 +81,8 @@ protected:
 std::string EveryPictureTag(const std::string& jpeg, const std::string& png, char signature) {
     SplitJpeg split = Split(jpeg);
     std::string alpha(8 * 6, '\x80');
-    // A 2x2 format-5 bitmap: opaque red, half-transparent premultiplied green, transparent, opaque white.
+    // A 2x2 format-5 bitmap: opaque red, half-transparent premultiplied green, transparent, opaque
+    // white.
     std::string argb = Bytes({255, 255, 0, 0, 128, 0, 64, 0, 0, 0, 0, 0, 255, 255, 255, 255});
     return SwfMovieWriter()
         .tag(8, split.tables)  // JPEGTables
@@ -92,7 +95,7 @@ std::string EveryPictureTag(const std::string& jpeg, const std::string& png, cha
         .tag(20, DefineBitsLossless(10, 5, 2, 2, 0, argb))
         .tag(36, DefineBitsLossless(11, 5, 2, 2, 0, argb))
         .tag(21, DefineBitsJpeg2(20, "GIF89a\x01\x00\x01\x00"))  // neither kind
-        .tag(2, std::string(10, '\0'))                          // a shape: not a picture
+        .tag(2, std::string(10, '\0'))                           // a shape: not a picture
         .finish(signature);
 }
 
@@ -114,8 +117,9 @@ TEST_P(EveryTag, ListsAndWritesEachPictureObject) {
     };
     const DecodedImage original = DecodeJpeg(jpeg);
     ASSERT_TRUE(original.ok) << original.error;
-    for (const Expected& e : {Expected{"-j", 2, jpeg}, Expected{"-j", 3, jpeg}, Expected{"-j", 5, jpeg},
-                              Expected{"-p", 4, png}, Expected{"-p", 9, png}, Expected{"-j", 1, ""}}) {
+    for (const Expected& e :
+         {Expected{"-j", 2, jpeg}, Expected{"-j", 3, jpeg}, Expected{"-j", 5, jpeg},
+          Expected{"-p", 4, png}, Expected{"-p", 9, png}, Expected{"-j", 1, ""}}) {
         std::string target = dir / ("out-" + std::to_string(e.id));
         ToolRun r = Extract({e.flag, std::to_string(e.id), movie, "-o", target});
         ASSERT_EQ(r.status, 0) << "id " << e.id << ": " << r.err;
@@ -137,8 +141,9 @@ TEST_P(EveryTag, ListsAndWritesEachPictureObject) {
         int id;
         std::string rgba;
     };
-    for (const Lossless& l : {Lossless{10, Bytes({255, 0, 0, 255, 0, 64, 0, 255, 0, 0, 0, 255, 255, 255, 255, 255})},
-                              Lossless{11, Bytes({255, 0, 0, 255, 0, 128, 0, 128, 0, 0, 0, 0, 255, 255, 255, 255})}}) {
+    for (const Lossless& l :
+         {Lossless{10, Bytes({255, 0, 0, 255, 0, 64, 0, 255, 0, 0, 0, 255, 255, 255, 255, 255})},
+          Lossless{11, Bytes({255, 0, 0, 255, 0, 128, 0, 128, 0, 0, 0, 0, 255, 255, 255, 255})}}) {
         std::string target = dir / ("lossless-" + std::to_string(l.id) + ".png");
         ToolRun r = Extract({"-p", std::to_string(l.id), movie, "-o", target});
         ASSERT_EQ(r.status, 0) << r.err;
@@ -165,9 +170,11 @@ class LosslessFormats : public SwfExtractTest, public ::testing::WithParamInterf
 
 TEST_P(LosslessFormats, DecodeToThePixelsStored) {
     const BitmapCase& c = GetParam();
-    std::string movie = WriteMovie("m.swf", SwfMovieWriter()
-                                                .tag(c.tag, DefineBitsLossless(7, c.format, c.width, c.height, c.colours, c.data))
-                                                .finish('F'));
+    std::string movie = WriteMovie(
+        "m.swf",
+        SwfMovieWriter()
+            .tag(c.tag, DefineBitsLossless(7, c.format, c.width, c.height, c.colours, c.data))
+            .finish('F'));
     std::string target = dir / "7.png";
     ToolRun r = Extract({"-p", "7", movie, "-o", target});
     ASSERT_EQ(r.status, 0) << r.err;
@@ -185,8 +192,8 @@ INSTANTIATE_TEST_SUITE_P(
         // table (black). With alpha: 40 premultiplied by 80/255 is 127.5, back to 128.
         BitmapCase{"ColourMappedRgb", 20, 3, 3, 2, 2,
                    Bytes({10, 20, 30, 200, 100, 50}) + Bytes({0, 1, 0, 9, 1, 1, 5, 9}),
-                   Bytes({10, 20, 30, 255, 200, 100, 50, 255, 10, 20, 30, 255,
-                          200, 100, 50, 255, 200, 100, 50, 255, 0, 0, 0, 255})},
+                   Bytes({10,  20,  30, 255, 200, 100, 50, 255, 10, 20, 30, 255,
+                          200, 100, 50, 255, 200, 100, 50, 255, 0,  0,  0,  255})},
         BitmapCase{"ColourMappedRgba", 36, 3, 1, 2, 2,
                    Bytes({40, 40, 40, 80, 0, 0, 0, 0}) + Bytes({0, 9, 9, 9, 1, 9, 9, 9}),
                    Bytes({128, 128, 128, 80, 0, 0, 0, 0})},
@@ -204,12 +211,14 @@ struct RealPicture {
 };
 void PrintTo(const RealPicture& c, std::ostream* os) { *os << c.file << " " << c.id; }
 
-class RealMovieStoredPictures : public SwfExtractTest, public ::testing::WithParamInterface<RealPicture> {};
+class RealMovieStoredPictures : public SwfExtractTest,
+                                public ::testing::WithParamInterface<RealPicture> {};
 
 TEST_P(RealMovieStoredPictures, AreWrittenByteForByte) {
     const RealPicture& c = GetParam();
     std::string target = dir / "picture";
-    ToolRun r = Extract({c.flag, std::to_string(c.id), (kData / "swf" / c.file).string(), "-o", target});
+    ToolRun r =
+        Extract({c.flag, std::to_string(c.id), (kData / "swf" / c.file).string(), "-o", target});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(Sha256Hex(ReadFile(target)), c.sha256);
 }
@@ -217,33 +226,49 @@ TEST_P(RealMovieStoredPictures, AreWrittenByteForByte) {
 INSTANTIATE_TEST_SUITE_P(
     Published, RealMovieStoredPictures,
     ::testing::Values(
-        RealPicture{"DefineBitsJpeg3.swf", "-j", 1, "b457ec4084e18f1ef51bf198e9834782ff85bdc75be2940807d300ec556b67b3"},
-        RealPicture{"bitmapbuttons.swf", "-j", 1, "376c357a89edc504cc93bdf9b9462c72c0f8ebc79df6dfed7d9d15ccf03f62c8"},
-        RealPicture{"bitmapbuttons.swf", "-j", 5, "4d6d69b6e279b1f12d3a7447a8e51595ebcb07433202c1037945e17e0277b8de"},
-        RealPicture{"define_bits_jpeg2_huge.swf", "-p", 1, "2aea1a87ae01be4915e60127933bee154ad97cdd3dd4c8ea2f277cc492a1d810"},
-        RealPicture{"define_bits_jpeg2_huge.swf", "-j", 2, "b423956890004eb18ff325f1b49f6edc5af243357edaf0d1918481e1644bb6d3"},
-        RealPicture{"define_bits_jpeg2_huge.swf", "-p", 3, "a2943fc1ecd77bc3a81299f44ac80b154cd7b18531ccf2bc5249faf858759870"},
-        RealPicture{"define_bits_jpeg2_huge.swf", "-j", 4, "8e1a1e48cf80f787a4944188b7c890733789ba0845ad517d0461c75d0c45f888"},
-        RealPicture{"away3d_shallow_water_demo.swf", "-j", 20, "714b8c4e430453991c51cf738805032bfb6b2f3568d78ec1b92039aeebabf116"},
-        RealPicture{"away3d_shallow_water_demo.swf", "-j", 23, "94b97e01c1f29e13374463c257d2c488ddb836532096946fba370f88264c3645"},
-        RealPicture{"away3d_shallow_water_demo.swf", "-j", 24, "c8ced57fb01b2047c418489fc4b0432b6dc8829c9529bca266fe68a18e243612"},
-        RealPicture{"away3d_shallow_water_demo.swf", "-j", 27, "8e4bce249fa05e69e1b4ef75d15aff3b66bb23481c436581cd0d844b088a1a7e"},
-        RealPicture{"away3d_shallow_water_demo.swf", "-j", 28, "13d562243b6bce372427696d15b690768679a85829c189eb16ecbfc30e155f37"},
-        RealPicture{"away3d_shallow_water_demo.swf", "-j", 29, "3262534a36fb2a2e819c7c8549ad98cff74b6054b14fd7320418cce6848d25d6"}));
+        RealPicture{"DefineBitsJpeg3.swf", "-j", 1,
+                    "b457ec4084e18f1ef51bf198e9834782ff85bdc75be2940807d300ec556b67b3"},
+        RealPicture{"bitmapbuttons.swf", "-j", 1,
+                    "376c357a89edc504cc93bdf9b9462c72c0f8ebc79df6dfed7d9d15ccf03f62c8"},
+        RealPicture{"bitmapbuttons.swf", "-j", 5,
+                    "4d6d69b6e279b1f12d3a7447a8e51595ebcb07433202c1037945e17e0277b8de"},
+        RealPicture{"define_bits_jpeg2_huge.swf", "-p", 1,
+                    "2aea1a87ae01be4915e60127933bee154ad97cdd3dd4c8ea2f277cc492a1d810"},
+        RealPicture{"define_bits_jpeg2_huge.swf", "-j", 2,
+                    "b423956890004eb18ff325f1b49f6edc5af243357edaf0d1918481e1644bb6d3"},
+        RealPicture{"define_bits_jpeg2_huge.swf", "-p", 3,
+                    "a2943fc1ecd77bc3a81299f44ac80b154cd7b18531ccf2bc5249faf858759870"},
+        RealPicture{"define_bits_jpeg2_huge.swf", "-j", 4,
+                    "8e1a1e48cf80f787a4944188b7c890733789ba0845ad517d0461c75d0c45f888"},
+        RealPicture{"away3d_shallow_water_demo.swf", "-j", 20,
+                    "714b8c4e430453991c51cf738805032bfb6b2f3568d78ec1b92039aeebabf116"},
+        RealPicture{"away3d_shallow_water_demo.swf", "-j", 23,
+                    "94b97e01c1f29e13374463c257d2c488ddb836532096946fba370f88264c3645"},
+        RealPicture{"away3d_shallow_water_demo.swf", "-j", 24,
+                    "c8ced57fb01b2047c418489fc4b0432b6dc8829c9529bca266fe68a18e243612"},
+        RealPicture{"away3d_shallow_water_demo.swf", "-j", 27,
+                    "8e4bce249fa05e69e1b4ef75d15aff3b66bb23481c436581cd0d844b088a1a7e"},
+        RealPicture{"away3d_shallow_water_demo.swf", "-j", 28,
+                    "13d562243b6bce372427696d15b690768679a85829c189eb16ecbfc30e155f37"},
+        RealPicture{"away3d_shallow_water_demo.swf", "-j", 29,
+                    "3262534a36fb2a2e819c7c8549ad98cff74b6054b14fd7320418cce6848d25d6"}));
 
 TEST_F(SwfExtractTest, RealMoviesListTheirPictures) {
     struct Case {
         const char* file;
         const char* listing;
     };
-    for (const Case& c : {
-             Case{"DefineBits-JpegTables-MX.swf", " [-j] 1 JPEGs: ID(s) 1\r\n"},
-             Case{"DefineBitsJpeg2-MX.swf", " [-j] 1 JPEGs: ID(s) 1\r\n"},
-             Case{"DefineBitsLossless.swf", " [-p] 1 PNGs: ID(s) 1\r\n"},
-             Case{"bitmapbuttons.swf", " [-j] 2 JPEGs: ID(s) 1, 5\r\n [-p] 10 PNGs: ID(s) 3-4, 11-12, 14, 16-17, 19, 22, 25\r\n"},
-             Case{"define_bits_jpeg2_huge.swf", " [-j] 2 JPEGs: ID(s) 2, 4\r\n [-p] 2 PNGs: ID(s) 1, 3\r\n"},
-             Case{"netstream_play_flv_screen.swf", " [-p] 1 PNGs: ID(s) 6\r\n"},
-             Case{"away3d_shallow_water_demo.swf", " [-j] 6 JPEGs: ID(s) 20, 23-24, 27-29\r\n"}}) {
+    for (const Case& c :
+         {Case{"DefineBits-JpegTables-MX.swf", " [-j] 1 JPEGs: ID(s) 1\r\n"},
+          Case{"DefineBitsJpeg2-MX.swf", " [-j] 1 JPEGs: ID(s) 1\r\n"},
+          Case{"DefineBitsLossless.swf", " [-p] 1 PNGs: ID(s) 1\r\n"},
+          Case{"bitmapbuttons.swf",
+               " [-j] 2 JPEGs: ID(s) 1, 5\r\n [-p] 10 PNGs: ID(s) 3-4, 11-12, 14, 16-17, 19, 22, "
+               "25\r\n"},
+          Case{"define_bits_jpeg2_huge.swf",
+               " [-j] 2 JPEGs: ID(s) 2, 4\r\n [-p] 2 PNGs: ID(s) 1, 3\r\n"},
+          Case{"netstream_play_flv_screen.swf", " [-p] 1 PNGs: ID(s) 6\r\n"},
+          Case{"away3d_shallow_water_demo.swf", " [-j] 6 JPEGs: ID(s) 20, 23-24, 27-29\r\n"}}) {
         ToolRun r = Extract({(kData / "swf" / c.file).string()});
         EXPECT_EQ(r.status, 0) << c.file << ": " << r.err;
         EXPECT_EQ(r.out, c.listing) << c.file;
@@ -255,7 +280,8 @@ TEST_F(SwfExtractTest, RealTablesAndImageStreamsBecomeOneDecodableJpeg) {
         const char* file;
         unsigned width, height;
     };
-    for (const Case& c : {Case{"DefineBits-JpegTables-MX.swf", 6, 5}, Case{"DefineBitsJpeg2-MX.swf", 5, 5}}) {
+    for (const Case& c :
+         {Case{"DefineBits-JpegTables-MX.swf", 6, 5}, Case{"DefineBitsJpeg2-MX.swf", 5, 5}}) {
         std::string target = dir / "1.jpg";
         ToolRun r = Extract({"-j", "1", (kData / "swf" / c.file).string(), "-o", target});
         ASSERT_EQ(r.status, 0) << r.err;
@@ -277,11 +303,13 @@ TEST_F(SwfExtractTest, RealLosslessBitmapsBecomePngsOfTheirSize) {
         int id;
         unsigned width, height;
     };
-    for (const Case& c : {Case{"DefineBitsLossless.swf", 1, 8, 8}, Case{"DefineBitsLossless2.swf", 1, 8, 8},
-                          Case{"bitmapbuttons.swf", 3, 220, 10}, Case{"bitmapbuttons.swf", 4, 210, 2},
-                          Case{"netstream_play_flv_screen.swf", 6, 45, 45}}) {
+    for (const Case& c :
+         {Case{"DefineBitsLossless.swf", 1, 8, 8}, Case{"DefineBitsLossless2.swf", 1, 8, 8},
+          Case{"bitmapbuttons.swf", 3, 220, 10}, Case{"bitmapbuttons.swf", 4, 210, 2},
+          Case{"netstream_play_flv_screen.swf", 6, 45, 45}}) {
         std::string target = dir / "p.png";
-        ToolRun r = Extract({"-p", std::to_string(c.id), (kData / "swf" / c.file).string(), "-o", target});
+        ToolRun r =
+            Extract({"-p", std::to_string(c.id), (kData / "swf" / c.file).string(), "-o", target});
         ASSERT_EQ(r.status, 0) << c.file << ": " << r.err;
         DecodedImage decoded = DecodePng(ReadFile(target));
         ASSERT_TRUE(decoded.ok) << c.file << ": " << decoded.error;
@@ -301,7 +329,8 @@ class JpegJoin : public ::testing::TestWithParam<JoinCase> {};
 
 TEST_P(JpegJoin, DropsOnlyEoiSoiPairsAtMarkerPositions) {
     const JoinCase& c = GetParam();
-    std::span<const std::uint8_t> in(reinterpret_cast<const std::uint8_t*>(c.input.data()), c.input.size());
+    std::span<const std::uint8_t> in(reinterpret_cast<const std::uint8_t*>(c.input.data()),
+                                     c.input.size());
     std::vector<std::uint8_t> out = glimmer::swf::JoinJpegStreams(in);
     EXPECT_EQ(std::string(out.begin(), out.end()), c.expected);
 }
@@ -310,18 +339,25 @@ namespace {
 const std::string kSoi = "\xFF\xD8", kEoi = "\xFF\xD9";
 const std::string kDqt = Bytes({0xFF, 0xDB, 0x00, 0x04, 0x11, 0x22});
 // A scan whose entropy data holds a stuffed FF 00 and a restart marker.
-const std::string kScan = Bytes({0xFF, 0xDA, 0x00, 0x03, 0x01, 0x12, 0xFF, 0x00, 0x34, 0xFF, 0xD0, 0x56});
+const std::string kScan =
+    Bytes({0xFF, 0xDA, 0x00, 0x03, 0x01, 0x12, 0xFF, 0x00, 0x34, 0xFF, 0xD0, 0x56});
 // An APP1 segment whose payload happens to hold FF D9 FF D8.
 const std::string kApp1 = Bytes({0xFF, 0xE1, 0x00, 0x06, 0xFF, 0xD9, 0xFF, 0xD8});
 }  // namespace
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, JpegJoin,
-    ::testing::Values(JoinCase{"PlainStreamUnchanged", kSoi + kApp1 + kDqt + kScan + kEoi, kSoi + kApp1 + kDqt + kScan + kEoi},
-                      JoinCase{"TablesThenImage", kSoi + kDqt + kEoi + kSoi + kScan + kEoi, kSoi + kDqt + kScan + kEoi},
-                      JoinCase{"ErroneousPrefix", kEoi + kSoi + kSoi + kDqt + kScan + kEoi, kSoi + kDqt + kScan + kEoi},
-                      JoinCase{"BytesAfterTheImageStay", kSoi + kScan + kEoi + "tail" + kEoi + kSoi, kSoi + kScan + kEoi + "tail" + kEoi + kSoi},
-                      JoinCase{"TruncatedSegmentLeftAsIs", kSoi + Bytes({0xFF, 0xDB, 0x00, 0x40, 1}), kSoi + Bytes({0xFF, 0xDB, 0x00, 0x40, 1})},
+    ::testing::Values(JoinCase{"PlainStreamUnchanged", kSoi + kApp1 + kDqt + kScan + kEoi,
+                               kSoi + kApp1 + kDqt + kScan + kEoi},
+                      JoinCase{"TablesThenImage", kSoi + kDqt + kEoi + kSoi + kScan + kEoi,
+                               kSoi + kDqt + kScan + kEoi},
+                      JoinCase{"ErroneousPrefix", kEoi + kSoi + kSoi + kDqt + kScan + kEoi,
+                               kSoi + kDqt + kScan + kEoi},
+                      JoinCase{"BytesAfterTheImageStay", kSoi + kScan + kEoi + "tail" + kEoi + kSoi,
+                               kSoi + kScan + kEoi + "tail" + kEoi + kSoi},
+                      JoinCase{"TruncatedSegmentLeftAsIs",
+                               kSoi + Bytes({0xFF, 0xDB, 0x00, 0x40, 1}),
+                               kSoi + Bytes({0xFF, 0xDB, 0x00, 0x40, 1})},
                       JoinCase{"Empty", "", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -329,9 +365,15 @@ TEST_F(SwfExtractTest, UnusableInputFailsWithAMessageAndWritesNothing) {
     std::string good = EveryPictureTag(jpeg, png, 'F');
     std::string compressed = EveryPictureTag(jpeg, png, 'C');
     std::string lzma = EveryPictureTag(jpeg, png, 'Z');
-    std::string brokenBitmap = SwfMovieWriter().tag(20, Le16(7) + "\x05" + Le16(4) + Le16(4) + "not zlib").finish('F');
-    std::string shortBitmap = SwfMovieWriter().tag(36, DefineBitsLossless(7, 5, 64, 64, 0, std::string(100, 'x'))).finish('C');
-    std::string badFormat = SwfMovieWriter().tag(36, DefineBitsLossless(7, 4, 1, 1, 0, std::string(4, 'x'))).finish('F');
+    std::string brokenBitmap =
+        SwfMovieWriter().tag(20, Le16(7) + "\x05" + Le16(4) + Le16(4) + "not zlib").finish('F');
+    std::string shortBitmap =
+        SwfMovieWriter()
+            .tag(36, DefineBitsLossless(7, 5, 64, 64, 0, std::string(100, 'x')))
+            .finish('C');
+    std::string badFormat = SwfMovieWriter()
+                                .tag(36, DefineBitsLossless(7, 4, 1, 1, 0, std::string(4, 'x')))
+                                .finish('F');
     std::string badAlphaOffset = SwfMovieWriter().tag(35, Le16(7) + Le32(1000) + jpeg).finish('F');
     struct Case {
         const char* name;
@@ -367,7 +409,8 @@ TEST_F(SwfExtractTest, UnusableInputFailsWithAMessageAndWritesNothing) {
         EXPECT_NE(r.err, "") << c.name;
         EXPECT_EQ(r.out, "") << c.name << ": a failed listing prints nothing";
         EXPECT_EQ(ReadFile(target), "kept") << c.name;
-        EXPECT_EQ(ListFolder(dir.path()), (std::vector<std::string>{"bad.swf", "target"})) << c.name;
+        EXPECT_EQ(ListFolder(dir.path()), (std::vector<std::string>{"bad.swf", "target"}))
+            << c.name;
     }
     ToolRun missing = Extract({dir / "missing.swf"});
     EXPECT_EQ(missing.status, 1);
@@ -396,7 +439,8 @@ TEST_F(SwfExtractTest, WrongCommandLinesAreRefused) {
 }
 
 TEST_F(SwfExtractTest, MovieWithoutPicturesListsNothing) {
-    std::string movie = WriteMovie("m.swf", SwfMovieWriter().tag(2, std::string(10, '\0')).finish('C'));
+    std::string movie =
+        WriteMovie("m.swf", SwfMovieWriter().tag(2, std::string(10, '\0')).finish('C'));
     ToolRun r = Extract({movie});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "");
@@ -417,11 +461,13 @@ TEST_F(SwfExtractTest, TheBuiltProgramAnswersTheEngine) {
     ASSERT_EQ(listing.status, 0) << listing.errorText << listing.furtherText;
     EXPECT_EQ(listing.output, " [-j] 4 JPEGs: ID(s) 1-3, 5\r\n [-p] 4 PNGs: ID(s) 4, 9-11\r\n");
 
-    glimmer::ConsoleResult ok = runner.Run(SWFEXTRACT_PATH, {"-p", "4", movie, "-o", dir / "clip-4.png"}, dir.str());
+    glimmer::ConsoleResult ok =
+        runner.Run(SWFEXTRACT_PATH, {"-p", "4", movie, "-o", dir / "clip-4.png"}, dir.str());
     EXPECT_EQ(ok.status, 0) << ok.furtherText;
     EXPECT_EQ(ReadFile(dir / "clip-4.png"), png);
 
-    glimmer::ConsoleResult bad = runner.Run(SWFEXTRACT_PATH, {"-p", "5", movie, "-o", dir / "clip-5.png"}, dir.str());
+    glimmer::ConsoleResult bad =
+        runner.Run(SWFEXTRACT_PATH, {"-p", "5", movie, "-o", dir / "clip-5.png"}, dir.str());
     EXPECT_NE(bad.status, 0);
     EXPECT_NE(bad.furtherText, "");
     EXPECT_FALSE(fs::exists(dir / "clip-5.png"));

@@ -12,7 +12,7 @@ std::string Le32(std::uint32_t v);
 std::string Deflate(const std::string& data);
 
 class SwfMovieWriter {
-public:
+  public:
     // longForm: the 32-bit length field even for a short body.
     SwfMovieWriter& tag(unsigned code, const std::string& body, bool longForm = false);
     // The movie with an End tag; signature 'F', 'C' or 'Z'.
@@ -20,7 +20,7 @@ public:
     // The movie as stored, without an End tag (for cut-off movies).
     std::string bodyWithoutEnd() const { return tags_; }
 
-private:
+  private:
     std::string tags_;
 };
 
