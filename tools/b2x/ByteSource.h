@@ -14,7 +14,7 @@
 namespace b2x {
 
 class ByteSource {
-public:
+  public:
     virtual ~ByteSource() = default;
     virtual std::uint64_t size() const = 0;
     // Reads exactly n bytes at offset. Returns false, reading nothing, when
@@ -30,7 +30,7 @@ public:
 
 // Bytes held in memory, for tests and fuzz targets.
 class MemorySource final : public ByteSource {
-public:
+  public:
     MemorySource(std::string name, std::vector<std::uint8_t> bytes)
         : name_(std::move(name)), bytes_(std::move(bytes)) {}
     MemorySource(std::string name, const std::uint8_t* data, std::size_t size)
@@ -44,7 +44,7 @@ public:
     }
     const std::string& name() const override { return name_; }
 
-private:
+  private:
     std::string name_;
     std::vector<std::uint8_t> bytes_;
 };

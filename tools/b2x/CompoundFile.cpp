@@ -26,14 +26,17 @@ void initLibrary() {
         // libgsf logs assertion failures while it reads a damaged file; the
         // failure itself comes back as an error and gets our one-line message.
         for (const char* domain : {"libgsf", "libgsf:msole"})
-            g_log_set_handler(domain, static_cast<GLogLevelFlags>(G_LOG_LEVEL_MASK), dropMessage, nullptr);
+            g_log_set_handler(domain, static_cast<GLogLevelFlags>(G_LOG_LEVEL_MASK), dropMessage,
+                              nullptr);
     });
 }
 
 class GsfSource final : public ByteSource {
-public:
+  public:
     GsfSource(GsfInput* input, std::string name)
-        : input_(input), name_(std::move(name)), size_(static_cast<std::uint64_t>(gsf_input_size(input))) {}
+        : input_(input),
+          name_(std::move(name)),
+          size_(static_cast<std::uint64_t>(gsf_input_size(input))) {}
 
     std::uint64_t size() const override { return size_; }
     bool readAt(std::uint64_t offset, void* out, std::size_t n) override {
@@ -45,7 +48,7 @@ public:
     }
     const std::string& name() const override { return name_; }
 
-private:
+  private:
     InputHolder input_;
     std::string name_;
     std::uint64_t size_;
@@ -59,7 +62,8 @@ std::unique_ptr<CompoundFile> CompoundFile::openInput(GsfInput* input) {
     if (!infile) {
         std::string reason = error ? error->message : "unknown error";
         if (error) g_error_free(error);
-        throw ConversionError(Failure::NotCompoundFile, "not a compound file (Office 97-2003) document: " + reason);
+        throw ConversionError(Failure::NotCompoundFile,
+                              "not a compound file (Office 97-2003) document: " + reason);
     }
     return std::unique_ptr<CompoundFile>(new CompoundFile(infile));
 }

@@ -15,7 +15,7 @@ typedef struct _GsfInput GsfInput;
 namespace b2x {
 
 class CompoundFile {
-public:
+  public:
     // Throws a NotCompoundFile ConversionError when the file cannot be read or
     // is no compound file.
     static std::unique_ptr<CompoundFile> open(const std::filesystem::path& path);
@@ -30,7 +30,7 @@ public:
     // source stays valid as long as this object.
     ByteSource* stream(const std::string& name);
 
-private:
+  private:
     explicit CompoundFile(GsfInfile* infile) : infile_(infile) {}
     static std::unique_ptr<CompoundFile> openInput(GsfInput* input);
 

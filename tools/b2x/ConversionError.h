@@ -8,21 +8,21 @@
 namespace b2x {
 
 enum class Failure {
-    Usage = 1,           // the command line is wrong
-    NotCompoundFile = 2, // the input is no compound file at all (or cannot be read)
-    WrongKind = 3,       // a compound file, but not a Word or PowerPoint 97-2003 document
-    Encrypted = 4,       // protected by a password
-    Damaged = 5,         // a structure points outside its stream or contradicts itself
-    WriteFailed = 6,     // the package could not be written
+    Usage = 1,            // the command line is wrong
+    NotCompoundFile = 2,  // the input is no compound file at all (or cannot be read)
+    WrongKind = 3,        // a compound file, but not a Word or PowerPoint 97-2003 document
+    Encrypted = 4,        // protected by a password
+    Damaged = 5,          // a structure points outside its stream or contradicts itself
+    WriteFailed = 6,      // the package could not be written
 };
 
 class ConversionError : public std::runtime_error {
-public:
+  public:
     ConversionError(Failure failure, const std::string& message)
         : std::runtime_error(message), failure_(failure) {}
     Failure failure() const { return failure_; }
 
-private:
+  private:
     Failure failure_;
 };
 

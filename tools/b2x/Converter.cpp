@@ -24,7 +24,8 @@ void rejectEncryptedPackage(CompoundFile& file) {
 std::vector<BlipRef> wordPictures(CompoundFile& file) {
     ByteSource* wd = file.stream("WordDocument");
     if (!wd) {
-        const char* hint = file.stream("PowerPoint Document") ? " (it is a PowerPoint document)" : "";
+        const char* hint =
+            file.stream("PowerPoint Document") ? " (it is a PowerPoint document)" : "";
         throw ConversionError(Failure::WrongKind, std::string("not a Word document") + hint);
     }
     if (readWordFileInfo(*wd).encrypted)
@@ -43,7 +44,8 @@ std::vector<BlipRef> powerPointPictures(CompoundFile& file) {
     if (ByteSource* user = file.stream("Current User")) {
         std::uint8_t token[4];
         if (user->readAt(12, token, sizeof token) && le32(token) == kEncryptedPowerPointToken)
-            throw ConversionError(Failure::Encrypted, "the document is encrypted (password protected)");
+            throw ConversionError(Failure::Encrypted,
+                                  "the document is encrypted (password protected)");
     }
     if (file.stream("EncryptedSummary"))
         throw ConversionError(Failure::Encrypted, "the document is encrypted (password protected)");
@@ -55,7 +57,8 @@ std::vector<BlipRef> powerPointPictures(CompoundFile& file) {
 }  // namespace
 
 CommandLine parseCommandLine(Tool tool, const std::vector<std::string>& args) {
-    const std::string usage = std::string("usage: ") + toolName(tool) + " DOCUMENT -o OUTPUT.docx|.dotx|.pptx";
+    const std::string usage =
+        std::string("usage: ") + toolName(tool) + " DOCUMENT -o OUTPUT.docx|.dotx|.pptx";
     CommandLine line;
     bool haveInput = false;
     bool haveOutput = false;
@@ -74,8 +77,9 @@ CommandLine parseCommandLine(Tool tool, const std::vector<std::string>& args) {
     if (!haveInput || !haveOutput) throw ConversionError(Failure::Usage, usage);
     auto kind = packageKindFor(line.output);
     if (!kind)
-        throw ConversionError(Failure::Usage, "the output name must end in .docx, .dotx or .pptx: " +
-                                                  line.output.string() + "\n" + usage);
+        throw ConversionError(Failure::Usage,
+                              "the output name must end in .docx, .dotx or .pptx: " +
+                                  line.output.string() + "\n" + usage);
     line.kind = *kind;
     return line;
 }

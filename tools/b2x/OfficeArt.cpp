@@ -17,10 +17,10 @@ struct BlipTypeInfo {
 
 // JPEG allows two pairs: the RGB one and the CMYK one.
 constexpr BlipTypeInfo kBlipTypes[] = {
-    {0xF01A, 0x3D4, BlipKind::Emf},  {0xF01B, 0x216, BlipKind::Wmf},
-    {0xF01C, 0x542, BlipKind::Pict}, {0xF01D, 0x46A, BlipKind::Jpeg},
-    {0xF01D, 0x6E2, BlipKind::Jpeg}, {0xF01E, 0x6E0, BlipKind::Png},
-    {0xF01F, 0x7A8, BlipKind::Dib},  {0xF029, 0x6E4, BlipKind::Tiff},
+    {0xF01A, 0x3D4, BlipKind::Emf},      {0xF01B, 0x216, BlipKind::Wmf},
+    {0xF01C, 0x542, BlipKind::Pict},     {0xF01D, 0x46A, BlipKind::Jpeg},
+    {0xF01D, 0x6E2, BlipKind::Jpeg},     {0xF01E, 0x6E0, BlipKind::Png},
+    {0xF01F, 0x7A8, BlipKind::Dib},      {0xF029, 0x6E4, BlipKind::Tiff},
     {0xF02A, 0x6E2, BlipKind::CmykJpeg},
 };
 
@@ -59,28 +59,42 @@ std::optional<BlipKind> blipKindOf(std::uint16_t type, std::uint16_t instance) {
 
 const char* extensionOf(BlipKind kind) {
     switch (kind) {
-        case BlipKind::Emf: return "emf";
-        case BlipKind::Wmf: return "wmf";
-        case BlipKind::Pict: return "pict";
+        case BlipKind::Emf:
+            return "emf";
+        case BlipKind::Wmf:
+            return "wmf";
+        case BlipKind::Pict:
+            return "pict";
         case BlipKind::Jpeg:
-        case BlipKind::CmykJpeg: return "jpeg";
-        case BlipKind::Png: return "png";
-        case BlipKind::Dib: return "bmp";
-        case BlipKind::Tiff: return "tiff";
+        case BlipKind::CmykJpeg:
+            return "jpeg";
+        case BlipKind::Png:
+            return "png";
+        case BlipKind::Dib:
+            return "bmp";
+        case BlipKind::Tiff:
+            return "tiff";
     }
     return "bin";
 }
 
 const char* contentTypeOf(BlipKind kind) {
     switch (kind) {
-        case BlipKind::Emf: return "image/x-emf";
-        case BlipKind::Wmf: return "image/x-wmf";
-        case BlipKind::Pict: return "image/pict";
+        case BlipKind::Emf:
+            return "image/x-emf";
+        case BlipKind::Wmf:
+            return "image/x-wmf";
+        case BlipKind::Pict:
+            return "image/pict";
         case BlipKind::Jpeg:
-        case BlipKind::CmykJpeg: return "image/jpeg";
-        case BlipKind::Png: return "image/png";
-        case BlipKind::Dib: return "image/bmp";
-        case BlipKind::Tiff: return "image/tiff";
+        case BlipKind::CmykJpeg:
+            return "image/jpeg";
+        case BlipKind::Png:
+            return "image/png";
+        case BlipKind::Dib:
+            return "image/bmp";
+        case BlipKind::Tiff:
+            return "image/tiff";
     }
     return "application/octet-stream";
 }
@@ -92,7 +106,8 @@ bool isMetafile(BlipKind kind) {
 BlipRef readBlip(ByteSource& stream, std::uint64_t offset, std::uint64_t limit) {
     limit = std::min(limit, stream.size());
     auto header = readRecordHeader(stream, offset);
-    if (!header || offset + 8 > limit) damaged("BLIP record header cut off (" + where(stream, offset) + ")");
+    if (!header || offset + 8 > limit)
+        damaged("BLIP record header cut off (" + where(stream, offset) + ")");
     auto kind = blipKindOf(header->type, header->instance);
     if (!kind) damaged("no picture record at " + where(stream, offset));
     if (header->length > limit - offset - 8)
@@ -110,7 +125,8 @@ BlipRef readBlip(ByteSource& stream, std::uint64_t offset, std::uint64_t limit) 
     const std::uint64_t uidBytes = (header->instance & 1u) ? 32 : 16;
     const std::uint64_t body = offset + 8;
     const std::uint64_t extra = isMetafile(*kind) ? kMetafileHeaderSize : 1;  // tag byte
-    if (header->length < uidBytes + extra) damaged("picture record too short (" + where(stream, offset) + ")");
+    if (header->length < uidBytes + extra)
+        damaged("picture record too short (" + where(stream, offset) + ")");
     if (!stream.readAt(body, blip.uid.data(), blip.uid.size()))
         damaged("cannot read " + where(stream, offset));
     blip.dataOffset = body + uidBytes + extra;
@@ -118,7 +134,8 @@ BlipRef readBlip(ByteSource& stream, std::uint64_t offset, std::uint64_t limit) 
 
     if (isMetafile(*kind)) {
         std::uint8_t m[kMetafileHeaderSize];
-        if (!stream.readAt(body + uidBytes, m, sizeof m)) damaged("cannot read " + where(stream, offset));
+        if (!stream.readAt(body + uidBytes, m, sizeof m))
+            damaged("cannot read " + where(stream, offset));
         blip.metafileSize = le32(m);
         for (int i = 0; i < 4; ++i) blip.bounds[i] = le32s(m + 4 + 4 * i);
         blip.sizeEmu = {le32s(m + 20), le32s(m + 24)};
@@ -156,7 +173,8 @@ Fbse readFbse(ByteSource& stream, std::uint64_t offset, std::uint64_t limit) {
     f.cbName = b[33];
     const std::uint64_t end = offset + 8 + header->length;
     const std::uint64_t embeddedAt = offset + 8 + kFbseFixedSize + f.cbName;
-    if (embeddedAt > end) damaged("blip store entry name points past its record (" + where(stream, offset) + ")");
+    if (embeddedAt > end)
+        damaged("blip store entry name points past its record (" + where(stream, offset) + ")");
     if (end - embeddedAt >= 8) f.embedded = readBlip(stream, embeddedAt, end);
     return f;
 }

@@ -10,8 +10,8 @@
 #include <cstdint>
 #include <optional>
 #include <set>
-#include <tuple>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "ByteSource.h"
@@ -22,7 +22,7 @@ struct RecordHeader {
     std::uint16_t version = 0;   // low 4 bits of the first 16-bit field
     std::uint16_t instance = 0;  // high 12 bits
     std::uint16_t type = 0;
-    std::uint32_t length = 0;    // bytes after the header
+    std::uint32_t length = 0;  // bytes after the header
 };
 
 // Reads the header at offset; nullopt when fewer than 8 bytes are left.
@@ -59,13 +59,13 @@ struct BlipRef {
     std::uint16_t type = 0;
     BlipUid uid{};
     std::uint32_t recordLength = 0;
-    std::uint64_t dataOffset = 0;    // first stored byte of the picture
-    std::uint64_t dataLength = 0;    // stored bytes (compressed ones for a deflated metafile)
+    std::uint64_t dataOffset = 0;  // first stored byte of the picture
+    std::uint64_t dataLength = 0;  // stored bytes (compressed ones for a deflated metafile)
     // Metafiles only (the OfficeArt metafile header):
     bool deflated = false;
-    std::uint32_t metafileSize = 0;  // uncompressed size the header claims
-    std::array<std::int32_t, 4> bounds{};  // left, top, right, bottom
-    std::array<std::int32_t, 2> sizeEmu{}; // width and height in EMUs
+    std::uint32_t metafileSize = 0;         // uncompressed size the header claims
+    std::array<std::int32_t, 4> bounds{};   // left, top, right, bottom
+    std::array<std::int32_t, 2> sizeEmu{};  // width and height in EMUs
 };
 
 // Reads the BLIP record whose header is at offset, which must end at or
@@ -97,11 +97,11 @@ Fbse readFbse(ByteSource& stream, std::uint64_t offset, std::uint64_t limit);
 // type, id and length agree (the id alone is not trusted: some writers leave
 // it zero).
 class BlipCollection {
-public:
+  public:
     void add(const BlipRef& blip);
     const std::vector<BlipRef>& blips() const { return blips_; }
 
-private:
+  private:
     std::vector<BlipRef> blips_;
     std::set<std::tuple<std::uint16_t, BlipUid, std::uint32_t>> seen_;
 };

@@ -39,7 +39,8 @@ struct PackagePart {
 
 // The XML parts of a package of that kind holding those pictures (the
 // pictures themselves are not among them). Pure, for tests.
-std::vector<PackagePart> packageXmlParts(PackageKind kind, const std::vector<PackagePicture>& pictures);
+std::vector<PackagePart> packageXmlParts(PackageKind kind,
+                                         const std::vector<PackagePicture>& pictures);
 
 // The folder of the pictures in the archive: "word/media/" or "ppt/media/".
 std::string mediaFolder(PackageKind kind);
@@ -49,6 +50,7 @@ std::string mediaFolder(PackageKind kind);
 // and renames it at the end, so path shows either the whole package or
 // nothing new. Throws a ConversionError: Damaged when a picture cannot be
 // read, WriteFailed when the archive cannot be written.
-void writePackage(const std::filesystem::path& path, PackageKind kind, const std::vector<BlipRef>& pictures);
+void writePackage(const std::filesystem::path& path, PackageKind kind,
+                  const std::vector<BlipRef>& pictures);
 
 }  // namespace b2x

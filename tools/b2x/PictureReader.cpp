@@ -119,13 +119,16 @@ std::vector<std::uint8_t> wmfPlaceableHeader(const std::array<std::int32_t, 4>& 
 PictureReader::PictureReader(const BlipRef& blip) : blip_(blip) {
     if (blip_.kind == BlipKind::Dib) {
         std::uint8_t head[40] = {};
-        const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(sizeof head, blip_.dataLength));
-        if (!blip_.stream->readAt(blip_.dataOffset, head, n)) damaged("cannot read a bitmap header");
+        const std::size_t n =
+            static_cast<std::size_t>(std::min<std::uint64_t>(sizeof head, blip_.dataLength));
+        if (!blip_.stream->readAt(blip_.dataOffset, head, n))
+            damaged("cannot read a bitmap header");
         prefix_ = bitmapFileHeader(head, n, blip_.dataLength);
         prefixDecided_ = true;
     } else if (blip_.kind == BlipKind::Wmf && !blip_.deflated) {
         std::uint8_t head[kWmfLookahead] = {};
-        const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(sizeof head, blip_.dataLength));
+        const std::size_t n =
+            static_cast<std::size_t>(std::min<std::uint64_t>(sizeof head, blip_.dataLength));
         if (!blip_.stream->readAt(blip_.dataOffset, head, n)) damaged("cannot read a metafile");
         prefix_ = wmfPlaceableHeaderFor(head, n);
         prefixDecided_ = true;
@@ -153,7 +156,8 @@ std::vector<std::uint8_t> PictureReader::wmfPlaceableHeaderFor(const std::uint8_
     std::array<std::int32_t, 2> size = blip_.sizeEmu;
     // Some writers store bounds of 0,0,1,1; the picture's own window is then
     // the only useful frame, and the picture size no longer maps onto it.
-    if (bounds[2] - static_cast<std::int64_t>(bounds[0]) <= 1 || bounds[3] - static_cast<std::int64_t>(bounds[1]) <= 1) {
+    if (bounds[2] - static_cast<std::int64_t>(bounds[0]) <= 1 ||
+        bounds[3] - static_cast<std::int64_t>(bounds[1]) <= 1) {
         if (auto window = wmfWindow(firstBytes, n)) {
             bounds = *window;
             size = {0, 0};
@@ -175,8 +179,9 @@ void PictureReader::fillInflated() {
     while (zstream_->avail_out == pending_.size() && !inflateDone_) {
         if (zstream_->avail_in == 0) {
             const std::uint64_t left = blip_.dataLength - rawPos_;
-            if (left == 0) damaged("a compressed metafile ends early (" + blip_.stream->name() + " at " +
-                                   std::to_string(blip_.recordOffset) + ")");
+            if (left == 0)
+                damaged("a compressed metafile ends early (" + blip_.stream->name() + " at " +
+                        std::to_string(blip_.recordOffset) + ")");
             input_.resize(static_cast<std::size_t>(std::min<std::uint64_t>(left, kChunk)));
             if (!blip_.stream->readAt(blip_.dataOffset + rawPos_, input_.data(), input_.size()))
                 damaged("cannot read a metafile");
@@ -199,13 +204,15 @@ std::size_t PictureReader::read(std::uint8_t* out, std::size_t n) {
     if (!prefixDecided_) {
         // A deflated WMF: its first bytes tell whether it has a placeable header already.
         while (pending_.size() - pendingPos_ < kWmfLookahead && !inflateDone_) {
-            std::vector<std::uint8_t> keep(pending_.begin() + static_cast<std::ptrdiff_t>(pendingPos_), pending_.end());
+            std::vector<std::uint8_t> keep(
+                pending_.begin() + static_cast<std::ptrdiff_t>(pendingPos_), pending_.end());
             fillInflated();
             keep.insert(keep.end(), pending_.begin(), pending_.end());
             pending_ = std::move(keep);
             pendingPos_ = 0;
         }
-        prefix_ = wmfPlaceableHeaderFor(pending_.data() + pendingPos_, pending_.size() - pendingPos_);
+        prefix_ =
+            wmfPlaceableHeaderFor(pending_.data() + pendingPos_, pending_.size() - pendingPos_);
         prefixDecided_ = true;
     }
     std::size_t done = 0;
@@ -258,9 +265,11 @@ std::optional<Extent> jpegPixels(const BlipRef& blip) {
     std::uint64_t pos = 2;  // after the start-of-image marker
     for (int hops = 0; hops < 64 && pos + 9 <= blip.dataLength; ++hops) {
         std::uint8_t s[9];
-        if (!blip.stream->readAt(blip.dataOffset + pos, s, sizeof s) || s[0] != 0xFF) return std::nullopt;
+        if (!blip.stream->readAt(blip.dataOffset + pos, s, sizeof s) || s[0] != 0xFF)
+            return std::nullopt;
         const std::uint8_t marker = s[1];
-        const bool sof = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+        const bool sof =
+            marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
         // Segment length, precision, then height and width, big-endian.
         if (sof) return Extent{(s[7] << 8) | s[8], (s[5] << 8) | s[6]};
         pos += 2 + static_cast<std::uint64_t>((s[2] << 8) | s[3]);
@@ -274,12 +283,14 @@ Extent pictureExtent(const BlipRef& blip) {
     if (isMetafile(blip.kind)) return fitted(blip.sizeEmu[0], blip.sizeEmu[1]);
     std::optional<Extent> pixels;
     std::uint8_t h[24] = {};
-    if (blip.kind == BlipKind::Png && blip.dataLength >= 24 && blip.stream->readAt(blip.dataOffset, h, 24)) {
+    if (blip.kind == BlipKind::Png && blip.dataLength >= 24 &&
+        blip.stream->readAt(blip.dataOffset, h, 24)) {
         auto be32 = [](const std::uint8_t* p) {
             return (static_cast<std::int64_t>(p[0]) << 24) | (p[1] << 16) | (p[2] << 8) | p[3];
         };
         pixels = Extent{be32(h + 16), be32(h + 20)};
-    } else if (blip.kind == BlipKind::Dib && blip.dataLength >= 12 && blip.stream->readAt(blip.dataOffset, h, 12)) {
+    } else if (blip.kind == BlipKind::Dib && blip.dataLength >= 12 &&
+               blip.stream->readAt(blip.dataOffset, h, 12)) {
         if (le32(h) == 12) {
             pixels = Extent{le16(h + 4), le16(h + 6)};
         } else {

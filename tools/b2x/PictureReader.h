@@ -20,7 +20,7 @@ typedef struct z_stream_s z_stream;
 namespace b2x {
 
 class PictureReader {
-public:
+  public:
     explicit PictureReader(const BlipRef& blip);
     ~PictureReader();
     PictureReader(const PictureReader&) = delete;
@@ -34,9 +34,10 @@ public:
     // ConversionError when the stored bytes cannot be read or inflated.
     std::size_t read(std::uint8_t* out, std::size_t n);
 
-private:
+  private:
     void fillInflated();
-    std::vector<std::uint8_t> wmfPlaceableHeaderFor(const std::uint8_t* firstBytes, std::size_t n) const;
+    std::vector<std::uint8_t> wmfPlaceableHeaderFor(const std::uint8_t* firstBytes,
+                                                    std::size_t n) const;
 
     BlipRef blip_;
     std::vector<std::uint8_t> prefix_;

@@ -76,13 +76,18 @@ FibPairs readFibPairs(ByteSource& wd) {
 std::size_t operandSize(std::uint16_t sprm) {
     switch (sprm >> 13) {
         case 0:
-        case 1: return 1;
+        case 1:
+            return 1;
         case 2:
         case 4:
-        case 5: return 2;
-        case 3: return 4;
-        case 7: return 3;
-        default: return 0;
+        case 5:
+            return 2;
+        case 3:
+            return 4;
+        case 7:
+            return 3;
+        default:
+            return 0;
     }
 }
 
@@ -92,7 +97,8 @@ std::size_t operandSize(std::uint16_t sprm) {
 std::vector<std::uint32_t> pictureLocations(ByteSource& wd, ByteSource& table, FcLcb plc) {
     std::vector<std::uint32_t> locations;
     if (plc.lcb == 0) return locations;
-    if (plc.lcb < 4 || (plc.lcb - 4) % 8 != 0) damaged("character property bin table has an odd length");
+    if (plc.lcb < 4 || (plc.lcb - 4) % 8 != 0)
+        damaged("character property bin table has an odd length");
     const auto bytes = readBytes(table, plc.fc, plc.lcb, "character property bin table");
     const std::size_t count = (plc.lcb - 4) / 8;
     const std::uint8_t* pns = bytes.data() + 4 * (count + 1);
@@ -103,7 +109,8 @@ std::vector<std::uint32_t> pictureLocations(ByteSource& wd, ByteSource& table, F
         if (!pagesSeen.insert(pn).second) continue;
         const auto page = readBytes(wd, pn * kPageSize, kPageSize, "character property page");
         const std::size_t runs = page[511];
-        if (runs == 0 || 4 * (runs + 1) + runs > 511) damaged("character property page with a bad run count");
+        if (runs == 0 || 4 * (runs + 1) + runs > 511)
+            damaged("character property page with a bad run count");
         const std::uint8_t* offsets = page.data() + 4 * (runs + 1);
         for (std::size_t r = 0; r < runs; ++r) {
             const std::size_t at = 2u * offsets[r];
@@ -127,7 +134,8 @@ std::vector<std::uint32_t> pictureLocations(ByteSource& wd, ByteSource& table, F
                 if ((sprm == kSprmFData || sprm == kSprmFOle2) && g[k] != 0) otherData = true;
                 k += size;
             }
-            if (location && !otherData && seen.insert(*location).second) locations.push_back(*location);
+            if (location && !otherData && seen.insert(*location).second)
+                locations.push_back(*location);
         }
     }
     return locations;
@@ -176,10 +184,12 @@ void collectInlinePicture(ByteSource& data, std::uint32_t location, BlipCollecti
 
 void collectBlipStore(ByteSource& table, ByteSource& wd, FcLcb dgg, BlipCollection& out) {
     if (dgg.lcb == 0) return;
-    if (!table.contains(dgg.fc, dgg.lcb)) damaged("drawing group points outside the " + table.name() + " stream");
+    if (!table.contains(dgg.fc, dgg.lcb))
+        damaged("drawing group points outside the " + table.name() + " stream");
     const std::uint64_t groupEnd = static_cast<std::uint64_t>(dgg.fc) + dgg.lcb;
     auto group = readRecordHeader(table, dgg.fc);
-    if (!group || group->type != record::DggContainer) damaged("no drawing group where the file says");
+    if (!group || group->type != record::DggContainer)
+        damaged("no drawing group where the file says");
     if (group->length > groupEnd - dgg.fc - 8) damaged("drawing group runs past its space");
     std::uint64_t pos = dgg.fc + 8ull;
     const std::uint64_t end = pos + group->length;
@@ -191,15 +201,17 @@ void collectBlipStore(ByteSource& table, ByteSource& wd, FcLcb dgg, BlipCollecti
             const std::uint64_t storeEnd = p + h->length;
             while (storeEnd - p >= 8) {
                 auto r = readRecordHeader(table, p);
-                if (!r || r->length > storeEnd - p - 8) damaged("blip store record runs past the store");
+                if (!r || r->length > storeEnd - p - 8)
+                    damaged("blip store record runs past the store");
                 if (r->type == record::Fbse) {
                     Fbse f = readFbse(table, p, storeEnd);
                     if (f.embedded) {
                         out.add(*f.embedded);
                     } else if (f.size != 0 && f.foDelay != kNoDelayOffset) {
                         if (!wd.contains(f.foDelay, 8))
-                            damaged("blip store entry points outside the WordDocument stream (offset " +
-                                    std::to_string(f.foDelay) + ")");
+                            damaged(
+                                "blip store entry points outside the WordDocument stream (offset " +
+                                std::to_string(f.foDelay) + ")");
                         out.add(readBlip(wd, f.foDelay, wd.size()));
                     }
                 } else if (isBlipType(r->type)) {
@@ -217,7 +229,8 @@ void collectBlipStore(ByteSource& table, ByteSource& wd, FcLcb dgg, BlipCollecti
 WordFileInfo readWordFileInfo(ByteSource& wordDocument) {
     std::uint8_t b[12];
     if (!wordDocument.readAt(0, b, sizeof b) || le16(b) != kWordIdent)
-        throw ConversionError(Failure::WrongKind, "not a Word 97-2003 document (no Word file information block)");
+        throw ConversionError(Failure::WrongKind,
+                              "not a Word 97-2003 document (no Word file information block)");
     if (le16(b + 2) < kFirstWord97Fib)
         throw ConversionError(Failure::WrongKind,
                               "a Word 6.0/95 document; only Word 97-2003 documents are supported");
@@ -233,7 +246,9 @@ void collectWordPictures(const WordStreams& streams, BlipCollection& out) {
     ByteSource& wd = *streams.wordDocument;
     const WordFileInfo info = readWordFileInfo(wd);
     ByteSource* table = info.useTable1 ? streams.table1 : streams.table0;
-    if (!table) damaged(std::string("the table stream ") + (info.useTable1 ? "1Table" : "0Table") + " is missing");
+    if (!table)
+        damaged(std::string("the table stream ") + (info.useTable1 ? "1Table" : "0Table") +
+                " is missing");
     const FibPairs pairs = readFibPairs(wd);
     if (streams.data) {
         for (std::uint32_t location : pictureLocations(wd, *table, pairs.plcfBteChpx))

@@ -7,5 +7,6 @@
 #include "Converter.h"
 
 int main(int argc, char** argv) {
-    return b2x::runConverter(b2x::Tool::Doc2x, std::vector<std::string>(argv + 1, argv + argc), std::cerr);
+    return b2x::runConverter(b2x::Tool::Doc2x, std::vector<std::string>(argv + 1, argv + argc),
+                             std::cerr);
 }

@@ -70,7 +70,8 @@ TEST_P(PublishedDocumentTest, EveryStoredPictureOnceByteForByte) {
     TempFolder out;
     const bool word = c.kind == "doc";
     const fs::path package = out / (word ? "converted.docx" : "converted.pptx");
-    const RunResult r = (word ? doc2x : ppt2x)({dataPath(c.kind + "/" + c.file).string(), "-o", package.string()});
+    const RunResult r =
+        (word ? doc2x : ppt2x)({dataPath(c.kind + "/" + c.file).string(), "-o", package.string()});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.err, "");
     const auto pictures = media(readZip(package));
@@ -84,16 +85,21 @@ TEST_P(PublishedDocumentTest, EveryStoredPictureOnceByteForByte) {
         } else if (want.prefix == 22) {
             EXPECT_EQ(pictures[i].text().substr(0, 4), "\xD7\xCD\xC6\x9A");
         }
-        EXPECT_EQ(sha256(pictures[i].bytes.data() + want.prefix, pictures[i].bytes.size() - want.prefix), want.sha256)
+        EXPECT_EQ(
+            sha256(pictures[i].bytes.data() + want.prefix, pictures[i].bytes.size() - want.prefix),
+            want.sha256)
             << pictures[i].name;
     }
-    EXPECT_EQ(out.entries(), std::vector<std::string>{package.filename().string()}) << "no temporary file left";
+    EXPECT_EQ(out.entries(), std::vector<std::string>{package.filename().string()})
+        << "no temporary file left";
 }
 
 INSTANTIATE_TEST_SUITE_P(Published, PublishedDocumentTest, ::testing::ValuesIn(publishedCases()),
                          [](const auto& info) {
                              std::string name = info.param.file;
-                             std::replace_if(name.begin(), name.end(), [](char ch) { return !std::isalnum(ch); }, '_');
+                             std::replace_if(
+                                 name.begin(), name.end(),
+                                 [](char ch) { return !std::isalnum(ch); }, '_');
                              return name;
                          });
 
@@ -103,7 +109,8 @@ struct SavedCase {
     std::string name;
     std::string input;
     std::string output;
-    std::vector<std::string> order;  // source picture of each media entry; "gif" for the GIF LibreOffice stores as PNG
+    std::vector<std::string>
+        order;  // source picture of each media entry; "gif" for the GIF LibreOffice stores as PNG
     std::string mainPart;
     std::string mainType;
 };
@@ -117,7 +124,8 @@ TEST_P(LibreOfficeSavedTest, PicturesComeOutAsTheyWentInEachOnce) {
     TempFolder out;
     const fs::path package = out / c.output;
     const bool word = c.input.starts_with("doc/");
-    const RunResult r = (word ? doc2x : ppt2x)({dataPath(c.input).string(), "-o", package.string()});
+    const RunResult r =
+        (word ? doc2x : ppt2x)({dataPath(c.input).string(), "-o", package.string()});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const auto entries = readZip(package);
     const auto pictures = media(entries);
@@ -142,16 +150,21 @@ TEST_P(LibreOfficeSavedTest, PicturesComeOutAsTheyWentInEachOnce) {
     ASSERT_NE(find(entries, c.mainPart), nullptr);
 }
 
-const std::vector<std::string> kWordOrder = {"lo-photo.jpg", "lo-diagram.png", "lo-chart.wmf", "gif"};
-const std::vector<std::string> kSlideOrder = {"lo-photo.jpg", "lo-diagram.png", "gif", "lo-chart.wmf"};
+const std::vector<std::string> kWordOrder = {"lo-photo.jpg", "lo-diagram.png", "lo-chart.wmf",
+                                             "gif"};
+const std::vector<std::string> kSlideOrder = {"lo-photo.jpg", "lo-diagram.png", "gif",
+                                              "lo-chart.wmf"};
 
 INSTANTIATE_TEST_SUITE_P(
     Saved, LibreOfficeSavedTest,
-    ::testing::Values(
-        SavedCase{"Doc", "doc/lo-pictures.doc", "a.docx", kWordOrder, "word/document.xml", "wordprocessingml.document.main"},
-        SavedCase{"Dot", "doc/lo-pictures.dot", "a.dotx", kWordOrder, "word/document.xml", "wordprocessingml.template.main"},
-        SavedCase{"Ppt", "ppt/lo-pictures.ppt", "a.pptx", kSlideOrder, "ppt/slides/slide4.xml", "presentation.main"},
-        SavedCase{"Pps", "ppt/lo-pictures.pps", "a.pptx", kSlideOrder, "ppt/slides/slide4.xml", "presentation.main"}),
+    ::testing::Values(SavedCase{"Doc", "doc/lo-pictures.doc", "a.docx", kWordOrder,
+                                "word/document.xml", "wordprocessingml.document.main"},
+                      SavedCase{"Dot", "doc/lo-pictures.dot", "a.dotx", kWordOrder,
+                                "word/document.xml", "wordprocessingml.template.main"},
+                      SavedCase{"Ppt", "ppt/lo-pictures.ppt", "a.pptx", kSlideOrder,
+                                "ppt/slides/slide4.xml", "presentation.main"},
+                      SavedCase{"Pps", "ppt/lo-pictures.pps", "a.pptx", kSlideOrder,
+                                "ppt/slides/slide4.xml", "presentation.main"}),
     [](const auto& info) { return info.param.name; });
 
 TEST(Doc2x, DocumentWithoutPicturesGivesAPackageWithoutMedia) {
@@ -215,11 +228,12 @@ Bytes blipLengthPastStream() {
 // pointed past the end of the WordDocument stream.
 Bytes fbsePastWordDocument() {
     Bytes b = readFile(dataPath("doc/64132.doc"));
-    const Bytes entry = {0x05, 0x05, 0x58, 0x33, 0xb2, 0xf7, 0xfa, 0xe4, 0x2b, 0x54,
-                         0x6e, 0xd5, 0x1f, 0x79, 0x72, 0xdd, 0x28, 0x45};
+    const Bytes entry = {0x05, 0x05, 0x58, 0x33, 0xb2, 0xf7, 0xfa, 0xe4, 0x2b,
+                         0x54, 0x6e, 0xd5, 0x1f, 0x79, 0x72, 0xdd, 0x28, 0x45};
     const std::size_t at = findOnce(b, entry);
     const std::size_t foDelay = at + 2 + 16 + 2 + 4 + 4;
-    if (b[foDelay] != 0x38 || b[foDelay + 1] != 0x1C) throw std::runtime_error("unexpected foDelay");
+    if (b[foDelay] != 0x38 || b[foDelay + 1] != 0x1C)
+        throw std::runtime_error("unexpected foDelay");
     put32At(b, foDelay, 0x00F00000);
     return b;
 }
@@ -228,7 +242,7 @@ Bytes fbsePastWordDocument() {
 Bytes encryptedWordDocument() {
     Bytes b = readFile(dataPath("doc/lo-pictures.doc"));
     const std::size_t at = findOnce(b, {0xEC, 0xA5, 0x01, 0x01});  // LibreOffice writes nFib 0x0101
-    b[at + 11] |= 0x01;  // flags 0x0100
+    b[at + 11] |= 0x01;                                            // flags 0x0100
     return b;
 }
 
@@ -266,13 +280,17 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"TextFileNamedDoc", true, textFile, 2, "not a compound file"},
         HostileCase{"EmptyFile", false, [] { return Bytes{}; }, 2, "not a compound file"},
         HostileCase{"TruncatedCompoundFile", true, truncatedCompoundFile, 2, "not a compound file"},
-        HostileCase{"BlipLengthPastPicturesStream", false, blipLengthPastStream, 5, "points past the end of Pictures"},
-        HostileCase{"FbseOutsideWordDocument", true, fbsePastWordDocument, 5, "outside the WordDocument stream"},
+        HostileCase{"BlipLengthPastPicturesStream", false, blipLengthPastStream, 5,
+                    "points past the end of Pictures"},
+        HostileCase{"FbseOutsideWordDocument", true, fbsePastWordDocument, 5,
+                    "outside the WordDocument stream"},
         HostileCase{"EncryptedWordDocument", true, encryptedWordDocument, 4, "encrypted"},
-        HostileCase{"PresentationGivenToDoc2x", true, [] { return readFile(dataPath("ppt/pictures.ppt")); }, 3,
+        HostileCase{"PresentationGivenToDoc2x", true,
+                    [] { return readFile(dataPath("ppt/pictures.ppt")); }, 3,
                     "not a Word document (it is a PowerPoint document)"},
-        HostileCase{"WordDocumentGivenToPpt2x", false, [] { return readFile(dataPath("doc/vector_image.doc")); },
-                    3, "not a PowerPoint document (it is a Word document)"}),
+        HostileCase{"WordDocumentGivenToPpt2x", false,
+                    [] { return readFile(dataPath("doc/vector_image.doc")); }, 3,
+                    "not a PowerPoint document (it is a Word document)"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Doc2x, MissingDocumentAndUnwritableOutputFailClearly) {
@@ -281,7 +299,8 @@ TEST(Doc2x, MissingDocumentAndUnwritableOutputFailClearly) {
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_NE(r.err.find("missing.doc"), std::string::npos) << r.err;
 
-    r = doc2x({dataPath("doc/vector_image.doc").string(), "-o", (folder / "no-such-folder" / "out.docx").string()});
+    r = doc2x({dataPath("doc/vector_image.doc").string(), "-o",
+               (folder / "no-such-folder" / "out.docx").string()});
     EXPECT_EQ(r.exitCode, 6);
     EXPECT_NE(r.err.find("cannot write"), std::string::npos) << r.err;
     EXPECT_TRUE(folder.entries().empty());
@@ -299,18 +318,28 @@ TEST(Packages, LibreOfficeOpensThem) {
     std::istringstream dirs(path ? path : "");
     for (std::string dir; std::getline(dirs, dir, ':');)
         if (!dir.empty() && fs::exists(fs::path(dir) / "soffice")) found = true;
-    if (!found) GTEST_SKIP() << "soffice is not installed; the check that LibreOffice opens the packages needs it";
+    if (!found)
+        GTEST_SKIP()
+            << "soffice is not installed; the check that LibreOffice opens the packages needs it";
 
     TempFolder folder;
-    ASSERT_EQ(doc2x({dataPath("doc/lo-pictures.doc").string(), "-o", (folder / "word.docx").string()}).exitCode, 0);
-    ASSERT_EQ(ppt2x({dataPath("ppt/pictures.ppt").string(), "-o", (folder / "slides.pptx").string()}).exitCode, 0);
-    ASSERT_EQ(doc2x({dataPath("doc/lo-empty.doc").string(), "-o", (folder / "empty.docx").string()}).exitCode, 0);
+    ASSERT_EQ(
+        doc2x({dataPath("doc/lo-pictures.doc").string(), "-o", (folder / "word.docx").string()})
+            .exitCode,
+        0);
+    ASSERT_EQ(
+        ppt2x({dataPath("ppt/pictures.ppt").string(), "-o", (folder / "slides.pptx").string()})
+            .exitCode,
+        0);
+    ASSERT_EQ(doc2x({dataPath("doc/lo-empty.doc").string(), "-o", (folder / "empty.docx").string()})
+                  .exitCode,
+              0);
     // Its own profile, so that it neither meets another running instance nor the user's settings.
-    const RunResult r = run("/usr/bin/env",
-                            {"soffice", "-env:UserInstallation=file://" + (folder / "profile").string(), "--headless",
-                             "--convert-to", "pdf", "--outdir", (folder / "pdf").string(),
-                             (folder / "word.docx").string(), (folder / "slides.pptx").string(),
-                             (folder / "empty.docx").string()});
+    const RunResult r = run(
+        "/usr/bin/env", {"soffice", "-env:UserInstallation=file://" + (folder / "profile").string(),
+                         "--headless", "--convert-to", "pdf", "--outdir", (folder / "pdf").string(),
+                         (folder / "word.docx").string(), (folder / "slides.pptx").string(),
+                         (folder / "empty.docx").string()});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     for (const char* pdf : {"word.pdf", "slides.pdf", "empty.pdf"}) {
         const fs::path p = folder / "pdf" / pdf;
@@ -321,7 +350,8 @@ TEST(Packages, LibreOfficeOpensThem) {
     const auto slides = readFile(folder / "pdf" / "slides.pdf");
     const std::string text(slides.begin(), slides.end());
     std::size_t pages = 0;
-    for (std::size_t at = text.find("/Type/Page"); at != std::string::npos; at = text.find("/Type/Page", at + 1))
+    for (std::size_t at = text.find("/Type/Page"); at != std::string::npos;
+         at = text.find("/Type/Page", at + 1))
         if (text.compare(at, 11, "/Type/Pages") != 0) ++pages;
     EXPECT_EQ(pages, 5u);
 }

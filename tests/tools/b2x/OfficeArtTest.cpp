@@ -26,11 +26,16 @@ TEST_P(BlipKindTest, TypeAndInstanceMustAgree) {
 
 INSTANTIATE_TEST_SUITE_P(
     Records, BlipKindTest,
-    ::testing::Values(KindCase{"Emf", 0xF01A, 0x3D4, BlipKind::Emf}, KindCase{"EmfTwoIds", 0xF01A, 0x3D5, BlipKind::Emf},
-                      KindCase{"Wmf", 0xF01B, 0x216, BlipKind::Wmf}, KindCase{"PictTwoIds", 0xF01C, 0x543, BlipKind::Pict},
-                      KindCase{"Jpeg", 0xF01D, 0x46A, BlipKind::Jpeg}, KindCase{"JpegCmykPair", 0xF01D, 0x6E3, BlipKind::Jpeg},
-                      KindCase{"Png", 0xF01E, 0x6E0, BlipKind::Png}, KindCase{"Dib", 0xF01F, 0x7A9, BlipKind::Dib},
-                      KindCase{"Tiff", 0xF029, 0x6E4, BlipKind::Tiff}, KindCase{"CmykJpeg", 0xF02A, 0x6E2, BlipKind::CmykJpeg},
+    ::testing::Values(KindCase{"Emf", 0xF01A, 0x3D4, BlipKind::Emf},
+                      KindCase{"EmfTwoIds", 0xF01A, 0x3D5, BlipKind::Emf},
+                      KindCase{"Wmf", 0xF01B, 0x216, BlipKind::Wmf},
+                      KindCase{"PictTwoIds", 0xF01C, 0x543, BlipKind::Pict},
+                      KindCase{"Jpeg", 0xF01D, 0x46A, BlipKind::Jpeg},
+                      KindCase{"JpegCmykPair", 0xF01D, 0x6E3, BlipKind::Jpeg},
+                      KindCase{"Png", 0xF01E, 0x6E0, BlipKind::Png},
+                      KindCase{"Dib", 0xF01F, 0x7A9, BlipKind::Dib},
+                      KindCase{"Tiff", 0xF029, 0x6E4, BlipKind::Tiff},
+                      KindCase{"CmykJpeg", 0xF02A, 0x6E2, BlipKind::CmykJpeg},
                       KindCase{"PngWithJpegInstance", 0xF01E, 0x46A, std::nullopt},
                       KindCase{"EmfNextPair", 0xF01A, 0x3D6, std::nullopt},
                       KindCase{"CmykJpegWithRgbInstance", 0xF02A, 0x46A, std::nullopt},
@@ -58,7 +63,8 @@ TEST(ReadBlip, MetafileHeaderGivesBoundsSizeAndStoredBytesWithoutTrailingOnes) {
     m.bounds[0] = -1821;
     m.bounds[3] = -365;
     m.compression = 0x00;
-    MemorySource source("Pictures", metafileBlip(0xF01B, 0x216, 0x22, m, Bytes(40, 0x78), Bytes(9, 0)));
+    MemorySource source("Pictures",
+                        metafileBlip(0xF01B, 0x216, 0x22, m, Bytes(40, 0x78), Bytes(9, 0)));
     const BlipRef blip = readBlip(source, 0, source.size());
     EXPECT_EQ(blip.kind, BlipKind::Wmf);
     EXPECT_TRUE(blip.deflated);
@@ -90,7 +96,8 @@ std::vector<DamagedCase> damagedBlips() {
     savedPastRecord[8 + 16 + 28] = 11;  // claims one stored byte more than there is
     return {
         {"LengthPastStream", withLength(bitmapBlip(0xF01D, 0x46A, 1, Bytes(20, 0xD8)), 0x7FFFFFF0)},
-        {"LengthShorterThanIdAndTag", withLength(bitmapBlip(0xF01D, 0x46A, 1, Bytes(20, 0xD8)), 16)},
+        {"LengthShorterThanIdAndTag",
+         withLength(bitmapBlip(0xF01D, 0x46A, 1, Bytes(20, 0xD8)), 16)},
         {"HeaderCutOff", Bytes{0x6A, 0x04, 0x1D}},
         {"InstanceOfAnotherType", bitmapBlip(0xF01D, 0x6E0, 1, Bytes(4, 0))},
         {"UnknownCompression", metafileBlip(0xF01A, 0x3D4, 1, badCompression, Bytes(10, 0))},

@@ -22,7 +22,8 @@ Bytes readAll(const BlipRef& blip, std::size_t chunk) {
     PictureReader reader(blip);
     Bytes out;
     Bytes buffer(chunk);
-    while (std::size_t n = reader.read(buffer.data(), buffer.size())) out.insert(out.end(), buffer.begin(), buffer.begin() + n);
+    while (std::size_t n = reader.read(buffer.data(), buffer.size()))
+        out.insert(out.end(), buffer.begin(), buffer.begin() + n);
     return out;
 }
 
@@ -75,7 +76,8 @@ TEST(PictureReader, DeflatedWmfGetsAPlaceableHeaderFromTheRecordBoundsWhateverTh
 
     Bytes expected = expectedHeader;
     append(expected, wmf);
-    for (std::size_t chunk : {1, 7, 4096, 1 << 20}) EXPECT_EQ(readAll(blip, chunk), expected) << "chunk " << chunk;
+    for (std::size_t chunk : {1, 7, 4096, 1 << 20})
+        EXPECT_EQ(readAll(blip, chunk), expected) << "chunk " << chunk;
 }
 
 TEST(PictureReader, UnitBoundsGiveWayToTheWindowTheWmfSets) {
@@ -103,14 +105,15 @@ TEST(PictureReader, MetafilesThatNeedNoHeaderPassUnchanged) {
         Bytes picture;
         bool deflated;
     };
-    for (const Case& c : {Case{0xF01B, 0x216, placeable, true}, Case{0xF01B, 0x216, placeable, false},
-                          Case{0xF01A, 0x3D4, emf, true}, Case{0xF01A, 0x3D4, emf, false},
-                          Case{0xF01C, 0x542, emf, true}}) {
+    for (const Case& c : {Case{0xF01B, 0x216, placeable, true},
+                          Case{0xF01B, 0x216, placeable, false}, Case{0xF01A, 0x3D4, emf, true},
+                          Case{0xF01A, 0x3D4, emf, false}, Case{0xF01C, 0x542, emf, true}}) {
         MetafileFields m;
         m.compression = c.deflated ? 0x00 : 0xFE;
-        MemorySource source("Pictures",
-                            metafileBlip(c.type, c.instance, 1, m, c.deflated ? deflate(c.picture) : c.picture));
-        EXPECT_EQ(readAll(readBlip(source, 0, source.size()), 64), c.picture) << std::hex << c.type << " " << c.deflated;
+        MemorySource source("Pictures", metafileBlip(c.type, c.instance, 1, m,
+                                                     c.deflated ? deflate(c.picture) : c.picture));
+        EXPECT_EQ(readAll(readBlip(source, 0, source.size()), 64), c.picture)
+            << std::hex << c.type << " " << c.deflated;
     }
 }
 
@@ -138,7 +141,8 @@ struct DibCase {
     std::uint32_t offBits;
 };
 
-Bytes infoHeader(std::uint32_t size, std::uint16_t bits, std::uint32_t compression, std::uint32_t used) {
+Bytes infoHeader(std::uint32_t size, std::uint16_t bits, std::uint32_t compression,
+                 std::uint32_t used) {
     Bytes h;
     put32(h, size);
     put32(h, 22);
@@ -204,10 +208,10 @@ TEST(PictureReader, DibGetsItsFileHeaderInFront) {
 }
 
 TEST(PictureExtent, ComesFromThePictureHeadersAtNinetySixDpi) {
-    Bytes png = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13, 'I', 'H', 'D', 'R',
-                 0, 0, 0, 100, 0, 0, 0, 50};
-    Bytes jpeg = {0xFF, 0xD8, 0xFF, 0xE0, 0, 4, 0, 0,  // an APP0 segment to hop over
-                  0xFF, 0xC2, 0, 11, 8, 0, 30, 0, 40, 3, 0, 0, 0};
+    Bytes png = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13,
+                 'I',  'H', 'D', 'R', 0,    0,    0,    100,  0, 0, 0, 50};
+    Bytes jpeg = {0xFF, 0xD8, 0xFF, 0xE0, 0, 4, 0,  0,  // an APP0 segment to hop over
+                  0xFF, 0xC2, 0,    11,   8, 0, 30, 0, 40, 3, 0, 0, 0};
     Bytes dib = infoHeader(40, 24, 0, 0);
     MetafileFields m;
     struct Case {
@@ -215,11 +219,12 @@ TEST(PictureExtent, ComesFromThePictureHeadersAtNinetySixDpi) {
         Extent extent;
     };
     const std::int64_t px = 9525;
-    for (const Case& c : {Case{bitmapBlip(0xF01E, 0x6E0, 1, png), {100 * px, 50 * px}},
-                          Case{bitmapBlip(0xF01D, 0x46A, 1, jpeg), {40 * px, 30 * px}},
-                          Case{bitmapBlip(0xF01F, 0x7A8, 1, dib), {22 * px, 23 * px}},
-                          Case{metafileBlip(0xF01A, 0x3D4, 1, m, Bytes(10, 0)), {914400, 457200}},
-                          Case{bitmapBlip(0xF029, 0x6E4, 1, Bytes(10, 0)), {2 * 914400, 2 * 914400}}}) {
+    for (const Case& c :
+         {Case{bitmapBlip(0xF01E, 0x6E0, 1, png), {100 * px, 50 * px}},
+          Case{bitmapBlip(0xF01D, 0x46A, 1, jpeg), {40 * px, 30 * px}},
+          Case{bitmapBlip(0xF01F, 0x7A8, 1, dib), {22 * px, 23 * px}},
+          Case{metafileBlip(0xF01A, 0x3D4, 1, m, Bytes(10, 0)), {914400, 457200}},
+          Case{bitmapBlip(0xF029, 0x6E4, 1, Bytes(10, 0)), {2 * 914400, 2 * 914400}}}) {
         MemorySource source("Data", c.record);
         const Extent e = pictureExtent(readBlip(source, 0, source.size()));
         EXPECT_EQ(e.cx, c.extent.cx);

@@ -18,7 +18,8 @@ inline void put32(Bytes& b, std::uint32_t v) {
 }
 inline void append(Bytes& b, const Bytes& more) { b.insert(b.end(), more.begin(), more.end()); }
 
-inline Bytes recordHeader(std::uint16_t version, std::uint16_t instance, std::uint16_t type, std::uint32_t length) {
+inline Bytes recordHeader(std::uint16_t version, std::uint16_t instance, std::uint16_t type,
+                          std::uint32_t length) {
     Bytes b;
     put16(b, static_cast<std::uint16_t>(version | (instance << 4)));
     put16(b, type);
@@ -27,9 +28,11 @@ inline Bytes recordHeader(std::uint16_t version, std::uint16_t instance, std::ui
 }
 
 // A bitmap BLIP (JPEG, PNG, DIB, TIFF): ids, tag byte, picture.
-inline Bytes bitmapBlip(std::uint16_t type, std::uint16_t instance, std::uint8_t uidByte, const Bytes& picture) {
+inline Bytes bitmapBlip(std::uint16_t type, std::uint16_t instance, std::uint8_t uidByte,
+                        const Bytes& picture) {
     const std::uint32_t uids = (instance & 1) ? 32 : 16;
-    Bytes b = recordHeader(0, instance, type, uids + 1 + static_cast<std::uint32_t>(picture.size()));
+    Bytes b =
+        recordHeader(0, instance, type, uids + 1 + static_cast<std::uint32_t>(picture.size()));
     b.insert(b.end(), uids, uidByte);
     b.push_back(0xFF);
     append(b, picture);
@@ -45,8 +48,8 @@ struct MetafileFields {
 
 // A metafile BLIP (EMF, WMF, PICT): id, 34-byte metafile header, stored bytes,
 // then any trailing bytes.
-inline Bytes metafileBlip(std::uint16_t type, std::uint16_t instance, std::uint8_t uidByte, MetafileFields m,
-                          const Bytes& stored, const Bytes& trailing = {}) {
+inline Bytes metafileBlip(std::uint16_t type, std::uint16_t instance, std::uint8_t uidByte,
+                          MetafileFields m, const Bytes& stored, const Bytes& trailing = {}) {
     Bytes b = recordHeader(0, instance, type,
                            16 + 34 + static_cast<std::uint32_t>(stored.size() + trailing.size()));
     b.insert(b.end(), 16, uidByte);

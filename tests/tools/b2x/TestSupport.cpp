@@ -33,7 +33,8 @@ TempFolder::~TempFolder() {
 
 std::vector<std::string> TempFolder::entries() const {
     std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(path_)) names.push_back(e.path().filename().string());
+    for (const auto& e : fs::directory_iterator(path_))
+        names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -43,7 +44,8 @@ RunResult run(const std::string& program, const std::vector<std::string>& args) 
     const fs::path errPath = scratch / "stderr";
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
     std::vector<std::string> all{program};
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
@@ -70,7 +72,8 @@ std::vector<std::uint8_t> readFile(const fs::path& path) {
 
 void writeFile(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
     std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
     if (!out) throw std::runtime_error("cannot write " + path.string());
 }
 
@@ -92,7 +95,8 @@ std::vector<ZipEntry> readZip(const fs::path& path) {
         zip_stat_index(archive, static_cast<zip_uint64_t>(i), 0, &st);
         ZipEntry entry{st.name, std::vector<std::uint8_t>(st.size)};
         zip_file_t* file = zip_fopen_index(archive, static_cast<zip_uint64_t>(i), 0);
-        const bool ok = file && zip_fread(file, entry.bytes.data(), st.size) == static_cast<zip_int64_t>(st.size);
+        const bool ok = file && zip_fread(file, entry.bytes.data(), st.size) ==
+                                    static_cast<zip_int64_t>(st.size);
         if (file) zip_fclose(file);
         if (!ok) {
             zip_discard(archive);

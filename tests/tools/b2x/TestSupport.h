@@ -13,7 +13,7 @@ std::filesystem::path dataPath(const std::string& relative);
 
 // A fresh folder under the system's temporary folder, removed at the end.
 class TempFolder {
-public:
+  public:
     TempFolder();
     ~TempFolder();
     const std::filesystem::path& path() const { return path_; }
@@ -21,7 +21,7 @@ public:
     // Names of the entries in the folder, sorted.
     std::vector<std::string> entries() const;
 
-private:
+  private:
     std::filesystem::path path_;
 };
 
