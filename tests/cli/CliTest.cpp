@@ -150,4 +150,52 @@ TEST_F(CliTest, DocumentsInTheirOwnFolderByDefault) {
     EXPECT_TRUE(fs::exists(dir / "in/story.epub-image0001.jpg")) << "a relative path still means its own folder";
 }
 
+// Every route through the real tools: compiled help, Flash, legacy Office and
+// FictionBook documents, beside a ZIP container.
+class ToolRoutesCli : public testing::TestWithParam<bool> {
+protected:
+    static std::string Data(const std::string& name) { return std::string(GLIMMERDOC_TEST_DATA) + "/" + name; }
+    TempDir dir;
+};
+
+TEST_P(ToolRoutesCli, ExtractsEveryKindWithItsNames) {
+    const bool folderPerDocument = GetParam();
+    std::vector<std::string> args = {"--json", "-o", dir / "out"};
+    if (folderPerDocument) args.push_back("-f");
+    for (const char* name : {"chm/manual.chm", "swf/DefineBitsLossless.swf", "swf/bitmapbuttons.swf",
+                             "doc/lo-pictures.doc", "doc/lo-pictures.dot", "ppt/lo-pictures.pps",
+                             "fb2/two-pictures.fb2", "doc/lo-empty.doc", "fb2/not-xml.fb2"})
+        args.push_back(Data(name));
+    Outcome r = RunProgram(args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    nlohmann::json report = nlohmann::json::parse(r.out);
+    std::vector<std::int64_t> counts;
+    for (const auto& doc : report["documents"]) counts.push_back(doc["image_count"].get<std::int64_t>());
+    EXPECT_EQ(counts, (std::vector<std::int64_t>{4, 1, 12, 4, 4, 4, 2, 0, 0}));
+    EXPECT_EQ(report["documents"][7]["message"], "No images to extract...") << "a converter that writes nothing";
+    EXPECT_EQ(report["documents"][8]["error"], false);
+
+    // Where the formats keep pictures unchanged, the bytes are the ones put in.
+    auto picture = [&](const std::string& document, const std::string& name) {
+        std::string base = document.substr(0, document.rfind('.'));
+        return folderPerDocument ? dir / ("out/" + base + "/" + name) : dir / ("out/" + document + "-" + name);
+    };
+    using glimmer::test::ReadFile;
+    EXPECT_EQ(ReadFile(picture("manual.chm", "photo.jpg")), ReadFile(Data("chm/manual/photo.jpg")));
+    EXPECT_EQ(ReadFile(picture("manual.chm", "logo.gif")), ReadFile(Data("chm/manual/images/logo.gif")));
+    EXPECT_EQ(ReadFile(picture("manual.chm", "logo-2.gif")), ReadFile(Data("chm/manual/images/icons/logo.gif")));
+    EXPECT_FALSE(fs::exists(picture("manual.chm", "scan.tif"))) << "TIFF is not taken from help files";
+    EXPECT_TRUE(fs::exists(picture("DefineBitsLossless.swf", "1.png")));
+    EXPECT_TRUE(fs::exists(picture("bitmapbuttons.swf", "5.jpg")));
+    EXPECT_EQ(ReadFile(picture("lo-pictures.doc", "image1.jpeg")), ReadFile(Data("doc/lo-photo.jpg")));
+    EXPECT_EQ(ReadFile(picture("lo-pictures.pps", "image1.jpeg")), ReadFile(Data("doc/lo-photo.jpg")));
+    EXPECT_EQ(ReadFile(picture("two-pictures.fb2", "cover.jpg")), ReadFile(Data("fb2/pictures/cover.jpg")));
+    EXPECT_EQ(ReadFile(picture("two-pictures.fb2", "diagram.png")), ReadFile(Data("fb2/pictures/diagram.png")));
+    for (const auto& doc : report["documents"])
+        for (const auto& file : doc["files"]) EXPECT_TRUE(fs::exists(file.get<std::string>())) << file;
+}
+
+INSTANTIATE_TEST_SUITE_P(FolderPerDocument, ToolRoutesCli, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "On" : "Off"; });
+
 }  // namespace
