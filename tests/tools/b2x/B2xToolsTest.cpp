@@ -246,6 +246,23 @@ Bytes encryptedWordDocument() {
     return b;
 }
 
+// lo-pictures.doc claiming the information block version of Word 95.
+Bytes word95Document() {
+    Bytes b = readFile(dataPath("doc/lo-pictures.doc"));
+    const std::size_t at = findOnce(b, {0xEC, 0xA5, 0x01, 0x01});
+    b[at + 2] = 0x68;
+    b[at + 3] = 0x00;
+    return b;
+}
+
+// pictures.ppt with the Current User token of an encrypted presentation.
+Bytes encryptedPresentation() {
+    Bytes b = readFile(dataPath("ppt/pictures.ppt"));
+    const std::size_t at = findOnce(b, {0x5F, 0xC0, 0x91, 0xE3});
+    put32At(b, at, 0xF3D1C4DF);
+    return b;
+}
+
 struct HostileCase {
     const char* name;
     bool word;
@@ -285,6 +302,8 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"FbseOutsideWordDocument", true, fbsePastWordDocument, 5,
                     "outside the WordDocument stream"},
         HostileCase{"EncryptedWordDocument", true, encryptedWordDocument, 4, "encrypted"},
+        HostileCase{"EncryptedPresentation", false, encryptedPresentation, 4, "encrypted"},
+        HostileCase{"Word95Document", true, word95Document, 3, "Word 6.0/95"},
         HostileCase{"PresentationGivenToDoc2x", true,
                     [] { return readFile(dataPath("ppt/pictures.ppt")); }, 3,
                     "not a Word document (it is a PowerPoint document)"},
