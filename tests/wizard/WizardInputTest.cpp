@@ -1,0 +1,401 @@
+// The two input pages: taking a document (typed, chosen, dropped, given on
+// the command line), the batch list and its output options.
+#include <QCheckBox>
+#include <QFocusEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QToolButton>
+#include <QtTest>
+
+#include "WizardTestSupport.h"
+
+using namespace glimmer::wizard;
+using namespace glimmer::wizard::test;
+
+class WizardInputTest : public QObject {
+    Q_OBJECT
+private slots:
+    void takeDocument_data();
+    void takeDocument();
+    void typingDerivesOnlyWhenChanged();
+    void commandLine_data();
+    void commandLine();
+    void dropOnInputPage();
+    void dropOnWelcomePage_data();
+    void dropOnWelcomePage();
+    void documentDialog();
+    void outputBrowser();
+    void batchDropFilesAndFolders();
+    void batchAddDialog();
+    void batchRemoveAndClear();
+    void batchOutputOptions();
+
+private:
+    static QStringList entries(const WizardHarness& h);
+};
+
+QStringList WizardInputTest::entries(const WizardHarness& h) {
+    QStringList names;
+    auto* list = h.get<QListWidget>("lwFiles");
+    for (int i = 0; i < list->count(); ++i) names << list->item(i)->text();
+    return names;
+}
+
+void WizardInputTest::takeDocument_data() {
+    QTest::addColumn<QString>("relative");  // below the harness folder
+    QTest::addColumn<bool>("padded");       // given with blanks around it
+    QTest::addColumn<bool>("derive");
+    QTest::addColumn<bool>("taken");
+    QTest::addColumn<QString>("baseName");
+    QTest::newRow("plain document") << "reports/summary.docx" << false << true << true << "summary";
+    QTest::newRow("two dots") << "reports/a.b.docx" << false << true << true << "a.b";
+    QTest::newRow("no extension, dotted folder") << "dir.x/file" << false << true << true << "file";
+    QTest::newRow("surrounding blanks") << "reports/summary.docx" << true << true << true << "summary";
+    QTest::newRow("without deriving") << "reports/summary.docx" << false << false << true << "kept";
+    QTest::newRow("hidden file") << "reports/.secret.docx" << false << true << false << "kept";
+    QTest::newRow("folder") << "dir.x" << false << true << false << "kept";
+    QTest::newRow("missing file") << "reports/missing.docx" << false << true << false << "kept";
+}
+
+void WizardInputTest::takeDocument() {
+    QFETCH(QString, relative);
+    QFETCH(bool, padded);
+    QFETCH(bool, derive);
+    QFETCH(bool, taken);
+    QFETCH(QString, baseName);
+    WizardHarness h;
+    for (const char* name : {"reports/summary.docx", "reports/a.b.docx", "dir.x/file", "reports/.secret.docx"})
+        WriteFile(h.path(QString::fromLatin1(name)));
+    FrmMain* w = h.open();
+    w->setTxtInput(QStringLiteral("before"));
+    w->setTxtOutput(QStringLiteral("/kept/"));
+    w->setTxtBasename(QStringLiteral("kept"));
+
+    const QString full = h.path(relative);
+    w->TakeDocument(padded ? QStringLiteral("  ") + full + QStringLiteral(" ") : full, derive);
+    QCOMPARE(w->txtInput(), taken ? full : QStringLiteral("before"));
+    QCOMPARE(w->txtBasename(), baseName);
+    QCOMPARE(w->txtOutput(), taken && derive ? QFileInfo(full).path() + QLatin1Char('/') : QStringLiteral("/kept/"));
+}
+
+void WizardInputTest::typingDerivesOnlyWhenChanged() {
+    WizardHarness h;
+    const QString doc = WriteFile(h.path(QStringLiteral("reports/summary.docx")));
+    FrmMain* w = h.open();
+    h.get<QPushButton>("cmdNext")->click();
+    auto* input = h.get<QLineEdit>("txtInput");
+    auto focus = [&](QEvent::Type type) {
+        QFocusEvent event(type, Qt::TabFocusReason);
+        QCoreApplication::sendEvent(input, &event);
+    };
+
+    focus(QEvent::FocusIn);
+    input->setText(doc);
+    focus(QEvent::FocusOut);
+    QCOMPARE(w->txtOutput(), h.path(QStringLiteral("reports/")));
+    QCOMPARE(w->txtBasename(), QStringLiteral("summary"));
+    QVERIFY(h.get("cmdNext")->isEnabled());
+
+    // A chosen output folder survives a visit that changes nothing.
+    w->setTxtOutput(QStringLiteral("/chosen"));
+    focus(QEvent::FocusIn);
+    focus(QEvent::FocusOut);
+    QCOMPARE(w->txtOutput(), QStringLiteral("/chosen"));
+}
+
+void WizardInputTest::commandLine_data() {
+    QTest::addColumn<QString>("commandLine");  // %1 stands for the harness folder
+    QTest::addColumn<bool>("batchMode");
+    QTest::addColumn<WizardPage>("page");
+    QTest::addColumn<bool>("taken");
+    QTest::newRow("quoted path") << "\"%1/my docs/summary.docx\"" << false << WizardPage::Input << true;
+    QTest::newRow("unquoted, blanks around") << "  %1/my docs/summary.docx " << false << WizardPage::Input << true;
+    QTest::newRow("batch mode keeps the list") << "%1/my docs/summary.docx" << true << WizardPage::BatchInput << true;
+    QTest::newRow("missing file") << "%1/my docs/none.docx" << false << WizardPage::Welcome << false;
+    QTest::newRow("hidden file") << "%1/my docs/.hidden.docx" << false << WizardPage::Welcome << false;
+    QTest::newRow("a folder") << "%1/my docs" << false << WizardPage::Welcome << false;
+}
+
+void WizardInputTest::commandLine() {
+    QFETCH(QString, commandLine);
+    QFETCH(bool, batchMode);
+    QFETCH(WizardPage, page);
+    QFETCH(bool, taken);
+    WizardHarness h;
+    WriteFile(h.path(QStringLiteral("my docs/summary.docx")));
+    WriteFile(h.path(QStringLiteral("my docs/.hidden.docx")));
+    WizardStart s = h.start(commandLine.arg(h.appFolder()));
+    if (batchMode) {
+        // Batch mode comes from the settings, as it would at a real start.
+        QFile ini(h.iniPath());
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write("[Glimmerdoc]\r\nchkBatchMode=1\r\n");
+    }
+    FrmMain* w = h.open(std::move(s));
+    QTRY_COMPARE(w->currentPage(), page);
+    QCOMPARE(w->txtInput(), taken ? h.path(QStringLiteral("my docs/summary.docx")) : QString());
+    QCOMPARE(w->txtOutput(), taken ? h.path(QStringLiteral("my docs/")) : QString());
+    QCOMPARE(w->txtBasename(), taken ? QStringLiteral("summary") : QString());
+    QVERIFY(w->lstFilesComplete().isEmpty());
+}
+
+void WizardInputTest::dropOnInputPage() {
+    WizardHarness h;
+    const QString a = WriteFile(h.path(QStringLiteral("in/a.docx")));
+    const QString b = WriteFile(h.path(QStringLiteral("in/b.odt")));
+    FrmMain* w = h.open();
+    h.get<QPushButton>("cmdNext")->click();
+
+    QVERIFY(Drop(w, {FileUrl(a)}));
+    QCOMPARE(w->txtInput(), a);
+    QCOMPARE(w->txtOutput(), h.path(QStringLiteral("in/")));
+    QCOMPARE(w->txtBasename(), QStringLiteral("a"));
+    QVERIFY(h.messages.isEmpty());
+
+    // Several files: the warning, nothing taken.
+    QVERIFY(Drop(w, {FileUrl(b), FileUrl(a)}));
+    QCOMPARE(h.messages.size(), 1);
+    QCOMPARE(h.messages[0].text, QStringLiteral("You can only drop one file at a time..."));
+    QCOMPARE(h.messages[0].icon, QMessageBox::Warning);
+    QCOMPARE(h.messages[0].title, QStringLiteral("Glimmerdoc"));
+    QCOMPARE(w->txtInput(), a);
+
+    // A folder, or a drop that holds no files, changes nothing.
+    Drop(w, {FileUrl(h.path(QStringLiteral("in")))});
+    QVERIFY(!Drop(w, {}, false));
+    QCOMPARE(w->txtInput(), a);
+    QCOMPARE(w->currentPage(), WizardPage::Input);
+
+    // The batch page takes drops on its list only.
+    h.get<QCheckBox>("chkBatchMode")->click();
+    QVERIFY(!Drop(w, {FileUrl(b)}));
+    QCOMPARE(w->txtInput(), a);
+    QVERIFY(w->lstFilesComplete().isEmpty());
+}
+
+void WizardInputTest::dropOnWelcomePage_data() {
+    QTest::addColumn<int>("files");  // 0: a drop without files
+    QTest::addColumn<bool>("taken");
+    QTest::addColumn<int>("warnings");
+    QTest::newRow("one document") << 1 << true << 0;
+    QTest::newRow("two documents") << 2 << false << 1;
+    QTest::newRow("no files") << 0 << false << 0;
+}
+
+void WizardInputTest::dropOnWelcomePage() {
+    QFETCH(int, files);
+    QFETCH(bool, taken);
+    QFETCH(int, warnings);
+    WizardHarness h;
+    const QString a = WriteFile(h.path(QStringLiteral("in/a.docx")));
+    const QString b = WriteFile(h.path(QStringLiteral("in/b.docx")));
+    FrmMain* w = h.open();
+    QList<QUrl> urls{FileUrl(a), FileUrl(b)};
+    QVERIFY(Drop(w, urls.mid(0, files), files > 0));
+    // Whatever the drop held, the wizard moves on to the input page.
+    QCOMPARE(w->currentPage(), WizardPage::Input);
+    QCOMPARE(w->txtInput(), taken ? a : QString());
+    QCOMPARE(h.messages.size(), warnings);
+    QCOMPARE(h.get("cmdNext")->isEnabled(), taken);
+}
+
+void WizardInputTest::documentDialog() {
+    WizardHarness h;
+    const QString doc = WriteFile(h.path(QStringLiteral("picked/paper.odt")));
+    FrmMain* w = h.open();
+    h.get<QPushButton>("cmdNext")->click();
+
+    h.documentChoice = QString();  // cancelled
+    h.get<QToolButton>("cmdInput")->click();
+    QCOMPARE(w->txtInput(), QString());
+    h.documentChoice = doc;
+    h.get<QToolButton>("cmdInput")->click();
+    QCOMPARE(w->txtInput(), doc);
+    QCOMPARE(w->txtOutput(), h.path(QStringLiteral("picked/")));
+    QVERIFY(h.get("cmdNext")->isEnabled());
+    h.get<QToolButton>("cmdInput")->click();
+    // The empty field starts in the documents folder, a filled one where
+    // its document lies.
+    QCOMPARE(h.dialogStarts.size(), 3);
+    QCOMPARE(h.dialogStarts[0], w->systemFolders().DocumentsFolder);
+    QVERIFY(h.dialogStarts[0].isEmpty() || h.dialogStarts[0].endsWith(QLatin1Char('/')));
+    QCOMPARE(h.dialogStarts[2], h.path(QStringLiteral("picked/")));
+}
+
+void WizardInputTest::outputBrowser() {
+    WizardHarness h;
+    QDir().mkpath(h.path(QStringLiteral("chosen")));
+    FrmMain* w = h.open();
+    h.get<QPushButton>("cmdNext")->click();
+    auto* browse = h.get<QToolButton>("cmdOutput");
+
+    // The trailing '/' goes before the browser opens, even on cancel.
+    w->setTxtOutput(h.path(QStringLiteral("reports/")));
+    h.folderChoice = QString();
+    browse->click();
+    QCOMPARE(w->txtOutput(), h.path(QStringLiteral("reports")));
+    QCOMPARE(h.chooserStarts.last(), h.path(QStringLiteral("reports")));
+
+    w->setTxtOutput(QStringLiteral("/"));
+    browse->click();
+    QCOMPARE(w->txtOutput(), QStringLiteral("/"));
+
+    h.folderChoice = h.path(QStringLiteral("chosen"));
+    browse->click();
+    QCOMPARE(w->txtOutput(), h.path(QStringLiteral("chosen")));
+}
+
+void WizardInputTest::batchDropFilesAndFolders() {
+    WizardHarness h;
+    const QString folder = h.path(QStringLiteral("drop"));
+    WriteFile(folder + QStringLiteral("/a.docx"));
+    WriteFile(folder + QStringLiteral("/b.txt"));
+    WriteFile(folder + QStringLiteral("/.hidden.docx"));
+    WriteFile(folder + QStringLiteral("/sub/c.epub"));
+    const QString upper = WriteFile(h.path(QStringLiteral("single/UPPER.DOCX")));
+    // "ages" occurs in ".pages": the test passes a name it was never meant for.
+    const QString wages = WriteFile(h.path(QStringLiteral("single/weekly.wages")));
+    const QString ocx = WriteFile(h.path(QStringLiteral("single/control.ocx")));
+    const QString txt = WriteFile(h.path(QStringLiteral("single/notes.txt")));
+    FrmMain* w = h.open();
+    h.get<QCheckBox>("chkBatchMode")->setChecked(true);
+    h.get<QPushButton>("cmdNext")->click();
+    QWidget* list = h.get<QListWidget>("lwFiles")->viewport();
+
+    QVERIFY(Drop(list, {FileUrl(folder)}));
+    QCOMPARE(entries(h), (QStringList{"a.docx", "c.epub"}));
+    QCOMPARE(w->lstFilesComplete(), (QStringList{folder + "/a.docx", folder + "/sub/c.epub"}));
+    QCOMPARE(h.get<QLabel>("lblDocsToProcess")->text(), QStringLiteral("Documents to process (2):"));
+    QVERIFY(h.get("cmdNext")->isEnabled());
+
+    // The extension test looks at the last four characters only; dropping
+    // the folder again adds nothing twice.
+    QVERIFY(Drop(list, {FileUrl(upper), FileUrl(wages), FileUrl(ocx), FileUrl(txt), FileUrl(folder)}));
+    QCOMPARE(entries(h), (QStringList{"a.docx", "c.epub", "UPPER.DOCX", "weekly.wages"}));
+
+    // A doubled separator names the same document.
+    QVERIFY(w->AddBatchDocument(h.path(QStringLiteral("single//UPPER.DOCX"))));
+    QCOMPARE(w->lstFilesComplete().size(), 4);
+    QVERIFY(w->AddBatchDocument(h.path(QStringLiteral("single/gone.docx"))));
+    QCOMPARE(w->lstFilesComplete().size(), 4);
+    QCOMPARE(h.get<QLabel>("lblDocsToProcess")->text(), QStringLiteral("Documents to process (4):"));
+    QVERIFY(h.messages.isEmpty());
+}
+
+void WizardInputTest::batchAddDialog() {
+    WizardHarness h;
+    QStringList three;
+    for (const char* name : {"c.docx", "a.odt", "b.epub"})
+        three << WriteFile(h.path(QStringLiteral("picked/") + QString::fromLatin1(name)));
+    FrmMain* w = h.open();
+    h.get<QCheckBox>("chkBatchMode")->setChecked(true);
+    h.get<QPushButton>("cmdNext")->click();
+
+    h.documentsChoice = three;
+    h.get<QPushButton>("cmdAdd")->click();
+    h.get<QPushButton>("cmdAdd")->click();  // the same again: no duplicates
+    QCOMPARE(entries(h), (QStringList{"c.docx", "a.odt", "b.epub"}));
+    QCOMPARE(w->lstFilesComplete(), three);
+    // The first use starts nowhere in particular, the next in the folder
+    // the files came from.
+    QCOMPARE(h.dialogStarts, (QStringList{QString(), h.path(QStringLiteral("picked/"))}));
+    QVERIFY(h.get("cmdNext")->isEnabled());
+}
+
+void WizardInputTest::batchRemoveAndClear() {
+    WizardHarness h;
+    FrmMain* w = h.open();
+    h.get<QCheckBox>("chkBatchMode")->setChecked(true);
+    h.get<QPushButton>("cmdNext")->click();
+    auto* list = h.get<QListWidget>("lwFiles");
+    auto* remove = h.get<QPushButton>("cmdRemoveSelected");
+    QStringList paths;
+    for (const char* name : {"1.docx", "2.docx", "3.docx", "4.docx"})
+        paths << WriteFile(h.path(QStringLiteral("in/") + QString::fromLatin1(name)));
+
+    remove->click();  // an empty list: no question
+    QVERIFY(h.messages.isEmpty());
+
+    h.documentsChoice = paths;
+    h.get<QPushButton>("cmdAdd")->click();
+    QVERIFY(h.get("cmdNext")->isEnabled());
+    list->item(1)->setSelected(true);
+    list->item(3)->setSelected(true);
+    remove->click();
+    QCOMPARE(entries(h), (QStringList{"1.docx", "3.docx"}));
+    QCOMPARE(w->lstFilesComplete(), (QStringList{paths[0], paths[2]}));
+    QCOMPARE(h.get<QLabel>("lblDocsToProcess")->text(), QStringLiteral("Documents to process (2):"));
+
+    // The Delete key removes the selection without asking.
+    list->item(0)->setSelected(true);
+    QTest::keyClick(list, Qt::Key_Delete);
+    QCOMPARE(w->lstFilesComplete(), QStringList{paths[2]});
+
+    // Nothing selected: the question; No keeps the list, Yes clears it.
+    list->clearSelection();
+    h.answers = {QMessageBox::No};
+    remove->click();
+    QCOMPARE(h.messages.size(), 1);
+    QCOMPARE(h.messages[0].text, QStringLiteral("No files selected. Do you want to clear the list?"));
+    QCOMPARE(h.messages[0].icon, QMessageBox::Question);
+    QCOMPARE(h.messages[0].buttons, QMessageBox::Yes | QMessageBox::No);
+    QCOMPARE(w->lstFilesComplete(), QStringList{paths[2]});
+    h.answers = {QMessageBox::Yes};
+    remove->click();
+    QVERIFY(w->lstFilesComplete().isEmpty());
+    QCOMPARE(list->count(), 0);
+    QCOMPARE(h.get<QLabel>("lblDocsToProcess")->text(), QStringLiteral("Documents to process (0):"));
+    QVERIFY(!h.get("cmdNext")->isEnabled());
+}
+
+void WizardInputTest::batchOutputOptions() {
+    WizardHarness h;
+    QDir().mkpath(h.path(QStringLiteral("target")));
+    FrmMain* w = h.open();
+    h.get<QCheckBox>("chkBatchMode")->setChecked(true);
+    h.get<QPushButton>("cmdNext")->click();
+    h.documentsChoice = {WriteFile(h.path(QStringLiteral("in/a.docx")))};
+    h.get<QPushButton>("cmdAdd")->click();
+    auto* same = h.get<QRadioButton>("optBatchOutput0");
+    auto* chosen = h.get<QRadioButton>("optBatchOutput1");
+    auto* field = h.get<QLineEdit>("txtBatchOutput");
+    QVERIFY(same->isChecked());
+    QVERIFY(h.get("cmdNext")->isEnabled());
+
+    // Entering the empty field chooses it, and Next waits for a folder.
+    QFocusEvent focusIn(QEvent::FocusIn, Qt::TabFocusReason);
+    QCoreApplication::sendEvent(field, &focusIn);
+    QVERIFY(chosen->isChecked());
+    QVERIFY(!h.get("cmdNext")->isEnabled());
+    QTest::keyClicks(field, QStringLiteral("/x"));
+    QVERIFY(h.get("cmdNext")->isEnabled());
+
+    same->click();
+    QVERIFY(same->isChecked());
+    // The browser: trailing '/' first, then the chosen folder selects the option.
+    field->setText(h.path(QStringLiteral("target/")));
+    same->click();
+    h.folderChoice = h.path(QStringLiteral("target"));
+    h.get<QToolButton>("cmdBatchOutput")->click();
+    QCOMPARE(h.chooserStarts.last(), h.path(QStringLiteral("target")));
+    QCOMPARE(field->text(), h.path(QStringLiteral("target")));
+    QVERIFY(chosen->isChecked());
+
+    // The jobs follow the option.
+    h.get<QCheckBox>("chkBatchCreateFolders")->setChecked(true);
+    h.get<QPushButton>("cmdNext")->click();
+    QCOMPARE(w->jobList().Count(), 1);
+    QCOMPARE(QString::fromStdString(w->jobList().at(1).OutputFolder), h.path(QStringLiteral("target")));
+    QCOMPARE(w->jobList().at(1).FolderPerDocument, 1);
+    QCOMPARE(QString::fromStdString(w->jobList().at(1).BaseName), QStringLiteral("a.docx"));
+    h.get<QPushButton>("cmdBack")->click();
+    same->click();
+    h.get<QPushButton>("cmdNext")->click();
+    QCOMPARE(QString::fromStdString(w->jobList().at(1).OutputFolder), h.path(QStringLiteral("in/")));
+}
+
+QTEST_MAIN(WizardInputTest)
+#include "WizardInputTest.moc"

@@ -1,0 +1,214 @@
+// The page model: what each page shows and enables, where Next and Back
+// lead, the batch-mode switch, skipping the ready page, and the Next rules.
+#include <QCheckBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QtTest>
+
+#include "WizardTestSupport.h"
+
+using namespace glimmer::wizard;
+using namespace glimmer::wizard::test;
+
+class WizardPagesTest : public QObject {
+    Q_OBJECT
+private slots:
+    void pageTable_data();
+    void pageTable();
+    void inputNextRule_data();
+    void inputNextRule();
+    void batchNextRule_data();
+    void batchNextRule();
+    void escapeAndEnter();
+
+private:
+    void perform(WizardHarness& h, const QString& step);
+};
+
+void WizardPagesTest::perform(WizardHarness& h, const QString& step) {
+    FrmMain* w = h.window.get();
+    if (step == QLatin1String("doc")) {
+        w->TakeDocument(CopyFixture(QStringLiteral("report.docx"), h.path(QStringLiteral("in"))), true);
+    } else if (step == QLatin1String("batchdoc")) {
+        w->AddBatchDocument(CopyFixture(QStringLiteral("report.docx"), h.path(QStringLiteral("in"))));
+    } else if (step == QLatin1String("batchmode")) {
+        h.get<QCheckBox>("chkBatchMode")->setChecked(true);
+    } else if (step == QLatin1String("skip")) {
+        h.get<QCheckBox>("chkSkipReadyPage")->setChecked(true);
+    } else if (step == QLatin1String("toggle")) {
+        h.get<QCheckBox>("chkBatchMode")->click();
+    } else if (step == QLatin1String("next")) {
+        h.get<QPushButton>("cmdNext")->click();
+    } else if (step == QLatin1String("back")) {
+        h.get<QPushButton>("cmdBack")->click();
+    } else if (step == QLatin1String("finish")) {
+        QTRY_VERIFY_WITH_TIMEOUT(w->currentPage() == WizardPage::Finished, 20000);
+    } else {
+        QFAIL(qPrintable(QStringLiteral("unknown step ") + step));
+    }
+}
+
+void WizardPagesTest::pageTable_data() {
+    QTest::addColumn<QString>("steps");
+    QTest::addColumn<int>("pause");
+    QTest::addColumn<WizardPage>("page");
+    QTest::addColumn<QString>("frame");
+    QTest::addColumn<QString>("title");  // empty: the banner is hidden
+    QTest::addColumn<bool>("back");
+    QTest::addColumn<bool>("next");
+    QTest::addColumn<QString>("nextText");
+    QTest::addColumn<bool>("cancel");
+    QTest::addColumn<QString>("cancelText");
+    QTest::addColumn<bool>("batchBox");
+
+    const QString in = QStringLiteral("Input & Output");
+    const QString batch = QStringLiteral("Batch Input & Output");
+    const QString next = QStringLiteral("Next >");
+    const QString exit = QStringLiteral("Exit");
+    const auto W = WizardPage::Welcome, I = WizardPage::Input, B = WizardPage::BatchInput,
+               R = WizardPage::Ready, E = WizardPage::Extracting, F = WizardPage::Finished;
+
+    QTest::newRow("welcome") << "" << 0 << W << "picFrameWelcome" << "" << false << true << next << true << exit << false;
+    QTest::newRow("input, empty") << "next" << 0 << I << "picFrameInput" << in << true << false << next << true << exit << true;
+    QTest::newRow("input, document taken") << "doc next" << 0 << I << "picFrameInput" << in << true << true << next << true << exit << true;
+    QTest::newRow("back from input") << "next back" << 0 << W << "picFrameWelcome" << "" << false << true << next << true << exit << false;
+    QTest::newRow("batch mode at start") << "batchmode next" << 0 << B << "picFrameBatchInput" << batch << true << false << next << true << exit << true;
+    QTest::newRow("batch input, one document") << "batchmode batchdoc next" << 0 << B << "picFrameBatchInput" << batch << true << true << next << true << exit << true;
+    QTest::newRow("switch to batch") << "next toggle" << 0 << B << "picFrameBatchInput" << batch << true << false << next << true << exit << true;
+    QTest::newRow("switch back") << "doc next toggle toggle" << 0 << I << "picFrameInput" << in << true << true << next << true << exit << true;
+    QTest::newRow("switch on welcome only ticks") << "toggle" << 0 << W << "picFrameWelcome" << "" << false << true << next << true << exit << false;
+    QTest::newRow("ticked on welcome, then next") << "toggle next" << 0 << B << "picFrameBatchInput" << batch << true << false << next << true << exit << true;
+    QTest::newRow("ready") << "doc next next" << 0 << R << "picFrameBegin" << "Ready to Start" << true << true << "Start >" << true << exit << false;
+    QTest::newRow("back from ready") << "doc next next back" << 0 << I << "picFrameInput" << in << true << true << next << true << exit << true;
+    QTest::newRow("back from ready, batch") << "batchmode batchdoc next next back" << 0 << B << "picFrameBatchInput" << batch << true << true << next << true << exit << true;
+    QTest::newRow("extracting") << "doc next next next" << 1500 << E << "picFrameExecute" << "Extracting Images" << false << false << "Start >" << false << exit << false;
+    // Next keeps the caption it had on the page before.
+    QTest::newRow("skip ready page") << "skip doc next next" << 1500 << E << "picFrameExecute" << "Extracting Images" << false << false << next << false << exit << false;
+    QTest::newRow("finished") << "doc next next next finish" << 0 << F << "picFrameFinished" << "" << true << false << "Start >" << true << "Close" << false;
+    QTest::newRow("back from finished") << "doc next next next finish back" << 0 << I << "picFrameInput" << in << true << true << next << true << exit << true;
+    QTest::newRow("back from finished, batch") << "batchmode batchdoc next next next finish back" << 0 << B << "picFrameBatchInput" << batch << true << true << next << true << exit << true;
+}
+
+void WizardPagesTest::pageTable() {
+    QFETCH(QString, steps);
+    QFETCH(int, pause);
+    QFETCH(WizardPage, page);
+    QFETCH(QString, frame);
+    QFETCH(QString, title);
+    QFETCH(bool, back);
+    QFETCH(bool, next);
+    QFETCH(QString, nextText);
+    QFETCH(bool, cancel);
+    QFETCH(QString, cancelText);
+    QFETCH(bool, batchBox);
+
+    WizardHarness h;
+    h.open({}, pause);
+    for (const QString& step : steps.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        perform(h, step);
+        if (QTest::currentTestFailed()) return;
+    }
+    FrmMain* w = h.window.get();
+    QCOMPARE(w->currentPage(), page);
+
+    const char* frames[] = {"picFrameWelcome", "picFrameInput", "picFrameBatchInput",
+                            "picFrameBegin", "picFrameExecute", "picFrameFinished"};
+    for (const char* name : frames)
+        QVERIFY2(h.get(name)->isVisible() == (frame == QLatin1String(name)), name);
+    const bool splash = page == WizardPage::Welcome || page == WizardPage::Finished;
+    QCOMPARE(h.get("picSplash")->isVisible(), splash);
+    QCOMPARE(h.get("picFrameTop")->isVisible(), !title.isEmpty());
+    QCOMPARE(h.get("Line1")->isVisible(), !splash);
+    QCOMPARE(h.get("Line2")->isVisible(), !splash);
+    QVERIFY(h.get("Line3")->isVisible());
+    QVERIFY(h.get("Line4")->isVisible());
+    if (!title.isEmpty()) QCOMPARE(h.get<QLabel>("lblTopTitle")->text(), title);
+
+    QCOMPARE(h.get("cmdBack")->isEnabled(), back);
+    QCOMPARE(h.get("cmdNext")->isEnabled(), next);
+    QCOMPARE(h.get<QPushButton>("cmdNext")->text(), nextText);
+    QCOMPARE(h.get("cmdCancel")->isEnabled(), cancel);
+    QCOMPARE(h.get<QPushButton>("cmdCancel")->text(), cancelText);
+    QCOMPARE(h.get("chkBatchMode")->isVisible(), batchBox);
+    QCOMPARE(h.get<QPushButton>("cmdBack")->text(), QStringLiteral("< Back"));
+}
+
+void WizardPagesTest::inputNextRule_data() {
+    QTest::addColumn<QString>("input");   // relative to the harness folder; "" stays empty
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<bool>("enabled");
+    QTest::newRow("document and output") << "in/report.docx" << "out/" << true;
+    QTest::newRow("output need not exist") << "in/report.docx" << "not/yet/there" << true;
+    QTest::newRow("hidden document counts") << "in/.hidden.docx" << "out/" << true;
+    QTest::newRow("empty document") << "" << "out/" << false;
+    QTest::newRow("empty output") << "in/report.docx" << "" << false;
+    QTest::newRow("folder as document") << "in" << "out/" << false;
+    QTest::newRow("missing document") << "in/missing.docx" << "out/" << false;
+}
+
+void WizardPagesTest::inputNextRule() {
+    QFETCH(QString, input);
+    QFETCH(QString, output);
+    QFETCH(bool, enabled);
+    WizardHarness h;
+    CopyFixture(QStringLiteral("report.docx"), h.path(QStringLiteral("in")));
+    CopyFixture(QStringLiteral("report.docx"), h.path(QStringLiteral("in")), QStringLiteral(".hidden.docx"));
+    FrmMain* w = h.open();
+    h.get<QPushButton>("cmdNext")->click();
+    // Typing into the fields runs the rule through their change handling.
+    w->setTxtInput(input.isEmpty() ? QString() : h.path(input));
+    w->setTxtOutput(output.isEmpty() ? QString() : h.path(output));
+    QCOMPARE(h.get("cmdNext")->isEnabled(), enabled);
+}
+
+void WizardPagesTest::batchNextRule_data() {
+    QTest::addColumn<bool>("withDocument");
+    QTest::addColumn<int>("option");
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<bool>("enabled");
+    QTest::newRow("empty list") << false << 0 << "" << false;
+    QTest::newRow("each file's folder") << true << 0 << "" << true;
+    QTest::newRow("chosen folder, empty") << true << 1 << "" << false;
+    QTest::newRow("chosen folder, given") << true << 1 << "/nowhere/yet" << true;
+    QTest::newRow("chosen folder, empty list") << false << 1 << "/nowhere/yet" << false;
+}
+
+void WizardPagesTest::batchNextRule() {
+    QFETCH(bool, withDocument);
+    QFETCH(int, option);
+    QFETCH(QString, folder);
+    QFETCH(bool, enabled);
+    WizardHarness h;
+    FrmMain* w = h.open();
+    h.get<QCheckBox>("chkBatchMode")->setChecked(true);
+    h.get<QPushButton>("cmdNext")->click();
+    QCOMPARE(w->currentPage(), WizardPage::BatchInput);
+    if (withDocument) w->AddBatchDocument(CopyFixture(QStringLiteral("report.docx"), h.path(QStringLiteral("in"))));
+    h.get<QLineEdit>("txtBatchOutput")->setText(folder);
+    (option == 1 ? h.get<QRadioButton>("optBatchOutput1") : h.get<QRadioButton>("optBatchOutput0"))->click();
+    QCOMPARE(h.get("cmdNext")->isEnabled(), enabled);
+}
+
+void WizardPagesTest::escapeAndEnter() {
+    WizardHarness h;
+    FrmMain* w = h.open({}, 1500);
+    // Enter presses the default button, Next.
+    QTest::keyClick(w, Qt::Key_Return);
+    QCOMPARE(w->currentPage(), WizardPage::Input);
+    w->TakeDocument(CopyFixture(QStringLiteral("report.docx"), h.path(QStringLiteral("in"))), true);
+    h.get<QPushButton>("cmdNext")->click();
+    h.get<QPushButton>("cmdNext")->click();
+    QCOMPARE(w->currentPage(), WizardPage::Extracting);
+    // Esc presses Exit only while Exit can be pressed.
+    QTest::keyClick(w, Qt::Key_Escape);
+    QVERIFY(w->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(w->currentPage() == WizardPage::Finished, 20000);
+    QTest::keyClick(w, Qt::Key_Escape);
+    QVERIFY(!w->isVisible());
+}
+
+QTEST_MAIN(WizardPagesTest)
+#include "WizardPagesTest.moc"

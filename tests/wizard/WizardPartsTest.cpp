@@ -1,0 +1,237 @@
+// The window's helpers and its start-up and shutdown: the folder browser,
+// link labels, balloon help, the large-font check, system folders, and the
+// settings read at start and written at close.
+#include <QCheckBox>
+#include <QEnterEvent>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QtTest>
+
+#include "CTooltip.h"
+#include "FolderBrowser.h"
+#include "LinkLabel.h"
+#include "StartupChecks.h"
+#include "SystemFolders.h"
+#include "WizardTestSupport.h"
+
+using namespace glimmer::wizard;
+using namespace glimmer::wizard::test;
+
+class WizardPartsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void folderBrowser_data();
+    void folderBrowser();
+    void linkLabels();
+    void balloonHelp();
+    void largeFontDecision_data();
+    void largeFontDecision();
+    void systemFolders();
+    void startUpAndShutdownSettings();
+    void portableModeFoundInAppFolder();
+};
+
+void WizardPartsTest::folderBrowser_data() {
+    QTest::addColumn<QString>("choice");  // below the temporary folder; "-" cancels
+    QTest::addColumn<QString>("result");  // "" for none
+    QTest::newRow("cancel") << "-" << "";
+    QTest::newRow("a folder") << "real" << "real";
+    QTest::newRow("a link to a folder") << "link" << "real";
+    QTest::newRow("a dangling link") << "dangling" << "";
+    QTest::newRow("a file") << "file.txt" << "";
+}
+
+void WizardPartsTest::folderBrowser() {
+    QFETCH(QString, choice);
+    QFETCH(QString, result);
+    QTemporaryDir dir;
+    const QString root = dir.path() + QLatin1Char('/');
+    QDir().mkpath(root + "real");
+    QFile::link(root + "real", root + "link");
+    QFile::link(root + "gone", root + "dangling");
+    WriteFile(root + "file.txt");
+
+    QString title, start;
+    const QString chosen = BrowseForFolder(nullptr, QStringLiteral("Select output folder:"), root + "real", {},
+                                           [&](QWidget*, const QString& t, const QString& s) {
+                                               title = t;
+                                               start = s;
+                                               return choice == "-" ? QString() : root + choice;
+                                           });
+    QCOMPARE(chosen, result.isEmpty() ? QString() : root + result);
+    QCOMPARE(title, QStringLiteral("Select output folder:"));
+    QCOMPARE(start, root + "real");
+
+    BrowseForFolder(nullptr, {}, {}, {}, [&](QWidget*, const QString& t, const QString&) {
+        title = t;
+        return QString();
+    });
+    QCOMPARE(title, QStringLiteral("Select A Directory"));
+}
+
+void WizardPartsTest::linkLabels() {
+    WizardHarness h;
+    FrmMain* w = h.open();
+    auto* home = h.get<LinkLabel>("lblLinkButton2");
+    QCOMPARE(home->palette().color(QPalette::WindowText), QColor(0, 0, 192));
+
+    QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), QPointF(home->mapToGlobal(QPoint(2, 2))));
+    QCoreApplication::sendEvent(home, &enter);
+    QCOMPARE(home->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(home, &leave);
+    QCOMPARE(home->palette().color(QPalette::WindowText), QColor(0, 0, 192));
+
+    // A leave that never comes: the restore timer turns the label back once
+    // the pointer is elsewhere.
+    QCursor::setPos(w->mapToGlobal(QPoint(w->width() - 5, w->height() - 5)));
+    QCoreApplication::sendEvent(home, &enter);
+    QVERIFY(home->isHovered());
+    QTRY_VERIFY(!home->isHovered());
+    QCOMPARE(home->palette().color(QPalette::WindowText), QColor(0, 0, 192));
+
+    QTest::mouseClick(home, Qt::LeftButton);
+    QCOMPARE(h.openedUrls, QList<QUrl>{QUrl(QString::fromLatin1(kHomepageUrl))});
+    // The Foliograb link works from any page the same way.
+    emit h.get<LinkLabel>("lblLinkButton4")->clicked(4);
+    QCOMPARE(h.openedUrls.last(), QUrl(QString::fromLatin1(kFoliograbDownloadUrl)));
+}
+
+void WizardPartsTest::balloonHelp() {
+    WizardHarness h;
+    FrmMain* w = h.open();
+    h.get<QPushButton>("cmdNext")->click();
+    QWidget* icon = h.get("picTooltip4");
+    QCOMPARE(icon->size(), QSize(15, 15));
+    CTooltip* tip = w->helpTips().at(4);
+    QVERIFY(tip);
+    QCOMPARE(tip->DelayTime(), 200);
+    QCOMPARE(tip->VisibleTime(), 30000);
+    QCOMPARE(tip->WrapLength(), 320);
+
+    QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), QPointF(icon->mapToGlobal(QPoint(2, 2))));
+    QCoreApplication::sendEvent(icon, &enter);
+    QVERIFY(!tip->isShowing());  // not before the pointer has rested
+    QTRY_VERIFY_WITH_TIMEOUT(tip->isShowing(), 2000);
+    QFrame* balloon = tip->tipWindow();
+    QCOMPARE(balloon->findChild<QLabel*>("balloonTitle")->text(), QStringLiteral("Create folder"));
+    QVERIFY(balloon->findChild<QLabel*>("balloonTitle")->font().bold());
+    auto* text = balloon->findChild<QLabel*>("balloonText");
+    QVERIFY(text->text().startsWith(QStringLiteral("If this is selected, a folder is created in the output folder")));
+    QVERIFY(text->wordWrap());
+    QVERIFY(balloon->width() <= 320 + 40);
+
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(icon, &leave);
+    QVERIFY(!tip->isShowing());
+
+    // The batch page's icon has its own tip.
+    QCOMPARE(w->helpTips().at(6)->Title(), QStringLiteral("Create folder for each document"));
+}
+
+void WizardPartsTest::largeFontDecision_data() {
+    QTest::addColumn<bool>("windows7");
+    QTest::addColumn<QString>("font");
+    QTest::addColumn<int>("twips");
+    QTest::addColumn<bool>("shown");
+    QTest::addColumn<bool>("due");
+    QTest::newRow("the fault") << true << "SSERIFF.FON" << 15 << false << true;
+    QTest::newRow("lower case, more text") << true << "sseriff.fon,x" << 15 << false << true;
+    QTest::newRow("shown before") << true << "SSERIFF.FON" << 15 << true << false;
+    QTest::newRow("120 dpi") << true << "SSERIFF.FON" << 12 << false << false;
+    QTest::newRow("other font") << true << "SSERIFE.FON" << 15 << false << false;
+    QTest::newRow("no value") << true << "" << 15 << false << false;
+    QTest::newRow("older platform") << false << "SSERIFF.FON" << 15 << false << false;
+}
+
+void WizardPartsTest::largeFontDecision() {
+    QFETCH(bool, windows7);
+    QFETCH(QString, font);
+    QFETCH(int, twips);
+    QFETCH(bool, shown);
+    QFETCH(bool, due);
+    QCOMPARE(LargeFontWarningDue({windows7, font, twips}, shown), due);
+    // This platform never has the fault: the check stays silent.
+    QVERIFY(!IsWindows7OrLater());
+    QVERIFY(!GatherLargeFontFacts(nullptr).windows7OrLater);
+}
+
+void WizardPartsTest::systemFolders() {
+    const QByteArray saved = qgetenv("TEMP");
+    qputenv("TEMP", "/var/tmp/glimmer x/");
+    QCOMPARE(LookUpSystemFolders().TempFolder, QStringLiteral("/var/tmp/glimmer x/"));
+    qunsetenv("TEMP");
+    const SystemFolders folders = LookUpSystemFolders();
+    QCOMPARE(folders.TempFolder, QString());
+    QVERIFY(folders.DocumentsFolder.endsWith(QLatin1Char('/')));
+    QCOMPARE(folders.NetworkShortcutsFolder, QString());
+    if (!saved.isNull()) qputenv("TEMP", saved);
+}
+
+void WizardPartsTest::startUpAndShutdownSettings() {
+    WizardHarness h;
+    const QString doc = WriteFile(h.path(QStringLiteral("docs/kept.docx")));
+    QDir().mkpath(h.path(QStringLiteral("batch out")));
+    {
+        QFile ini(h.iniPath());
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write(QStringLiteral("[Glimmerdoc]\r\ntxtInput=%1\r\ntxtOutput=/somewhere/\r\ntxtBasename=base\r\n"
+                                 "chkBatchMode=1\r\nchkCreateFolders=1\r\ntxtBatchOutput=%2\r\noptBatchOutput=1\r\n"
+                                 "chkSkipReadyPage=1\r\n")
+                      .arg(doc, h.path(QStringLiteral("batch out")))
+                      .toUtf8());
+    }
+    FrmMain* w = h.open();
+    // Restored while the welcome page shows; batch mode does not switch pages.
+    QCOMPARE(w->currentPage(), WizardPage::Welcome);
+    QCOMPARE(w->windowTitle(), QStringLiteral("Glimmerdoc 4.01"));
+    QCOMPARE(w->txtInput(), doc);
+    QCOMPARE(w->txtOutput(), QStringLiteral("/somewhere/"));
+    QCOMPARE(w->txtBasename(), QStringLiteral("base"));
+    QVERIFY(h.get<QCheckBox>("chkBatchMode")->isChecked());
+    QVERIFY(h.get<QCheckBox>("chkCreateFolders")->isChecked());
+    QVERIFY(h.get<QCheckBox>("chkSkipReadyPage")->isChecked());
+    QVERIFY(h.get<QRadioButton>("optBatchOutput1")->isChecked());
+    QCOMPARE(w->txtBatchOutput(), h.path(QStringLiteral("batch out")));
+    QVERIFY(!w->workFolder().isEmpty());
+    QVERIFY(QFileInfo(w->workFolder()).isDir());
+
+    h.get<QPushButton>("cmdNext")->click();
+    QCOMPARE(w->currentPage(), WizardPage::BatchInput);
+    h.get<QCheckBox>("chkBatchMode")->click();
+    w->setTxtInput(QString());
+    h.get<QRadioButton>("optBatchOutput0")->click();
+    h.get<QPushButton>("cmdCancel")->click();
+    QVERIFY(!w->isVisible());
+
+    // Every key is written at close, an emptied document too.
+    QFile ini(h.iniPath());
+    QVERIFY(ini.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(ini.readAll());
+    for (const char* line : {"txtInput=\r\n", "chkBatchMode=0\r\n", "optBatchOutput=0\r\n", "chkCreateFolders=1\r\n",
+                             "txtBasename=base\r\n", "chkSkipReadyPage=1\r\n", "bFontSizeWarningShown="})
+        QVERIFY2(text.contains(QString::fromLatin1(line)), line);
+}
+
+void WizardPartsTest::portableModeFoundInAppFolder() {
+    // Without an injected session the window detects portable mode in its
+    // application folder before it reads a setting.
+    WizardHarness h;
+    WriteFile(h.path(QStringLiteral("PORTABLE")));
+    WriteFile(h.iniPath(), "[Glimmerdoc]\r\nchkSkipReadyPage=1\r\n");
+    WizardStart s = h.start();
+    s.session.reset();
+    FrmMain* w = h.open(std::move(s));
+    QVERIFY(w->settingsSession().PortableMode());
+    QVERIFY(h.get<QCheckBox>("chkSkipReadyPage")->isChecked());
+    w->close();
+    QFile ini(h.iniPath());
+    QVERIFY(ini.open(QIODevice::ReadOnly));
+    QVERIFY(ini.readAll().contains("optBatchOutput=0"));
+}
+
+QTEST_MAIN(WizardPartsTest)
+#include "WizardPartsTest.moc"

@@ -1,0 +1,250 @@
+// Runs through the window on real documents: the extracting page, the
+// finished page's headline, log and links, and the pictures on disk.
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTimer>
+#include <QtTest>
+#include <zip.h>
+
+#include "LinkLabel.h"
+#include "WizardTestSupport.h"
+
+using namespace glimmer::wizard;
+using namespace glimmer::wizard::test;
+
+using PictureMap = QMap<QString, QString>;  // file below the output folder -> fixture it equals
+
+class WizardRunTest : public QObject {
+    Q_OBJECT
+private slots:
+    void singleDocumentRun_data();
+    void singleDocumentRun();
+    void batchRunThenSingleRun();
+    void closingDuringRun();
+    void passwordNoticeWaitsForTheBox();
+
+private:
+    static QByteArray bytes(const QString& path);
+    static QStringList filesBelow(const QString& folder);
+};
+
+QByteArray WizardRunTest::bytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QStringList WizardRunTest::filesBelow(const QString& folder) {
+    QStringList found;
+    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) found << QDir(folder).relativeFilePath(it.next());
+    found.sort();
+    return found;
+}
+
+void WizardRunTest::singleDocumentRun_data() {
+    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<bool>("folderPerDocument");
+    QTest::addColumn<bool>("outputBlocked");  // a file stands where the output folder would go
+    QTest::addColumn<QString>("headline");
+    QTest::addColumn<PictureMap>("pictures");
+    QTest::newRow("docx") << "report.docx" << false << false << "2 images extracted!"
+                          << PictureMap{{"report-image1.png", "red.png"}, {"report-image2.jpeg", "photo.jpg"}};
+    QTest::newRow("odt, folder per document, thumbnail skipped")
+        << "report.odt" << true << false << "2 images extracted!"
+        << PictureMap{{"report/100000000000001400000014750B11A7B61DD038.jpg", "photo.jpg"},
+                      {"report/1000000000000018000000100DF975508C58C230.png", "red.png"}};
+    QTest::newRow("no pictures") << "plain.docx" << false << false << "No images to extract..." << PictureMap{};
+    QTest::newRow("output cannot be made") << "report.docx" << true << true << "A program error occurred..."
+                                           << PictureMap{};
+}
+
+void WizardRunTest::singleDocumentRun() {
+    QFETCH(QString, fixture);
+    QFETCH(bool, folderPerDocument);
+    QFETCH(bool, outputBlocked);
+    QFETCH(QString, headline);
+    QFETCH(PictureMap, pictures);
+    WizardHarness h;
+    const QString doc = CopyFixture(fixture, h.path(QStringLiteral("in")), QStringLiteral("report.") + QFileInfo(fixture).suffix());
+    const QString out = h.path(QStringLiteral("out"));
+    if (outputBlocked) WriteFile(out + QStringLiteral("/report"));
+    FrmMain* w = h.open({}, 300);
+    h.get<QPushButton>("cmdNext")->click();
+    w->TakeDocument(doc, true);
+    w->setTxtOutput(out);
+    h.get<QCheckBox>("chkCreateFolders")->setChecked(folderPerDocument);
+    h.get<QPushButton>("cmdNext")->click();
+    QSignalSpy finished(w, &FrmMain::runFinished);
+    h.get<QPushButton>("cmdNext")->click();  // Start >
+
+    QCOMPARE(w->currentPage(), WizardPage::Extracting);
+    QCOMPARE(h.get<QLabel>("lblExtractingInfo")->text(), QStringLiteral("Processing, please wait..."));
+    QVERIFY(!h.get("cmdNext")->isEnabled() && !h.get("cmdBack")->isEnabled() && !h.get("cmdCancel")->isEnabled());
+    QVERIFY(finished.wait(30000));
+
+    QCOMPARE(w->currentPage(), WizardPage::Finished);
+    QCOMPARE(h.get<QLabel>("lblExecuteInfo")->text(), headline);
+    const bool destination = !pictures.isEmpty();
+    QCOMPARE(h.get("lblLinkButton3")->isVisible(), destination);
+    QCOMPARE(h.get("imgDestinationFolder")->isVisible(), destination);
+    QVERIFY(!h.get("lblLinkButton5")->isVisible());
+    QVERIFY(!h.get("txtBatchLog")->isVisible());
+
+    QStringList expectedFiles = pictures.keys();
+    if (outputBlocked) expectedFiles = {QStringLiteral("report")};
+    QCOMPARE(filesBelow(out), expectedFiles);
+    for (auto it = pictures.cbegin(); it != pictures.cend(); ++it)
+        QVERIFY2(bytes(out + QLatin1Char('/') + it.key()) == bytes(FixturePath(it.value())), qPrintable(it.key()));
+
+    if (destination) {
+        // The link opens the folder typed in the field, also when the
+        // pictures went into a folder below it.
+        emit h.get<LinkLabel>("lblLinkButton3")->clicked(3);
+        QCOMPARE(h.openedUrls, QList<QUrl>{QUrl::fromLocalFile(out)});
+    }
+}
+
+void WizardRunTest::batchRunThenSingleRun() {
+    WizardHarness h;
+    const QString in = h.path(QStringLiteral("in"));
+    const QStringList docs{CopyFixture(QStringLiteral("report.docx"), in), CopyFixture(QStringLiteral("report.odt"), in),
+                           CopyFixture(QStringLiteral("plain.docx"), in),
+                           CopyFixture(QStringLiteral("report.docx"), in + QStringLiteral("/sub"), QStringLiteral("broken.docx"))};
+    // A file where broken.docx's picture folder would go makes that document fail.
+    WriteFile(in + QStringLiteral("/sub/broken"));
+    FrmMain* w = h.open({}, 100);
+    h.get<QCheckBox>("chkBatchMode")->setChecked(true);
+    h.get<QCheckBox>("chkBatchCreateFolders")->setChecked(true);
+    h.get<QPushButton>("cmdNext")->click();
+    h.documentsChoice = docs.mid(0, 3);
+    h.get<QPushButton>("cmdAdd")->click();
+    h.documentsChoice = docs.mid(3);
+    h.get<QPushButton>("cmdAdd")->click();
+    h.get<QPushButton>("cmdNext")->click();
+
+    // Watch the caption as a user would.
+    QStringList captions;
+    QTimer watch;
+    auto* caption = h.get<QLabel>("lblExtractingInfo");
+    connect(&watch, &QTimer::timeout, this, [&] {
+        if (captions.isEmpty() || captions.last() != caption->text()) captions << caption->text();
+    });
+    watch.start(5);
+    QSignalSpy finished(w, &FrmMain::runFinished);
+    h.get<QPushButton>("cmdNext")->click();
+    QVERIFY(finished.wait(60000));
+    watch.stop();
+
+    for (int i = 1; i <= 4; ++i)
+        QVERIFY2(captions.contains(QStringLiteral("Processing document %1 of 4 ...").arg(i)),
+                 qPrintable(captions.join(QStringLiteral(" | "))));
+    QCOMPARE(h.get<QLabel>("lblExecuteInfo")->text(),
+             QStringLiteral("4 images extracted from 2 documents! 1 errors occurred..."));
+    QVERIFY(!h.get("lblLinkButton3")->isVisible());
+    QVERIFY(h.get("lblLinkButton5")->isVisible());
+    QVERIFY(h.get("imgShowLog")->isVisible());
+    QVERIFY(!h.get("txtBatchLog")->isVisible());
+    emit h.get<LinkLabel>("lblLinkButton5")->clicked(5);
+    QVERIFY(h.get("txtBatchLog")->isVisible());
+    QCOMPARE(h.get<QPlainTextEdit>("txtBatchLog")->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts),
+             (QStringList{"[report.docx] 2 images extracted!", "[report.odt] 2 images extracted!",
+                          "[plain.docx] No images to extract...", "[broken.docx] A program error occurred..."}));
+    // Each document's pictures beside it, in a folder named after it.
+    QCOMPARE(filesBelow(in + QStringLiteral("/report")).size(), 4);
+    QVERIFY(bytes(in + QStringLiteral("/report/image1.png")) == bytes(FixturePath(QStringLiteral("red.png"))));
+
+    // Back keeps the list; a single run afterwards shows no trace of the batch.
+    h.get<QPushButton>("cmdBack")->click();
+    QCOMPARE(w->currentPage(), WizardPage::BatchInput);
+    QCOMPARE(w->lstFilesComplete(), docs);
+    h.get<QCheckBox>("chkBatchMode")->click();
+    w->TakeDocument(docs[0], true);
+    w->setTxtOutput(h.path(QStringLiteral("single")));
+    h.get<QPushButton>("cmdNext")->click();
+    h.get<QPushButton>("cmdNext")->click();
+    QCOMPARE(caption->text(), QStringLiteral("Processing, please wait..."));
+    QVERIFY(finished.wait(30000));
+    QCOMPARE(h.get<QLabel>("lblExecuteInfo")->text(), QStringLiteral("2 images extracted!"));
+    QVERIFY(!h.get("lblLinkButton5")->isVisible());
+    QVERIFY(!h.get("txtBatchLog")->isVisible());
+    QVERIFY(h.get("lblLinkButton3")->isVisible());
+}
+
+void WizardRunTest::closingDuringRun() {
+    WizardHarness h;
+    const QString in = h.path(QStringLiteral("in"));
+    FrmMain* w = h.open({}, 400);
+    h.get<QCheckBox>("chkBatchMode")->setChecked(true);
+    h.get<QCheckBox>("chkSkipReadyPage")->setChecked(true);
+    h.get<QPushButton>("cmdNext")->click();
+    for (const char* name : {"one.docx", "two.docx", "three.docx"})
+        h.documentsChoice << CopyFixture(QStringLiteral("report.docx"), in, QString::fromLatin1(name));
+    h.get<QPushButton>("cmdAdd")->click();
+    h.get<QPushButton>("cmdNext")->click();
+    QCOMPARE(w->currentPage(), WizardPage::Extracting);
+    QTRY_COMPARE(h.get<QLabel>("lblExtractingInfo")->text(), QStringLiteral("Processing document 1 of 3 ..."));
+
+    w->close();
+    // The document being processed finishes first; the window waits for it.
+    QVERIFY(w->isVisible());
+    auto saved = [&] {
+        QFile ini(h.iniPath());
+        return ini.open(QIODevice::ReadOnly) && ini.readAll().contains("chkBatchMode=1");
+    };
+    QVERIFY(!saved());
+    QTRY_VERIFY_WITH_TIMEOUT(!w->isVisible(), 20000);
+    QVERIFY(!w->isRunning());
+    QCOMPARE(QString::fromStdString(w->jobList().at(1).ResultMessage), QStringLiteral("2 images extracted!"));
+    QVERIFY(w->jobList().at(3).ResultMessage.empty());
+    QVERIFY(!QFileInfo::exists(in + QStringLiteral("/three-image1.png")));
+    // The settings were saved on the way out.
+    QVERIFY(saved());
+}
+
+void WizardRunTest::passwordNoticeWaitsForTheBox() {
+    if (!zip_encryption_method_supported(ZIP_EM_AES_256, 1))
+        QSKIP("this libzip cannot write encrypted entries");
+    WizardHarness h;
+    const QString doc = h.path(QStringLiteral("locked.docx"));
+    const QByteArray picture = bytes(FixturePath(QStringLiteral("red.png")));
+    {
+        int error = 0;
+        zip_t* archive = zip_open(QFile::encodeName(doc).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+        QVERIFY(archive);
+        for (const char* name : {"word/media/image1.png", "word/media/image2.png"}) {
+            zip_source_t* source = zip_source_buffer(archive, picture.constData(), picture.size(), 0);
+            const zip_int64_t index = zip_file_add(archive, name, source, ZIP_FL_OVERWRITE);
+            QVERIFY(index >= 0);
+            if (QByteArray(name).endsWith("1.png"))
+                QCOMPARE(zip_file_set_encryption(archive, index, ZIP_EM_AES_256, "secret"), 0);
+        }
+        QCOMPARE(zip_close(archive), 0);
+    }
+    FrmMain* w = h.open({}, 0);
+    bool runWaited = false;
+    auto answer = w->seams().answerMessage;
+    w->seams().answerMessage = [&](const MessageRequest& request) {
+        // The box comes while the run is still going, waiting for it.
+        runWaited = w->isRunning();
+        return answer(request);
+    };
+    h.get<QPushButton>("cmdNext")->click();
+    w->TakeDocument(doc, true);
+    QSignalSpy finished(w, &FrmMain::runFinished);
+    h.get<QPushButton>("cmdNext")->click();
+    h.get<QPushButton>("cmdNext")->click();
+    QVERIFY(finished.wait(30000));
+    QCOMPARE(h.messages.size(), 1);
+    QCOMPARE(h.messages[0].icon, QMessageBox::Critical);
+    QVERIFY2(h.messages[0].text.startsWith(QStringLiteral("Password protected documents are not yet supported")),
+             qPrintable(h.messages[0].text));
+    QVERIFY(runWaited);
+    QVERIFY(QFileInfo::exists(h.path(QStringLiteral("locked-image2.png"))));
+}
+
+QTEST_MAIN(WizardRunTest)
+#include "WizardRunTest.moc"
