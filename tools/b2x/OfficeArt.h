@@ -34,8 +34,11 @@ enum class BlipKind { Emf, Wmf, Pict, Jpeg, Png, Dib, Tiff, CmykJpeg };
 namespace record {
 constexpr std::uint16_t DggContainer = 0xF000;
 constexpr std::uint16_t BStoreContainer = 0xF001;
+constexpr std::uint16_t DgContainer = 0xF002;
 constexpr std::uint16_t SpContainer = 0xF004;
 constexpr std::uint16_t Fbse = 0xF007;
+constexpr std::uint16_t Fsp = 0xF00A;
+constexpr std::uint16_t Opt = 0xF00B;
 }  // namespace record
 
 // The BLIP kind of a record type and instance; nullopt unless the type is a

@@ -1,5 +1,7 @@
 #include "WordPictures.h"
 
+#include <algorithm>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -17,6 +19,8 @@ constexpr std::uint16_t kFirstWord97Fib = 0x00C0;
 
 // Positions in the fc/lcb pairs of the information block.
 constexpr std::size_t kPairPlcfBteChpx = 12;
+constexpr std::size_t kPairClx = 33;
+constexpr std::size_t kPairPlcSpaMom = 40;
 constexpr std::size_t kPairDggInfo = 50;
 
 constexpr std::uint64_t kPageSize = 512;
@@ -27,6 +31,9 @@ constexpr std::uint16_t kMappingModeShapeFile = 0x66;  // a picture name follows
 constexpr std::uint16_t kSprmPicLocation = 0x6A03;
 constexpr std::uint16_t kSprmFData = 0x0806;
 constexpr std::uint16_t kSprmFOle2 = 0x080A;
+
+// The shape property that names a shape's picture in the blip store.
+constexpr std::uint16_t kPropertyPib = 0x0104;
 
 struct FcLcb {
     std::uint32_t fc = 0;
@@ -51,6 +58,8 @@ std::uint16_t readU16(ByteSource& s, std::uint64_t offset) {
 // The pairs of the information block that this converter needs.
 struct FibPairs {
     FcLcb plcfBteChpx;
+    FcLcb clx;
+    FcLcb plcSpaMom;
     FcLcb dggInfo;
 };
 
@@ -68,7 +77,7 @@ FibPairs readFibPairs(ByteSource& wd) {
         auto b = readBytes(wd, pos + 8 * index, 8, "file information block");
         return FcLcb{le32(b.data()), le32(b.data() + 4)};
     };
-    return {pair(kPairPlcfBteChpx), pair(kPairDggInfo)};
+    return {pair(kPairPlcfBteChpx), pair(kPairClx), pair(kPairPlcSpaMom), pair(kPairDggInfo)};
 }
 
 // The operand size of a property modifier, from its top three bits; 0 for the
@@ -91,12 +100,19 @@ std::size_t operandSize(std::uint16_t sprm) {
     }
 }
 
-// Picture locations in the text, from the character property pages, in page
-// and run order, each once. Runs of form fields and OLE objects point at other
-// kinds of data and are left out.
-std::vector<std::uint32_t> pictureLocations(ByteSource& wd, ByteSource& table, FcLcb plc) {
-    std::vector<std::uint32_t> locations;
-    if (plc.lcb == 0) return locations;
+// A picture character of the text: where its picture header lies in the
+// Data stream, and where the character lies in the WordDocument stream.
+struct TextPicture {
+    std::uint32_t location = 0;
+    std::uint32_t fc = 0;
+};
+
+// Picture characters of the text, from the character property pages, in page
+// and run order, each location once. Runs of form fields and OLE objects point
+// at other kinds of data and are left out.
+std::vector<TextPicture> pictureCharacters(ByteSource& wd, ByteSource& table, FcLcb plc) {
+    std::vector<TextPicture> found;
+    if (plc.lcb == 0) return found;
     if (plc.lcb < 4 || (plc.lcb - 4) % 8 != 0)
         damaged("character property bin table has an odd length");
     const auto bytes = readBytes(table, plc.fc, plc.lcb, "character property bin table");
@@ -135,15 +151,64 @@ std::vector<std::uint32_t> pictureLocations(ByteSource& wd, ByteSource& table, F
                 k += size;
             }
             if (location && !otherData && seen.insert(*location).second)
-                locations.push_back(*location);
+                found.push_back({*location, le32(page.data() + 4 * r)});
         }
     }
-    return locations;
+    return found;
+}
+
+// The pieces of the text: which character positions lie where in the
+// WordDocument stream, one or two bytes each.
+struct Piece {
+    std::uint32_t cpStart = 0;
+    std::uint32_t cpEnd = 0;
+    std::uint64_t fc = 0;
+    std::uint32_t charSize = 2;
+};
+
+std::vector<Piece> readPieces(ByteSource& table, FcLcb clx) {
+    std::vector<Piece> pieces;
+    if (clx.lcb == 0) return pieces;
+    const auto bytes = readBytes(table, clx.fc, clx.lcb, "piece table");
+    std::size_t pos = 0;
+    // Property sets (type 1) come first, then the piece table itself (type 2).
+    while (pos + 3 <= bytes.size() && bytes[pos] == 0x01) pos += 3 + le16(&bytes[pos + 1]);
+    if (pos + 5 > bytes.size() || bytes[pos] != 0x02) damaged("no piece table where the file says");
+    const std::uint32_t lcb = le32(&bytes[pos + 1]);
+    pos += 5;
+    if (lcb > bytes.size() - pos || lcb < 4 || (lcb - 4) % 12 != 0)
+        damaged("piece table length does not fit");
+    const std::size_t count = (lcb - 4) / 12;
+    const std::uint8_t* cps = &bytes[pos];
+    const std::uint8_t* descriptors = cps + 4 * (count + 1);
+    for (std::size_t i = 0; i < count; ++i) {
+        Piece p;
+        p.cpStart = le32(cps + 4 * i);
+        p.cpEnd = le32(cps + 4 * (i + 1));
+        const std::uint32_t fc = le32(descriptors + 8 * i + 2);
+        if (fc & 0x40000000) {  // eight-bit characters, at half the stored offset
+            p.fc = (fc & 0x3FFFFFFF) / 2;
+            p.charSize = 1;
+        } else {
+            p.fc = fc;
+        }
+        if (p.cpEnd > p.cpStart) pieces.push_back(p);
+    }
+    return pieces;
+}
+
+std::optional<std::uint32_t> characterPosition(const std::vector<Piece>& pieces, std::uint64_t fc) {
+    for (const Piece& p : pieces) {
+        const std::uint64_t bytes = static_cast<std::uint64_t>(p.cpEnd - p.cpStart) * p.charSize;
+        if (fc >= p.fc && fc - p.fc < bytes)
+            return static_cast<std::uint32_t>(p.cpStart + (fc - p.fc) / p.charSize);
+    }
+    return std::nullopt;
 }
 
 // The picture header at a location of the Data stream, then the inline shape
 // and the blip store entries that embed the picture.
-void collectInlinePicture(ByteSource& data, std::uint32_t location, BlipCollection& out) {
+void readInlinePicture(ByteSource& data, std::uint32_t location, std::vector<BlipRef>& out) {
     std::uint8_t head[8];
     if (!data.readAt(location, head, sizeof head))
         damaged("picture location " + std::to_string(location) + " outside the Data stream");
@@ -172,9 +237,9 @@ void collectInlinePicture(ByteSource& data, std::uint32_t location, BlipCollecti
         if (!h) break;
         if (h->type == record::Fbse) {
             Fbse f = readFbse(data, pos, end);
-            if (f.embedded) out.add(*f.embedded);
+            if (f.embedded) out.push_back(*f.embedded);
         } else if (isBlipType(h->type)) {
-            out.add(readBlip(data, pos, end));
+            out.push_back(readBlip(data, pos, end));
         } else {
             break;
         }
@@ -182,46 +247,110 @@ void collectInlinePicture(ByteSource& data, std::uint32_t location, BlipCollecti
     }
 }
 
-void collectBlipStore(ByteSource& table, ByteSource& wd, FcLcb dgg, BlipCollection& out) {
-    if (dgg.lcb == 0) return;
-    if (!table.contains(dgg.fc, dgg.lcb))
-        damaged("drawing group points outside the " + table.name() + " stream");
-    const std::uint64_t groupEnd = static_cast<std::uint64_t>(dgg.fc) + dgg.lcb;
-    auto group = readRecordHeader(table, dgg.fc);
-    if (!group || group->type != record::DggContainer)
-        damaged("no drawing group where the file says");
-    if (group->length > groupEnd - dgg.fc - 8) damaged("drawing group runs past its space");
-    std::uint64_t pos = dgg.fc + 8ull;
-    const std::uint64_t end = pos + group->length;
+// The drawing group: its blip store in store order (an entry that stores
+// nothing is empty), and which store entry each floating shape shows.
+struct DrawingGroup {
+    std::vector<std::optional<BlipRef>> store;
+    std::map<std::uint32_t, std::uint32_t> pictureOfShape;  // shape id -> 1-based store index
+};
+
+void readBlipStore(ByteSource& table, ByteSource& wd, std::uint64_t pos, std::uint64_t end,
+                   DrawingGroup& group) {
+    while (end - pos >= 8) {
+        auto r = readRecordHeader(table, pos);
+        if (!r || r->length > end - pos - 8) damaged("blip store record runs past the store");
+        std::optional<BlipRef> entry;
+        if (r->type == record::Fbse) {
+            Fbse f = readFbse(table, pos, end);
+            if (f.embedded) {
+                entry = f.embedded;
+            } else if (f.size != 0 && f.foDelay != kNoDelayOffset) {
+                if (!wd.contains(f.foDelay, 8))
+                    damaged("blip store entry points outside the WordDocument stream (offset " +
+                            std::to_string(f.foDelay) + ")");
+                entry = readBlip(wd, f.foDelay, wd.size());
+            }
+        } else if (isBlipType(r->type)) {
+            entry = readBlip(table, pos, end);
+        }
+        group.store.push_back(entry);
+        pos += 8 + static_cast<std::uint64_t>(r->length);
+    }
+}
+
+// Shape ids and the store entry each shape's properties name, through nested
+// group and shape containers. Nesting deeper than any drawing has is refused
+// rather than followed, so that crafted files cannot exhaust the stack.
+void readShapes(ByteSource& table, std::uint64_t pos, std::uint64_t end, int depth,
+                DrawingGroup& group) {
+    if (depth > 32) damaged("drawing nested too deeply");
+    std::optional<std::uint32_t> spid;
+    std::optional<std::uint32_t> pib;
     while (end - pos >= 8) {
         auto h = readRecordHeader(table, pos);
-        if (!h || h->length > end - pos - 8) damaged("drawing group record runs past the group");
-        if (h->type == record::BStoreContainer) {
-            std::uint64_t p = pos + 8;
-            const std::uint64_t storeEnd = p + h->length;
-            while (storeEnd - p >= 8) {
-                auto r = readRecordHeader(table, p);
-                if (!r || r->length > storeEnd - p - 8)
-                    damaged("blip store record runs past the store");
-                if (r->type == record::Fbse) {
-                    Fbse f = readFbse(table, p, storeEnd);
-                    if (f.embedded) {
-                        out.add(*f.embedded);
-                    } else if (f.size != 0 && f.foDelay != kNoDelayOffset) {
-                        if (!wd.contains(f.foDelay, 8))
-                            damaged(
-                                "blip store entry points outside the WordDocument stream (offset " +
-                                std::to_string(f.foDelay) + ")");
-                        out.add(readBlip(wd, f.foDelay, wd.size()));
-                    }
-                } else if (isBlipType(r->type)) {
-                    out.add(readBlip(table, p, storeEnd));
-                }
-                p += 8 + static_cast<std::uint64_t>(r->length);
+        if (!h || h->length > end - pos - 8) damaged("drawing record runs past its container");
+        const std::uint64_t body = pos + 8;
+        if (h->version == 0xF) {
+            readShapes(table, body, body + h->length, depth + 1, group);
+        } else if (h->type == record::Fsp && h->length >= 4) {
+            std::uint8_t b[4];
+            if (table.readAt(body, b, 4)) spid = le32(b);
+        } else if (h->type == record::Opt) {
+            const std::uint64_t count = std::min<std::uint64_t>(h->instance, h->length / 6);
+            for (std::uint64_t i = 0; i < count; ++i) {
+                std::uint8_t b[6];
+                if (!table.readAt(body + 6 * i, b, 6)) break;
+                if ((le16(b) & 0x3FFF) == kPropertyPib) pib = le32(b + 2);
             }
         }
+        pos = body + h->length;
+    }
+    if (spid && pib) group.pictureOfShape[*spid] = *pib;
+}
+
+DrawingGroup readDrawingGroup(ByteSource& table, ByteSource& wd, FcLcb dgg) {
+    DrawingGroup group;
+    if (dgg.lcb == 0) return group;
+    if (!table.contains(dgg.fc, dgg.lcb))
+        damaged("drawing group points outside the " + table.name() + " stream");
+    const std::uint64_t contentEnd = static_cast<std::uint64_t>(dgg.fc) + dgg.lcb;
+    auto dggHeader = readRecordHeader(table, dgg.fc);
+    if (!dggHeader || dggHeader->type != record::DggContainer)
+        damaged("no drawing group where the file says");
+    if (dggHeader->length > contentEnd - dgg.fc - 8) damaged("drawing group runs past its space");
+    std::uint64_t pos = dgg.fc + 8ull;
+    const std::uint64_t dggEnd = pos + dggHeader->length;
+    while (dggEnd - pos >= 8) {
+        auto h = readRecordHeader(table, pos);
+        if (!h || h->length > dggEnd - pos - 8) damaged("drawing group record runs past the group");
+        if (h->type == record::BStoreContainer)
+            readBlipStore(table, wd, pos + 8, pos + 8 + h->length, group);
         pos += 8 + static_cast<std::uint64_t>(h->length);
     }
+    // The drawings follow, each a one-byte label (main text or headers) and a drawing container.
+    pos = dggEnd;
+    while (contentEnd - pos >= 9) {
+        auto h = readRecordHeader(table, pos + 1);
+        if (!h || h->type != record::DgContainer || h->length > contentEnd - pos - 9) break;
+        readShapes(table, pos + 9, pos + 9 + h->length, 0, group);
+        pos += 9 + static_cast<std::uint64_t>(h->length);
+    }
+    return group;
+}
+
+// Floating shapes anchored in the main text: character position and shape id.
+std::vector<std::pair<std::uint32_t, std::uint32_t>> shapeAnchors(ByteSource& table, FcLcb plc) {
+    constexpr std::size_t kSpaSize = 26;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> anchors;
+    if (plc.lcb == 0) return anchors;
+    if (plc.lcb < 4 || (plc.lcb - 4) % (4 + kSpaSize) != 0)
+        damaged("shape anchor table has an odd length");
+    const auto bytes = readBytes(table, plc.fc, plc.lcb, "shape anchor table");
+    const std::size_t count = (plc.lcb - 4) / (4 + kSpaSize);
+    const std::uint8_t* spas = bytes.data() + 4 * (count + 1);
+    for (std::size_t i = 0; i < count; ++i)
+        anchors.emplace_back(le32(bytes.data() + 4 * i), le32(spas + kSpaSize * i));
+    return anchors;
 }
 
 }  // namespace
@@ -250,11 +379,38 @@ void collectWordPictures(const WordStreams& streams, BlipCollection& out) {
         damaged(std::string("the table stream ") + (info.useTable1 ? "1Table" : "0Table") +
                 " is missing");
     const FibPairs pairs = readFibPairs(wd);
+    const std::vector<Piece> pieces = readPieces(*table, pairs.clx);
+
+    // Every picture with the character position it is shown at; pictures
+    // whose position cannot be told go after those whose can, in the order found.
+    struct Placed {
+        std::uint64_t position;
+        BlipRef blip;
+    };
+    constexpr std::uint64_t kUnplaced = std::uint64_t{1} << 40;
+    std::vector<Placed> placed;
     if (streams.data) {
-        for (std::uint32_t location : pictureLocations(wd, *table, pairs.plcfBteChpx))
-            collectInlinePicture(*streams.data, location, out);
+        for (const TextPicture& c : pictureCharacters(wd, *table, pairs.plcfBteChpx)) {
+            std::vector<BlipRef> blips;
+            readInlinePicture(*streams.data, c.location, blips);
+            const std::uint64_t position = characterPosition(pieces, c.fc).value_or(kUnplaced);
+            for (const BlipRef& b : blips) placed.push_back({position, b});
+        }
     }
-    collectBlipStore(*table, wd, pairs.dggInfo, out);
+    const DrawingGroup group = readDrawingGroup(*table, wd, pairs.dggInfo);
+    for (const auto& [cp, spid] : shapeAnchors(*table, pairs.plcSpaMom)) {
+        auto pib = group.pictureOfShape.find(spid);
+        if (pib == group.pictureOfShape.end() || pib->second == 0 ||
+            pib->second > group.store.size())
+            continue;
+        if (const auto& blip = group.store[pib->second - 1]) placed.push_back({cp, *blip});
+    }
+    std::stable_sort(placed.begin(), placed.end(),
+                     [](const Placed& a, const Placed& b) { return a.position < b.position; });
+    for (const Placed& p : placed) out.add(p.blip);
+    // Stored pictures that no anchor in the main text shows (headers, unused ones).
+    for (const auto& blip : group.store)
+        if (blip) out.add(*blip);
 }
 
 }  // namespace b2x

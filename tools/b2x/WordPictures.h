@@ -6,8 +6,10 @@
 // picture header in the Data stream, followed by a shape container and blip
 // store entries that embed their BLIPs. Floating pictures: the drawing group
 // in the table stream holds the blip store, whose entries embed their BLIP or
-// point at it by offset in the WordDocument stream. Inline pictures come first,
-// in the order of the text, then the blip store's, each stored picture once.
+// point at it by offset in the WordDocument stream; the shape anchors of the
+// text say where each floating picture stands. Pictures come in the order of
+// the text, inline and floating alike, then the stored pictures that the main
+// text does not show; each stored picture once.
 
 #include <cstdint>
 

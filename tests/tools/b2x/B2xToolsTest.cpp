@@ -150,20 +150,20 @@ TEST_P(LibreOfficeSavedTest, PicturesComeOutAsTheyWentInEachOnce) {
     ASSERT_NE(find(entries, c.mainPart), nullptr);
 }
 
-const std::vector<std::string> kWordOrder = {"lo-photo.jpg", "lo-diagram.png", "lo-chart.wmf",
-                                             "gif"};
-const std::vector<std::string> kSlideOrder = {"lo-photo.jpg", "lo-diagram.png", "gif",
-                                              "lo-chart.wmf"};
+// The order in which the pictures stand in the documents: the photo inline, the
+// diagram inline, the icon floating, the chart inline, then the photo floating again.
+const std::vector<std::string> kDocumentOrder = {"lo-photo.jpg", "lo-diagram.png", "gif",
+                                                 "lo-chart.wmf"};
 
 INSTANTIATE_TEST_SUITE_P(
     Saved, LibreOfficeSavedTest,
-    ::testing::Values(SavedCase{"Doc", "doc/lo-pictures.doc", "a.docx", kWordOrder,
+    ::testing::Values(SavedCase{"Doc", "doc/lo-pictures.doc", "a.docx", kDocumentOrder,
                                 "word/document.xml", "wordprocessingml.document.main"},
-                      SavedCase{"Dot", "doc/lo-pictures.dot", "a.dotx", kWordOrder,
+                      SavedCase{"Dot", "doc/lo-pictures.dot", "a.dotx", kDocumentOrder,
                                 "word/document.xml", "wordprocessingml.template.main"},
-                      SavedCase{"Ppt", "ppt/lo-pictures.ppt", "a.pptx", kSlideOrder,
+                      SavedCase{"Ppt", "ppt/lo-pictures.ppt", "a.pptx", kDocumentOrder,
                                 "ppt/slides/slide4.xml", "presentation.main"},
-                      SavedCase{"Pps", "ppt/lo-pictures.pps", "a.pptx", kSlideOrder,
+                      SavedCase{"Pps", "ppt/lo-pictures.pps", "a.pptx", kDocumentOrder,
                                 "ppt/slides/slide4.xml", "presentation.main"}),
     [](const auto& info) { return info.param.name; });
 
