@@ -52,15 +52,13 @@ void CTooltip::Create(QWidget* tool) {
     textLabel_->setTextFormat(Qt::PlainText);  // an '&' shows as it is
     textLabel_->setObjectName(QStringLiteral("balloonText"));
     titleLabel_->setObjectName(QStringLiteral("balloonTitle"));
-    if (wrapText_ && wrapLength_ > 32) {
-        textLabel_->setWordWrap(true);
-        const int margins = layout->contentsMargins().left() + layout->contentsMargins().right();
-        textLabel_->setMaximumWidth(wrapLength_ - margins);
-        textLabel_->setMinimumWidth(std::min(wrapLength_ - margins, 200));
-    }
+    textLabel_->setWordWrap(wrapText_ && wrapLength_ > 32);
+    titleLabel_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     layout->addWidget(iconLabel_, 0, 0, Qt::AlignTop);
     layout->addWidget(titleLabel_, 0, 1);
     layout->addWidget(textLabel_, 1, 0, 1, 2);
+    layout->setColumnStretch(1, 1);
+    fitText();
     iconLabel_->hide();
     titleLabel_->hide();
 
@@ -125,8 +123,22 @@ void CTooltip::setTipText(const QString& text) {
     tipText_ = text;
     if (tip_) {
         textLabel_->setText(text);
-        tip_->adjustSize();
+        fitText();
     }
+}
+
+void CTooltip::fitText() {
+    // A wrapped label takes whatever width the layout offers; give it the
+    // width the text needs when wrapped at WrapLength, so the tip is no
+    // wider than that and no narrower than it must be.
+    if (textLabel_->wordWrap()) {
+        const QMargins margins = tip_->layout()->contentsMargins();
+        const int wrap = wrapLength_ - margins.left() - margins.right();
+        const QRect needed = textLabel_->fontMetrics().boundingRect(QRect(0, 0, wrap, 100000),
+                                                                    Qt::TextWordWrap, tipText_);
+        textLabel_->setFixedWidth(std::min(wrap, needed.width() + 2));
+    }
+    tip_->adjustSize();
 }
 
 void CTooltip::Destroy() {

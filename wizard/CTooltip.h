@@ -67,6 +67,7 @@ protected:
 
 private:
     void sendTitle();
+    void fitText();
     void applyColours(bool force);
     void showTip();
     void hideTip();

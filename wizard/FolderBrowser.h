@@ -14,7 +14,8 @@ namespace glimmer::wizard {
 // Returns the chosen folder, or "" when the user cancels or the choice is not
 // a folder. prompt is the dialog's title ("Select A Directory" when empty).
 // networkShortcutsFolder names a folder whose entries stand for network
-// places (empty on Linux, which turns that resolution off). chooser replaces
+// places, each resolved through the link "target" inside it (empty on Linux,
+// which turns that resolution off). chooser replaces
 // the real dialog in tests.
 QString BrowseForFolder(QWidget* owner, const QString& prompt, const QString& initialFolder,
                         const QString& networkShortcutsFolder, const FolderChooser& chooser = {});

@@ -25,7 +25,8 @@ void FrmMain::RunJobs() {
     lblLinkButton_[3]->show();
     imgDestinationFolder_->show();
     lblExtractingInfo_->setText(QStringLiteral("Processing, please wait..."));
-    prgExtracting_->setRange(0, JobList_.Count());
+    // One document shows a busy bar; several show how many are done.
+    prgExtracting_->setRange(0, JobList_.Count() > 1 ? JobList_.Count() : 0);
     prgExtracting_->setValue(0);
     runBatchMode_ = chkBatchMode_->isChecked();
     runFailure_.reset();

@@ -52,7 +52,9 @@ int main(int argc, char* argv[]) {
     QCoreApplication::sendEvent(icon, &leave);
 
     h.get<QCheckBox>("chkBatchMode")->click();
-    for (const char* name : {"report.odt", "plain.docx", "report.docx"}) w->AddBatchDocument(CopyFixture(QString::fromLatin1(name), in));
+    for (const char* name : {"report.odt", "plain.docx", "report.docx"})
+        h.documentsChoice << CopyFixture(QString::fromLatin1(name), in);
+    h.get<QPushButton>("cmdAdd")->click();
     shoot("4-batch-input");
     h.get<QCheckBox>("chkBatchMode")->click();
     h.get<QPushButton>("cmdNext")->click();

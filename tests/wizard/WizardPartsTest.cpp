@@ -42,6 +42,7 @@ void WizardPartsTest::folderBrowser_data() {
     QTest::newRow("a link to a folder") << "link" << "real";
     QTest::newRow("a dangling link") << "dangling" << "";
     QTest::newRow("a file") << "file.txt" << "";
+    QTest::newRow("a network place") << "places/server" << "real";
 }
 
 void WizardPartsTest::folderBrowser() {
@@ -53,9 +54,13 @@ void WizardPartsTest::folderBrowser() {
     QFile::link(root + "real", root + "link");
     QFile::link(root + "gone", root + "dangling");
     WriteFile(root + "file.txt");
+    // A place in the network-shortcuts folder stands for the folder its
+    // "target" link names.
+    QDir().mkpath(root + "places/server");
+    QFile::link(root + "real", root + "places/server/target");
 
     QString title, start;
-    const QString chosen = BrowseForFolder(nullptr, QStringLiteral("Select output folder:"), root + "real", {},
+    const QString chosen = BrowseForFolder(nullptr, QStringLiteral("Select output folder:"), root + "real", root + "places/",
                                            [&](QWidget*, const QString& t, const QString& s) {
                                                title = t;
                                                start = s;
