@@ -227,9 +227,12 @@ void WizardRunTest::passwordNoticeWaitsForTheBox() {
     FrmMain* w = h.open({}, 0);
     bool runWaited = false;
     auto answer = w->seams().answerMessage;
+    const QString laterPicture = h.path(QStringLiteral("locked-image2.png"));
     w->seams().answerMessage = [&](const MessageRequest& request) {
-        // The box comes while the run is still going, waiting for it.
-        runWaited = w->isRunning();
+        // While the box is up the run waits: the picture after the locked
+        // one is not written until the box is answered.
+        QTest::qWait(300);
+        runWaited = w->isRunning() && !QFileInfo::exists(laterPicture);
         return answer(request);
     };
     h.get<QPushButton>("cmdNext")->click();
@@ -243,7 +246,7 @@ void WizardRunTest::passwordNoticeWaitsForTheBox() {
     QVERIFY2(h.messages[0].text.startsWith(QStringLiteral("Password protected documents are not yet supported")),
              qPrintable(h.messages[0].text));
     QVERIFY(runWaited);
-    QVERIFY(QFileInfo::exists(h.path(QStringLiteral("locked-image2.png"))));
+    QVERIFY(QFileInfo::exists(laterPicture));
 }
 
 QTEST_MAIN(WizardRunTest)
