@@ -14,7 +14,7 @@ extern const std::string_view kSupportedDocumentsPattern;  // "*.doc;*.dot;..."
 
 // The batch page's extension test: the last four characters of the
 // lower-cased path occur anywhere in the extension list, so ".DOCX", "ages"
-// (.pages) and even ".ocx" pass, ".txt" does not.
+// (.pages) and even "weekly.wages" pass, ".txt" does not.
 bool PassesExtensionTest(const std::string& path);
 
 // The container route's picture suffixes (.jpg jpeg .gif .png .tif tiff .wmf
