@@ -1,13 +1,14 @@
 #!/bin/sh
 # Times glimmerdoc-cli against unzip (and bsdtar) on the same documents, in one
 # run, and prints the ratios and the peak memory of each command.
-#   bench/run-bench.sh [BUILD_DIR] [LARGE_MB] [BATCH_SIZE]
+#   bench/run-bench.sh [BUILD_DIR] [LARGE_MB] [BATCH_SIZE] [LEGACY_COPIES]
 # Needs hyperfine, unzip, bsdtar (libarchive-tools) and GNU time.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 build=${1:-$here/../build}
 large_mb=${2:-200}
 batch=${3:-500}
+legacy_copies=${4:-50}
 cli="$build/app/glimmerdoc-cli"
 [ -x "$cli" ] || { echo "build first: $cli not found" >&2; exit 2; }
 for tool in hyperfine unzip bsdtar /usr/bin/time python3; do
@@ -38,6 +39,22 @@ hyperfine --warmup 1 --runs 5 --export-json "$out/batch.json" \
   -n "unzip loop" "for d in $corpus/batch/*.docx; do unzip -q -j -o \$d 'word/media/*' -d $out/y/\$(basename \$d .docx); done"
 
 echo
+echo "== the tool routes: a help file of 300 pictures, a movie of 300 picture objects,"
+echo "   and $legacy_copies copies each of a Word and a PowerPoint 97-2003 document"
+python3 "$here/make_tool_corpus.py" "$corpus/tools" "$here/.." "$legacy_copies"
+hyperfine --warmup 1 --runs 5 --prepare "rm -rf $out/z" \
+  -n "help file" "$cli -q -f -o $out/z $corpus/tools/help.chm" \
+  -n "movie" "$cli -q -f -o $out/z $corpus/tools/movie.swf" \
+  -n "legacy batch -j 2" "$cli -q -j 2 -f -o $out/z $corpus/tools/legacy"
+if command -v soffice >/dev/null; then
+  echo "-- for comparison, the usual way on Linux: soffice converting the same legacy documents once"
+  rm -rf "$out/soffice"
+  /usr/bin/time -f "  soffice --convert-to docx/pptx: %e s, peak %M KB" sh -c \
+    "soffice --headless --convert-to docx --outdir $out/soffice $corpus/tools/legacy/*.doc >/dev/null 2>&1 &&
+     soffice --headless --convert-to pptx --outdir $out/soffice $corpus/tools/legacy/*.ppt >/dev/null 2>&1"
+fi
+
+echo
 echo "== ratios (mean time / mean time of unzip)"
 python3 - "$out/large.json" "$out/batch.json" <<'PY'
 import json, sys
@@ -58,4 +75,5 @@ label="glimmerdoc, large document"; peak "$cli" -q -f -o "$out/m" "$corpus/large
 label="glimmerdoc -j 2, batch"; peak "$cli" -q -j 2 -f -o "$out/m" "$corpus/batch"
 label="unzip, large document"; peak unzip -q -j -o "$corpus/large.docx" 'word/media/*' -d "$out/m"
 python3 "$here/make_corpus.py" "$corpus/small-one" 5 0 >/dev/null
+label="glimmerdoc, help file of 300 pictures"; peak "$cli" -q -f -o "$out/m" "$corpus/tools/help.chm"
 label="glimmerdoc, 5 MB document"; peak "$cli" -q -f -o "$out/m" "$corpus/small-one/large.docx"
