@@ -3,13 +3,19 @@
 #include <chm_lib.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <cstdint>
 #include <cstring>
 #include <memory>
+#include <optional>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
 #include "AtomicFile.h"
+#include "ChmDirectory.h"
 #include "SafeName.h"
 
 namespace glimmer::chm {
@@ -116,22 +122,52 @@ void WriteObject(Session& s, chmUnitInfo* ui, const std::string& relative) {
     }
 }
 
-int OnObject(chmFile*, chmUnitInfo* ui, void* context) {
-    auto& s = *static_cast<Session*>(context);
-    ClassifiedName name = ClassifyObjectName(ui->path);
-    switch (name.kind) {
+// The path below the destination when name is a content object; refusals
+// are reported here.
+std::optional<std::string> ContentPath(Session& s, std::string_view name) {
+    ClassifiedName classified = ClassifyObjectName(name);
+    switch (classified.kind) {
         case ObjectNameKind::Internal:
         case ObjectNameKind::Folder:
-            break;
+            return std::nullopt;
         case ObjectNameKind::Unsafe:
-            s.err << "hh: refused " << ui->path << ": the name leaves the destination folder\n";
+            s.err << "hh: refused " << name << ": the name leaves the destination folder\n";
             ++s.result.refused;
-            break;
+            return std::nullopt;
         case ObjectNameKind::Content:
-            WriteObject(s, ui, name.relativePath);
             break;
     }
+    return std::move(classified.relativePath);
+}
+
+int OnObject(chmFile*, chmUnitInfo* ui, void* context) {
+    auto& s = *static_cast<Session*>(context);
+    if (auto relative = ContentPath(s, ui->path)) WriteObject(s, ui, *relative);
     return CHM_ENUMERATOR_CONTINUE;
+}
+
+// One object of our own reading of the directory. chmlib finds names through
+// the file's index without regard to case: when it finds nothing, or an
+// object of another name (Same.txt for same.txt), the entry's own section,
+// offset and length are used. The content is read by chmlib either way.
+void OnListedObject(Session& s, const DirectoryEntry& entry) {
+    auto relative = ContentPath(s, entry.name);
+    if (!relative) return;
+    if (entry.name.size() > CHM_MAX_PATHLEN) {
+        s.err << "hh: cannot read " << entry.name << ": the name is too long\n";
+        ++s.result.failed;
+        return;
+    }
+    chmUnitInfo ui{};
+    if (chm_resolve_object(s.file, entry.name.c_str(), &ui) != CHM_RESOLVE_SUCCESS ||
+        entry.name != ui.path) {
+        ui = chmUnitInfo{};
+        ui.start = entry.offset;
+        ui.length = entry.length;
+        ui.space = static_cast<int>(std::min<std::uint64_t>(entry.section, INT_MAX));
+        std::memcpy(ui.path, entry.name.c_str(), entry.name.size() + 1);
+    }
+    WriteObject(s, &ui, *relative);
 }
 
 }  // namespace
@@ -171,7 +207,16 @@ DecompileResult DecompileChm(const fs::path& helpFile, const fs::path& destinati
 
     Session session{file.get(), destination, err, {}, std::vector<unsigned char>(1 << 16)};
     session.result.opened = true;
-    if (!chm_enumerate(file.get(), CHM_ENUMERATE_ALL, &OnObject, &session)) {
+    // Our own reading of the directory finds objects that chm_enumerate
+    // misses; it is only left to chmlib when the headers cannot be read.
+    std::optional<Directory> directory = ReadDirectory(helpFile);
+    if (directory && directory->listingChunks > 0) {
+        for (const std::string& problem : directory->problems) {
+            err << "hh: " << helpFile.string() << ": " << problem << "\n";
+            ++session.result.failed;
+        }
+        for (const DirectoryEntry& entry : directory->entries) OnListedObject(session, entry);
+    } else if (!chm_enumerate(file.get(), CHM_ENUMERATE_ALL, &OnObject, &session)) {
         err << "hh: the directory of " << helpFile.string() << " is damaged\n";
         ++session.result.failed;
     }

@@ -1,6 +1,9 @@
 #pragma once
 // Unpacking the content objects of a compiled HTML help file into a folder.
 //
+// The objects are those of every listing chunk of the file's directory (see
+// ChmDirectory.h), each name once; chmlib reads their content.
+//
 // Every object whose name the help file gives as a path (pages, pictures,
 // style sheets, the contents and index files) is written below the
 // destination, keeping its folders. The file's internal objects — names

@@ -1,22 +1,30 @@
-// hh on a help file compiled with chmcmd from tests/data/chm/manual, on two
-// published help files, and on copies of the first with object names patched
-// to hostile ones.
+// hh on a help file compiled with chmcmd from tests/data/chm/manual, on one
+// whose directory spans several listing chunks, on two published help files,
+// on copies of the first with object names patched to hostile ones, and its
+// directory reader on small hand-made directories.
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <optional>
 #include <sstream>
 
 #include "ChmDecompiler.h"
+#include "ChmDirectory.h"
 #include "ConsoleRunner.h"
 #include "TestSupport.h"
 
 namespace fs = std::filesystem;
 using glimmer::chm::ClassifyObjectName;
 using glimmer::chm::DecompileChm;
+using glimmer::chm::Directory;
 using glimmer::chm::ObjectNameKind;
+using glimmer::chm::ReadDirectory;
 using namespace glimmer::test;
 
 namespace {
@@ -24,6 +32,7 @@ namespace {
 const fs::path kData = GLIMMERDOC_TEST_DATA;
 const fs::path kManual = kData / "chm/manual.chm";
 const fs::path kProject = kData / "chm/manual";
+const fs::path kListing = kData / "chm/listing.chm";
 
 std::string Sha256Hex(const std::string& data) {
     unsigned char digest[EVP_MAX_MD_SIZE];
@@ -52,6 +61,56 @@ std::string PatchedManual(const std::string& from, const std::string& to) {
     EXPECT_NE(at, std::string::npos) << from;
     if (at != std::string::npos) chm.replace(at, from.size(), to);
     return chm;
+}
+
+// The objects of listing.chm (see make-listing-chm.sh) with their content;
+// chmcmd adds its _#_README_#_, which is not checked for content. chmlib
+// looks names up without regard to case, so a lookup of same.txt gives
+// Same.txt: the two show that each object comes from its own entry.
+std::vector<std::pair<std::string, std::string>> ListingObjects() {
+    std::vector<std::pair<std::string, std::string>> objects = {{"Same.txt", "upper\n"},
+                                                                {"same.txt", "lower\n"}};
+    for (int i = 0; i < 120; ++i) {
+        char number[4];
+        std::snprintf(number, sizeof number, "%03d", i);
+        objects.emplace_back("folder" + std::to_string(i % 4) +
+                                 "/a-tiny-object-with-a-long-name-that-fills-the-listing-" +
+                                 number + ".txt",
+                             std::string("object ") + number + "\n");
+    }
+    return objects;
+}
+
+std::uint32_t Le32At(const std::string& bytes, std::size_t at) {
+    std::uint32_t value = 0;
+    for (int i = 3; i >= 0; --i) value = value << 8 | static_cast<unsigned char>(bytes.at(at + i));
+    return value;
+}
+
+std::string Le32(std::uint32_t value) {
+    std::string bytes;
+    for (int i = 0; i < 4; ++i) bytes += static_cast<char>(value >> (8 * i) & 0xFF);
+    return bytes;
+}
+
+std::string Le64(std::uint64_t value) {
+    return Le32(static_cast<std::uint32_t>(value)) + Le32(static_cast<std::uint32_t>(value >> 32));
+}
+
+// Where the directory header of a help file starts.
+std::size_t DirectoryAt(const std::string& chm) {
+    return static_cast<std::size_t>(Le32At(chm, 0x48));
+}
+
+// Every object of the listing fixture is in dest with its content, and nothing else.
+void ExpectEveryListingObject(const fs::path& dest, const std::string& label) {
+    std::vector<std::string> expected = {"_#_README_#_"};
+    for (const auto& [name, content] : ListingObjects()) {
+        expected.push_back(name);
+        EXPECT_EQ(ReadFile(dest / name), content) << label << " " << name;
+    }
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(ListFolder(dest, true), expected) << label;
 }
 
 struct Outcome {
@@ -255,4 +314,176 @@ TEST(Hh, TheBuiltProgramTakesTheEnginesCommandLine) {
         runner.Run(HH_PATH, {"-decompile", dir / "x/", dir / "bad.chm"}, dir.str());
     EXPECT_EQ(bad.status, 1);
     EXPECT_NE(bad.furtherText, "");
+}
+
+TEST(Hh, EveryObjectOfAListingOfSeveralChunksComesOut) {
+    const std::string chm = ReadFile(kListing);
+    // The fixture shows the fault: its directory header names chunk 1 as the
+    // first listing chunk while chunk 0 is one too.
+    const std::size_t directory = DirectoryAt(chm);
+    const std::size_t chunks = directory + Le32At(chm, directory + 0x08);
+    ASSERT_EQ(Le32At(chm, directory + 0x20), 1u);
+    ASSERT_EQ(chm.substr(chunks, 4), "PMGL");
+    std::optional<Directory> listed = ReadDirectory(kListing);
+    ASSERT_TRUE(listed);
+    EXPECT_EQ(listed->listingChunks, 3);
+    EXPECT_EQ(listed->problems, std::vector<std::string>{});
+
+    TempDir dir;
+    Outcome o = Decompile(kListing, dir.path() / "out");
+    EXPECT_TRUE(o.result.ok()) << o.messages;
+    EXPECT_EQ(o.messages, "");
+    EXPECT_EQ(o.result.written, 123);
+    ExpectEveryListingObject(dir.path() / "out", "listing.chm");
+}
+
+TEST(Hh, ADamagedListingChunkIsReportedAndTheOthersStillComeOut) {
+    // The first entry of chunk 1 claims a name longer than the chunk.
+    std::string chm = ReadFile(kListing);
+    const std::size_t directory = DirectoryAt(chm);
+    const std::size_t chunkSize = Le32At(chm, directory + 0x10);
+    const std::size_t chunk1 = directory + Le32At(chm, directory + 0x08) + chunkSize;
+    ASSERT_EQ(chm.substr(chunk1, 4), "PMGL");
+    chm.replace(chunk1 + 20, 2, "\xFF\x7F");
+    TempDir dir;
+    WriteFile(dir.path() / "damaged.chm", chm);
+    Outcome o = Decompile(dir.path() / "damaged.chm", dir.path() / "out");
+    EXPECT_TRUE(o.result.opened);
+    EXPECT_FALSE(o.result.ok());
+    EXPECT_NE(o.messages.find("listing chunk 1 is damaged"), std::string::npos) << o.messages;
+    // Chunks 0 and 2 are still read: their first and last objects come out.
+    const auto objects = ListingObjects();
+    const auto& first = objects.at(2);  // folder0/...-000.txt
+    EXPECT_EQ(ReadFile(dir.path() / "out" / first.first), first.second);
+    EXPECT_EQ(ReadFile(dir.path() / "out" / objects.back().first), objects.back().second);
+    EXPECT_LT(ListFolder(dir.path() / "out", true).size(), objects.size());
+}
+
+namespace {
+
+// The directory's variable-length number.
+std::string Number(std::uint64_t value) {
+    std::string bytes(1, static_cast<char>(value & 0x7F));
+    while (value >>= 7) bytes.insert(bytes.begin(), static_cast<char>(0x80 | (value & 0x7F)));
+    return bytes;
+}
+
+std::string Entry(const std::string& name, std::uint64_t section = 0, std::uint64_t offset = 0,
+                  std::uint64_t length = 0) {
+    return Number(name.size()) + name + Number(section) + Number(offset) + Number(length);
+}
+
+constexpr std::uint32_t kChunk = 128;
+
+// A listing chunk holding body; the free area is the rest unless given.
+std::string Listing(const std::string& body, std::optional<std::uint32_t> freeSpace = {}) {
+    std::string chunk = "PMGL" + Le32(freeSpace.value_or(kChunk - 20 - body.size())) + Le32(0) +
+                        Le32(0xFFFFFFFF) + Le32(0xFFFFFFFF) + body;
+    chunk.resize(kChunk, '\0');
+    return chunk;
+}
+
+std::string IndexChunk(const std::string& body) {
+    std::string chunk = "PMGI" + Le32(kChunk - 8 - body.size()) + body;
+    chunk.resize(kChunk, '\0');
+    return chunk;
+}
+
+// A version 3 file header, a directory header, then the chunks.
+std::string HelpFile(const std::vector<std::string>& chunks,
+                     std::optional<std::uint32_t> chunkCount = {},  // when not the real one
+                     std::uint32_t chunkSize = kChunk, const std::string& fileSignature = "ITSF",
+                     const std::string& directorySignature = "ITSP") {
+    std::string body;
+    for (const std::string& chunk : chunks) body += chunk;
+    const std::uint64_t directoryLength = 0x54 + body.size();
+    std::string file = fileSignature + Le32(3) + Le32(0x60) + Le32(1) + Le32(0) + Le32(0x409) +
+                       std::string(32, '\0') + Le64(0x60) + Le64(0) + Le64(0x60) +
+                       Le64(directoryLength) + Le64(0x60 + directoryLength);
+    const std::uint32_t count = chunkCount.value_or(static_cast<std::uint32_t>(chunks.size()));
+    file += directorySignature + Le32(1) + Le32(0x54) + Le32(10) + Le32(chunkSize) + Le32(2) +
+            Le32(1) + Le32(0xFFFFFFFF) + Le32(1) + Le32(count - 1) + Le32(0xFFFFFFFF) +
+            Le32(count) + Le32(0x409) + std::string(16, '\0') + Le32(0x54) + std::string(12, '\0');
+    return file + body;
+}
+
+std::optional<Directory> ReadHandMade(const std::string& bytes) {
+    return ReadDirectory(bytes.size(),
+                         [&](std::uint64_t offset, std::size_t size, unsigned char* out) {
+                             if (offset > bytes.size() || bytes.size() - offset < size)
+                                 return false;
+                             std::memcpy(out, bytes.data() + offset, size);
+                             return true;
+                         });
+}
+
+}  // namespace
+
+TEST(Hh, TheDirectoryReaderChecksEveryLengthAndCount) {
+    const std::string a = Entry("/a.htm", 1, 10, 20);
+    const std::string b = Entry("/b.gif", 0, 300, 7);
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::vector<std::string> names;     // listed, in order
+        std::vector<std::string> problems;  // as reported
+    };
+    const std::vector<Case> cases = {
+        {"EveryListingChunkInOrder",
+         HelpFile({Listing(Entry("/") + a), Listing(b), IndexChunk(Number(1) + "/" + Number(0))}),
+         {"/", "/a.htm", "/b.gif"},
+         {}},
+        {"ANameListedTwiceOnce", HelpFile({Listing(a + b), Listing(a)}), {"/a.htm", "/b.gif"}, {}},
+        {"UnknownChunkSkipped", HelpFile({std::string(kChunk, 'x'), Listing(a)}), {"/a.htm"}, {}},
+        {"NameLongerThanTheUsedPart",
+         HelpFile({Listing(a + Number(200) + "/c"), Listing(b)}),
+         {"/a.htm", "/b.gif"},
+         {"listing chunk 0 is damaged"}},
+        {"NumberCutByTheFreeArea",  // inside the two bytes of b's offset
+         HelpFile({Listing(a + b, kChunk - 20 - a.size() - 9), Listing(Entry("/c"))}),
+         {"/a.htm", "/c"},
+         {"listing chunk 0 is damaged"}},
+        {"NumberOverSixtyFourBits",
+         HelpFile({Listing(a + Number(2) + "/c" + std::string(10, '\xFF') + "\x01" + Number(0) +
+                           Number(0)),
+                   Listing(b)}),
+         {"/a.htm", "/b.gif"},
+         {"listing chunk 0 is damaged"}},
+        {"FreeAreaLargerThanTheChunk",
+         HelpFile({Listing(a, kChunk), Listing(b)}),
+         {"/b.gif"},
+         {"listing chunk 0 is damaged"}},
+        {"MoreChunksCountedThanStored",
+         HelpFile({Listing(a), Listing(b)}, 5),
+         {"/a.htm", "/b.gif"},
+         {"the directory ends at chunk 2 of 5"}},
+    };
+    for (const Case& c : cases) {
+        std::optional<Directory> listed = ReadHandMade(c.bytes);
+        ASSERT_TRUE(listed) << c.name;
+        std::vector<std::string> names;
+        for (const auto& entry : listed->entries) names.push_back(entry.name);
+        EXPECT_EQ(names, c.names) << c.name;
+        EXPECT_EQ(listed->problems, c.problems) << c.name;
+    }
+    // The numbers of an entry are decoded, several bytes long ones too.
+    std::optional<Directory> listed =
+        ReadHandMade(HelpFile({Listing(Entry("/big.bin", 1, 0x12345678, 1ull << 40))}));
+    ASSERT_TRUE(listed);
+    ASSERT_EQ(listed->entries.size(), 1u);
+    EXPECT_EQ(listed->entries[0].section, 1u);
+    EXPECT_EQ(listed->entries[0].offset, 0x12345678u);
+    EXPECT_EQ(listed->entries[0].length, 1ull << 40);
+
+    // Headers that cannot be read give nothing.
+    const std::string good = HelpFile({Listing(a)});
+    for (const auto& [name, bytes] : std::vector<std::pair<const char*, std::string>>{
+             {"NotAHelpFile", HelpFile({Listing(a)}, {}, kChunk, "ITSX")},
+             {"NoDirectoryHeader", HelpFile({Listing(a)}, {}, kChunk, "ITSF", "ITSQ")},
+             {"ChunkSizeZero", HelpFile({Listing(a)}, {}, 0)},
+             {"ChunkSizeHuge", HelpFile({Listing(a)}, {}, 0x7FFFFFFF)},
+             {"CutInTheFileHeader", good.substr(0, 0x50)},
+             {"CutInTheDirectoryHeader", good.substr(0, 0x60 + 0x20)}})
+        EXPECT_FALSE(ReadHandMade(bytes)) << name;
+    ASSERT_TRUE(ReadHandMade(good));
 }
