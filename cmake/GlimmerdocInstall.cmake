@@ -1,0 +1,79 @@
+# Install layout, included at the end of the top-level list so that every
+# subdirectory has registered its executables by then.
+#
+#   <prefix>/lib/glimmerdoc/            the application folder, laid out as build/app/:
+#       glimmerdoc, glimmerdoc-cli        the two programs
+#       b2x/ fb2/ SWFTools/ chm/          the converter tools they look for beside them
+#   <prefix>/bin/glimmerdoc[-cli]       relative links into the application folder; the
+#                                       programs resolve /proc/self/exe, so the tools are
+#                                       found through a link too
+#   <prefix>/share/...                  desktop entry, icon, AppStream metainfo, MIME
+#                                       package, manual pages
+#
+# The application folder is plain lib/, not the multiarch library folder: it holds
+# programs, and the same relative links must work under any prefix.
+set(GLIMMERDOC_INSTALL_APP_DIR "lib/glimmerdoc")
+set(glimmerdoc_packaging_dir "${PROJECT_SOURCE_DIR}/packaging")
+set(glimmerdoc_staging_dir "${PROJECT_BINARY_DIR}/packaging")
+file(MAKE_DIRECTORY "${glimmerdoc_staging_dir}/bin")
+
+get_property(glimmerdoc_app_entries GLOBAL PROPERTY GLIMMERDOC_APP_EXECUTABLES)
+foreach(entry IN LISTS glimmerdoc_app_entries)
+  string(REPLACE "|" ";" entry_parts "${entry}")
+  list(GET entry_parts 0 app_target)
+  list(GET entry_parts 1 app_subfolder)
+  if(app_subfolder STREQUAL ".")
+    install(TARGETS ${app_target} RUNTIME DESTINATION "${GLIMMERDOC_INSTALL_APP_DIR}")
+    # The programs of the folder itself are the ones people start: each gets a
+    # link in bin/. The links are made here and installed as links, so that the
+    # install manifest (and so an uninstall) knows them.
+    get_target_property(app_name ${app_target} OUTPUT_NAME)
+    file(CREATE_LINK "../${GLIMMERDOC_INSTALL_APP_DIR}/${app_name}"
+      "${glimmerdoc_staging_dir}/bin/${app_name}" SYMBOLIC)
+    install(FILES "${glimmerdoc_staging_dir}/bin/${app_name}" DESTINATION "${CMAKE_INSTALL_BINDIR}")
+  else()
+    install(TARGETS ${app_target} RUNTIME DESTINATION "${GLIMMERDOC_INSTALL_APP_DIR}/${app_subfolder}")
+  endif()
+endforeach()
+
+# Desktop integration. The entry and the metainfo serve the wizard; a build
+# without it installs the command-line tool alone.
+if(TARGET glimmerdoc)
+  install(FILES "${glimmerdoc_packaging_dir}/glimmerdoc.desktop"
+    DESTINATION "${CMAKE_INSTALL_DATADIR}/applications")
+  install(FILES "${PROJECT_SOURCE_DIR}/wizard/pictures/glimmerdoc.svg"
+    DESTINATION "${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps")
+  install(FILES "${glimmerdoc_packaging_dir}/org.quillmark.Glimmerdoc.metainfo.xml"
+    DESTINATION "${CMAKE_INSTALL_DATADIR}/metainfo")
+  install(FILES "${glimmerdoc_packaging_dir}/glimmerdoc-mime.xml"
+    DESTINATION "${CMAKE_INSTALL_DATADIR}/mime/packages" RENAME "org.quillmark.Glimmerdoc.xml")
+endif()
+
+# Manual pages, compressed as Debian policy asks (man reads them either way).
+set(glimmerdoc_man_pages glimmerdoc-cli.1)
+if(TARGET glimmerdoc)
+  list(APPEND glimmerdoc_man_pages glimmerdoc.1)
+endif()
+find_program(GLIMMERDOC_GZIP gzip)
+foreach(page IN LISTS glimmerdoc_man_pages)
+  set(page_source "${glimmerdoc_packaging_dir}/${page}")
+  if(GLIMMERDOC_GZIP)
+    set(page_file "${glimmerdoc_staging_dir}/${page}.gz")
+    # -n leaves out the name and time stamp, so the same page gives the same bytes.
+    add_custom_command(OUTPUT "${page_file}"
+      COMMAND "${GLIMMERDOC_GZIP}" -9 -n -c "${page_source}" > "${page_file}"
+      DEPENDS "${page_source}" VERBATIM)
+    list(APPEND glimmerdoc_man_files "${page_file}")
+  else()
+    list(APPEND glimmerdoc_man_files "${page_source}")
+  endif()
+endforeach()
+add_custom_target(glimmerdoc_man_pages ALL DEPENDS ${glimmerdoc_man_files})
+install(FILES ${glimmerdoc_man_files} DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
+
+# `cmake --build BUILD --target uninstall` removes what the last install of this
+# build folder wrote (install_manifest.txt) and the application folder itself.
+add_custom_target(uninstall
+  COMMAND "${CMAKE_COMMAND}" -D "MANIFEST=${PROJECT_BINARY_DIR}/install_manifest.txt"
+    -P "${glimmerdoc_packaging_dir}/uninstall.cmake"
+  VERBATIM)
