@@ -1,11 +1,18 @@
 # cmake -D MANIFEST=<build>/install_manifest.txt -P uninstall.cmake
+# (DESTDIR as for the install)
 # Removes every file the last `cmake --install` wrote, then the folders of our
 # own that are left empty (the application folder and its tool folders).
 # Shared folders such as bin/ or share/applications/ stay.
 if(NOT EXISTS "${MANIFEST}")
   message(FATAL_ERROR "Nothing to uninstall: ${MANIFEST} does not exist (install first).")
 endif()
-file(STRINGS "${MANIFEST}" installed_files)
+file(STRINGS "${MANIFEST}" listed_files)
+# The manifest leaves out DESTDIR; an install into a staging root is removed
+# with the same DESTDIR set.
+set(installed_files "")
+foreach(listed IN LISTS listed_files)
+  list(APPEND installed_files "$ENV{DESTDIR}${listed}")
+endforeach()
 set(own_folders "")
 foreach(installed IN LISTS installed_files)
   if(EXISTS "${installed}" OR IS_SYMLINK "${installed}")

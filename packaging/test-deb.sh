@@ -1,0 +1,101 @@
+#!/bin/sh
+# packaging/test-deb.sh BUILD_DIR [--install]
+# Builds the Debian package from a configured and built BUILD_DIR with cpack,
+# checks its control data (name, Depends found by dpkg-shlibdeps) and layout,
+# unpacks it into a scratch root and runs glimmerdoc-cli --version and
+# extractions from the unpacked files through the link usr/bin/glimmerdoc-cli.
+# With --install (as root) it also installs the package into this machine with
+# apt, runs the installed program and its manual page, removes the package
+# again and checks that nothing of it is left.
+set -eu
+here=$(cd "$(dirname "$0")" && pwd)
+source=$(dirname "$here")
+[ $# -ge 1 ] || { echo "usage: $0 BUILD_DIR [--install]" >&2; exit 2; }
+build=$(cd "$1" && pwd)
+install_too=no
+[ "${2:-}" = "--install" ] && install_too=yes
+
+work=$build/deb-test
+rm -rf "$work"
+mkdir -p "$work"
+failures=0
+fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+
+echo "== cpack -G DEB" >&2
+cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work/out" >"$work/cpack.log" 2>&1 ||
+  { cat "$work/cpack.log" >&2; exit 1; }
+deb=$(find "$work/out" -maxdepth 1 -name 'glimmerdoc_*.deb' | head -n 1)
+[ -n "$deb" ] || { echo "cpack made no glimmerdoc_*.deb; see $work/cpack.log" >&2; exit 1; }
+echo "package: $deb" >&2
+
+# Control data.
+[ "$(dpkg-deb -f "$deb" Package)" = "glimmerdoc" ] || fail "the package is not named glimmerdoc"
+depends=$(dpkg-deb -f "$deb" Depends)
+echo "Depends: $depends" >&2
+for lib in libc6 libstdc++6 libzip4; do
+  case ", $depends" in *", $lib "* | *", $lib,"* | *", $lib") ;; *) fail "Depends lacks $lib" ;; esac
+done
+if [ -x "$build/app/glimmerdoc" ]; then
+  for lib in libqt6widgets6 qt6-qpa-plugins; do
+    case ", $depends" in *", $lib "* | *", $lib,"* | *", $lib") ;; *) fail "Depends lacks $lib" ;; esac
+  done
+fi
+
+# Layout: everything under /usr, the two links relative.
+dpkg-deb -c "$deb" >"$work/contents"
+if grep -v ' \./usr/' "$work/contents" | grep -v ' \./$' | grep -q .; then
+  fail "files outside /usr: $(grep -v ' \./usr/' "$work/contents" | grep -v ' \./$')"
+fi
+grep -q '\./usr/bin/glimmerdoc-cli -> \.\./lib/glimmerdoc/glimmerdoc-cli$' "$work/contents" ||
+  fail "usr/bin/glimmerdoc-cli is not a relative link into usr/lib/glimmerdoc"
+grep -q '\./usr/share/man/man1/glimmerdoc-cli\.1\.gz$' "$work/contents" || fail "no glimmerdoc-cli(1)"
+
+# Unpacked into a scratch root, run through the link.
+root=$work/root
+dpkg-deb -x "$deb" "$root"
+cli=$root/usr/bin/glimmerdoc-cli
+version=$("$cli" --version 2>&1) || fail "glimmerdoc-cli --version failed: $version"
+echo "$version" | grep -q "^glimmerdoc-cli $(dpkg-deb -f "$deb" Version | sed 's/-[^-]*$//')\$" ||
+  fail "--version printed '$version', the package is $(dpkg-deb -f "$deb" Version)"
+
+extract() { # extract PROGRAM DOCUMENT EXPECTED_COUNT
+  name=${2##*/}
+  out=$work/out-$(basename "$(dirname "$1")")-$name
+  status=0
+  (cd / && "$1" -q -o "$out" "$2") >"$work/$name.log" 2>&1 || status=$?
+  got=$(find "$out" -type f 2>/dev/null | wc -l)
+  if [ "$status" -ne 0 ] || [ "$got" -ne "$3" ]; then
+    fail "$1 $name: exit $status, $got pictures, expected exit 0 and $3: $(cat "$work/$name.log")"
+  else
+    echo "$1 $name: $got pictures" >&2
+  fi
+}
+extract "$cli" "$source/samples/field-report.docx" 2
+# A legacy Word document goes through b2x/doc2x: the tools are found from the link.
+extract "$cli" "$source/tests/data/doc/testPictures.doc" 6
+
+if [ "$install_too" = yes ]; then
+  echo "== apt-get install ./$(basename "$deb")" >&2
+  export DEBIAN_FRONTEND=noninteractive
+  if dpkg-query -W -f='${Status}' glimmerdoc 2>/dev/null | grep -q "ok installed"; then
+    fail "glimmerdoc is installed already; remove it first"
+  else
+    apt-get install -y -qq "$deb" >"$work/apt-install.log" 2>&1 ||
+      { cat "$work/apt-install.log" >&2; fail "apt-get install failed"; }
+    extract /usr/bin/glimmerdoc-cli "$source/tests/data/doc/testPictures.doc" 6
+    man -w glimmerdoc-cli >/dev/null 2>&1 || fail "man -w glimmerdoc-cli finds no page"
+    dpkg -L glimmerdoc | while read -r path; do [ -d "$path" ] || echo "$path"; done >"$work/installed-files"
+    echo "== apt-get remove --purge glimmerdoc" >&2
+    apt-get remove --purge -y -qq glimmerdoc >"$work/apt-remove.log" 2>&1 || fail "apt-get remove failed"
+    while read -r path; do
+      if [ -e "$path" ] || [ -L "$path" ]; then fail "left after removal: $path"; fi
+    done <"$work/installed-files"
+    [ ! -e /usr/lib/glimmerdoc ] || fail "/usr/lib/glimmerdoc is left after removal"
+  fi
+fi
+
+if [ "$failures" -ne 0 ]; then
+  echo "$failures check(s) of the Debian package failed; see $work" >&2
+  exit 1
+fi
+echo "Debian package: every check passed ($(basename "$deb"))" >&2
