@@ -79,16 +79,29 @@ public:
         // libxml2 takes an int; large buffers go in slices.
         while (size > 0 && !stopped_) {
             const int slice = static_cast<int>(std::min<std::size_t>(size, 1 << 20));
-            xmlParseChunk(parser_.get(), data, slice, 0);
+            noteEncodingFailure(xmlParseChunk(parser_.get(), data, slice, 0));
             data += slice;
             size -= static_cast<std::size_t>(slice);
         }
     }
 
+    // libxml2 reports bytes that the declared encoding cannot convert only
+    // through the result of the chunk call that meets them, and then stops.
+    void noteEncodingFailure(int result) {
+        if (result == XML_ERR_INVALID_ENCODING || result == XML_I18N_CONV_FAILED || result == XML_IO_ENCODER)
+            encodingFailed_ = true;
+    }
+
     Book finish() {
         const bool wellFormedSoFar = parser_->wellFormed;
-        if (!stopped_) xmlParseChunk(parser_.get(), nullptr, 0, 1);
+        if (!stopped_) noteEncodingFailure(xmlParseChunk(parser_.get(), nullptr, 0, 1));
         if (refusal_) throw ReadError(std::string(name_) + ": " + *refusal_);
+        // A byte that the declared encoding cannot convert makes libxml2 stop
+        // reading at once, and sometimes without marking the document malformed: what was read so
+        // far would pass for the whole book, with its elements left open.
+        if (encodingFailed_)
+            throw ReadError(std::string(name_) +
+                            ": damaged FictionBook, it holds bytes that are not in its declared encoding");
         if (!parser_->wellFormed) {
             const std::string where =
                 error_.empty() ? std::string() : " (line " + std::to_string(errorLine_) + ": " + error_ + ")";
@@ -104,6 +117,9 @@ public:
                             ": damaged FictionBook, the XML breaks off or is malformed" + where);
         }
         if (!rootSeen_) throw ReadError(std::string(name_) + ": not an XML document");
+        if (!path_.empty())
+            throw ReadError(std::string(name_) + ": damaged FictionBook, the file breaks off inside <" +
+                            path_.back() + ">");
         if (bodies_ == 0)
             throw ReadError(std::string(name_) + ": malformed FictionBook, it has no <body>");
         book_.title = Trim(book_.title);
@@ -356,6 +372,7 @@ private:
     int bodies_ = 0;
     bool rootSeen_ = false;
     bool stopped_ = false;
+    bool encodingFailed_ = false;
     std::optional<std::string> refusal_;
     std::string error_;
     int errorLine_ = 0;

@@ -120,6 +120,14 @@ write("not-xml.fb2", "This is a plain text file that someone named .fb2.\nNothin
 whole = (HERE / "two-pictures.fb2").read_text("utf-8")
 write("truncated.fb2", whole[: whole.index("<binary id=\"diagram\"") + 60])
 
+# Declared windows-1251, but holding 0x98, the one byte that code page leaves
+# undefined: the parser stops there with the section still open.
+(HERE / "bad-encoding.fb2").write_bytes(
+    b'<?xml version="1.0" encoding="windows-1251"?>\n'
+    + HEAD.encode("ascii")
+    + b"\n<description><title-info><book-title>\xca\xed\xe8\xe3\xe0</book-title></title-info></description>\n"
+    + b"<body><section><p>\xd2\xe5\xea\xf1\xf2 \x98\x98 end</p></section></body>\n</FictionBook>\n")
+
 write("not-fictionbook.fb2", """<?xml version="1.0" encoding="UTF-8"?>
 <html xmlns="http://www.w3.org/1999/xhtml"><body><p>An XHTML page.</p></body></html>
 """)

@@ -226,6 +226,7 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"Missing", nullptr, "cannot open: No such file or directory"},
         RefusedCase{"TextFile", "not-xml.fb2", "not an XML document"},
         RefusedCase{"Truncated", "truncated.fb2", "breaks off inside <binary>"},
+        RefusedCase{"BadEncoding", "bad-encoding.fb2", "bytes that are not in its declared encoding"},
         RefusedCase{"OtherXml", "not-fictionbook.fb2", "not a FictionBook (its root element is <html>)"},
         RefusedCase{"NoBody", "no-body.fb2", "malformed FictionBook, it has no <body>"},
         RefusedCase{"ExternalEntity", "external-entity.fb2", "declares the entity \"secret\""},
