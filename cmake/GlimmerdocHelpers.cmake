@@ -17,6 +17,9 @@ endfunction()
 # A libFuzzer target, built only with GLIMMERDOC_FUZZ. Registered as a ctest that
 # runs it for GLIMMERDOC_FUZZ_SECONDS over the seed corpus folder, if one exists.
 set(GLIMMERDOC_FUZZ_SECONDS 20 CACHE STRING "Seconds each fuzz target runs under ctest")
+# A fixed seed keeps test runs repeatable; 0 lets libFuzzer pick one (for
+# longer hunting runs by hand).
+set(GLIMMERDOC_FUZZ_SEED 1 CACHE STRING "libFuzzer seed for the ctest runs (0: random)")
 function(glimmerdoc_fuzz_target name source)
   if(NOT GLIMMERDOC_FUZZ)
     return()
@@ -36,7 +39,7 @@ function(glimmerdoc_fuzz_target name source)
   endif()
   add_test(NAME ${name}
     COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=1
-      $<TARGET_FILE:${name}> -max_total_time=${GLIMMERDOC_FUZZ_SECONDS} -timeout=10
+      $<TARGET_FILE:${name}> -max_total_time=${GLIMMERDOC_FUZZ_SECONDS} -seed=${GLIMMERDOC_FUZZ_SEED} -timeout=10
       -rss_limit_mb=2048 ${dirs})
   set_tests_properties(${name} PROPERTIES LABELS fuzz TIMEOUT 600)
   file(MAKE_DIRECTORY "${corpus_work}")
