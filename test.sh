@@ -14,6 +14,9 @@ cmake -S "$here" -B "$here/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DG
 cmake --build "$here/build" -j"$jobs"
 ctest --test-dir "$here/build" --output-on-failure -j"$jobs"
 
+echo "== the Debian package: built, unpacked into a scratch root, run" >&2
+"$here/packaging/test-deb.sh" "$here/build"
+
 if [ "${GLIMMERDOC_QUICK:-0}" = "1" ]; then exit 0; fi
 
 echo "== tests under AddressSanitizer and UndefinedBehaviorSanitizer" >&2
