@@ -4,6 +4,7 @@
 
 #include "FrmMain.h"
 #include "Pictures.h"
+#include "TerminationSignals.h"
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
@@ -12,11 +13,20 @@ int main(int argc, char* argv[]) {
     glimmer::wizard::InitWizardResources();
     QApplication::setWindowIcon(glimmer::wizard::PictureIcon(QStringLiteral("glimmerdoc")));
 
+    // Installed before the window makes its work folder, so that a signal
+    // at any moment after start-up is answered by a normal close; the
+    // notifier only fires once the event loop runs, when the window exists.
+    glimmer::wizard::FrmMain* mainWindow = nullptr;
+    glimmer::wizard::CloseOnTerminationSignals(&app, [&mainWindow] {
+        if (mainWindow) mainWindow->close();
+    });
+
     glimmer::wizard::WizardStart start;
     // The shell has split the line already; a path with blanks given
     // without quotes comes back together this way.
     start.commandLine = QApplication::arguments().mid(1).join(QLatin1Char(' '));
     glimmer::wizard::FrmMain window(std::move(start));
+    mainWindow = &window;
     window.show();
     return app.exec();
 }
