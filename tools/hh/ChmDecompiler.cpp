@@ -184,7 +184,13 @@ DecompileResult DecompileChm(const fs::path& helpFile, const fs::path& destinati
         err << "hh: " << helpFile.string() << " is not a file\n";
         return result;
     }
-    std::unique_ptr<chmFile, decltype(&chm_close)> file(chm_open(helpFile.c_str()), &chm_close);
+    // chmlib trusts the directory header: a damaged chunk size makes it
+    // allocate gigabytes before anything is checked. Our own reading of the
+    // headers bounds every size, so a file it cannot read is refused before
+    // chmlib sees it.
+    std::optional<Directory> directory = ReadDirectory(helpFile);
+    std::unique_ptr<chmFile, decltype(&chm_close)> file(directory ? chm_open(helpFile.c_str()) : nullptr,
+                                                        &chm_close);
     if (!file) {
         err << "hh: " << helpFile.string() << " is not a readable compiled help file\n";
         return result;
@@ -208,9 +214,8 @@ DecompileResult DecompileChm(const fs::path& helpFile, const fs::path& destinati
     Session session{file.get(), destination, err, {}, std::vector<unsigned char>(1 << 16)};
     session.result.opened = true;
     // Our own reading of the directory finds objects that chm_enumerate
-    // misses; it is only left to chmlib when the headers cannot be read.
-    std::optional<Directory> directory = ReadDirectory(helpFile);
-    if (directory && directory->listingChunks > 0) {
+    // misses; it is only left to chmlib when no listing chunk was found.
+    if (directory->listingChunks > 0) {
         for (const std::string& problem : directory->problems) {
             err << "hh: " << helpFile.string() << ": " << problem << "\n";
             ++session.result.failed;

@@ -259,8 +259,15 @@ TEST(Hh, UnreadableHelpFilesFailWithAMessage) {
         const char* name;
         std::string bytes;
     };
+    // A chunk size of almost 4 GiB in the directory header: chmlib would
+    // allocate that much before checking anything, so the file is refused
+    // before chmlib sees it.
+    std::string hugeChunks = manual;
+    std::uint64_t directoryAt = 0;
+    for (int i = 7; i >= 0; --i) directoryAt = directoryAt << 8 | static_cast<unsigned char>(manual[0x48 + i]);
+    for (int i = 0; i < 4; ++i) hugeChunks[directoryAt + 0x10 + i] = static_cast<char>(i == 0 ? 0x00 : 0xFF);
     for (const Case& c : {Case{"NotAHelpFile", "<html>no help file</html>"}, Case{"Empty", ""},
-                          Case{"HeaderOnly", manual.substr(0, 120)}}) {
+                          Case{"HeaderOnly", manual.substr(0, 120)}, Case{"HugeChunkSize", hugeChunks}}) {
         WriteFile(dir.path() / "bad.chm", c.bytes);
         Outcome o = Decompile(dir.path() / "bad.chm", dir.path() / "out");
         EXPECT_FALSE(o.result.opened) << c.name;
