@@ -111,11 +111,12 @@ int RunCli(int argc, const char* const* argv, const CliEnvironment& env) {
     callbacks.StopRequested = env.stopRequested;
     callbacks.JobFinished = [&](int index) {
         const ExtractionJob& job = jobs.at(index);
-        if (job.HasError && !options.quiet) {
+        if ((job.HasError || !job.Notes.empty()) && !options.quiet) {
             std::lock_guard<std::mutex> lock(errMutex);
             progress.Finish();
-            env.err << "glimmerdoc-cli: " << gathered.documents[static_cast<std::size_t>(index - 1)] << ": "
-                    << job.ErrorDetail << '\n';
+            const std::string& document = gathered.documents[static_cast<std::size_t>(index - 1)];
+            for (const std::string& note : job.Notes) env.err << "glimmerdoc-cli: " << document << ": " << note << '\n';
+            if (job.HasError) env.err << "glimmerdoc-cli: " << document << ": " << job.ErrorDetail << '\n';
         }
         log.Finished(index);
         progress.Advance();

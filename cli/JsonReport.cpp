@@ -16,6 +16,7 @@ nlohmann::ordered_json BuildJsonReport(const JobList& jobs, const std::vector<st
         doc["message"] = job.ResultMessage;
         if (job.HasError) doc["error_detail"] = job.ErrorDetail;
         doc["password_protected"] = job.PasswordRequested;
+        doc["notes"] = job.Notes;
         doc["files"] = job.WrittenFiles;
         documents.push_back(std::move(doc));
     }

@@ -19,6 +19,9 @@ void ContainerRoute::Harvest(JobContext& context) const {
     });
     reader.setZipFile(job.DocumentPath);
     reader.Directory();
+    // A converter that failed has noted why already and left no document.
+    if (!reader.OpenError().empty() && FileExists(job.DocumentPath))
+        AddNote(job, "not a readable ZIP archive (" + reader.OpenError() + ")");
 
     ListEmu chosenNames;
     std::vector<std::int32_t> chosen;

@@ -32,6 +32,19 @@ const ConsoleRunner& JobContext::Runner() const {
     return options.Runner ? *options.Runner : processes;
 }
 
+ConsoleResult JobContext::RunTool(const ConsoleCommand& command) {
+    ConsoleResult result = Runner().Run(command);
+    if (result.status != 0) {
+        std::string said = !result.errorText.empty() ? result.errorText : result.furtherText;
+        said = said.substr(0, said.find('\n'));
+        if (said.empty()) said = "ended with status " + std::to_string(result.status);
+        const std::string tool = std::filesystem::path(command.program).filename().string();
+        // Our tools begin their messages with their own name already.
+        AddNote(job, said.rfind(tool + ":", 0) == 0 ? said : tool + ": " + said);
+    }
+    return result;
+}
+
 void JobContext::Pause() const {
     if (options.PauseMilliseconds > 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(options.PauseMilliseconds));
@@ -64,6 +77,7 @@ void ExtractionEngine::ProcessJob(ExtractionJob& job) const {
         job.WrittenFiles.clear();
         job.PasswordRequested = false;
         job.ErrorDetail.clear();
+        job.Notes.clear();
         if (!job.OutputFolder.empty() && job.OutputFolder.back() == '/') job.OutputFolder.pop_back();
         context.Pause();
 
@@ -74,7 +88,7 @@ void ExtractionEngine::ProcessJob(ExtractionJob& job) const {
             // nothing, the container route finds no archive and the job ends
             // with no images, like any document without pictures.
             converted = context.JobWorkFolder() + "/" + conversion->convertedName;
-            context.Runner().Run(ConverterCommand(*conversion, context.options.AppFolder, job.DocumentPath, converted));
+            context.RunTool(ConverterCommand(*conversion, context.options.AppFolder, job.DocumentPath, converted));
             job.DocumentPath = converted;
         }
         const Route& route = RouteForSuffix(suffix);

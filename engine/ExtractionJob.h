@@ -26,6 +26,10 @@ struct ExtractionJob {
     std::vector<std::string> WrittenFiles;  // full paths of the pictures written, in order
     std::string ErrorDetail;                // why the error path ran (not shown by the wizard)
     bool PasswordRequested = false;         // the archive held encrypted pictures
+    // Why a document may have given fewer pictures than it holds, without
+    // that being a failure of the job: a converter or tool that refused the
+    // file, a file that is no readable archive. One line each.
+    std::vector<std::string> Notes;
 };
 
 // The jobs of one run, numbered from 1 as the window and the runner count them.

@@ -51,7 +51,7 @@ void HelpRoute::Harvest(JobContext& context) const {
     ExtractionJob& job = context.job;
     const std::string unpacking = context.JobWorkFolder() + "/glmrtmp";
     if (!FolderExists(unpacking) && !FileExists(unpacking)) CreateFolderTree(unpacking);
-    context.Runner().Run(HhDecompileCommand(context.options.AppFolder, unpacking, job.DocumentPath));
+    context.RunTool(HhDecompileCommand(context.options.AppFolder, unpacking, job.DocumentPath));
 
     ListEmu found;
     RecursiveGetFolderContent(unpacking, found, true, false, true);

@@ -32,6 +32,12 @@ void FailJob(ExtractionJob& job, const std::string& detail) {
     job.ErrorDetail = detail;
 }
 
+void AddNote(ExtractionJob& job, const std::string& note) {
+    for (const std::string& existing : job.Notes)
+        if (existing == note) return;
+    job.Notes.push_back(note);
+}
+
 std::string NameAllocator::Claim(const std::string& folder, const std::string& fileName) {
     std::string path = JoinPath(folder, fileName);
     if (taken_.insert(path).second) return path;

@@ -26,6 +26,8 @@ inline constexpr const char* kProgramErrorText = "A program error occurred...";
 void FinishJob(ExtractionJob& job);
 // The error path: the error text and HasError; the count and files stay.
 void FailJob(ExtractionJob& job, const std::string& detail);
+// Adds a note to the job once (the same line is not repeated).
+void AddNote(ExtractionJob& job, const std::string& note);
 
 // The collision policy of one job. A final name that an earlier picture of
 // the same job took gets a counter before its extension (001.jpg, 001-2.jpg,

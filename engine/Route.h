@@ -30,6 +30,10 @@ public:
     void Pause() const;
     // The runner of the converter tools: the engine's, or real processes.
     const ConsoleRunner& Runner() const;
+    // Runs a tool; when it does not succeed, notes in the job what it said
+    // (the first line of its message), so that a user learns why a document
+    // gave nothing. The result is returned for routes that look at it.
+    ConsoleResult RunTool(const ConsoleCommand& command);
 
     ExtractionJob& job;
     const EngineOptions& options;

@@ -36,6 +36,7 @@ CUnzip::~CUnzip() = default;
 
 void CUnzip::setZipFile(const std::string& path) {
     zipFile_ = path;
+    openError_.clear();
     entries_.clear();
     archive_.reset();
 }
@@ -45,7 +46,14 @@ bool CUnzip::openArchive() {
     if (zipFile_.empty()) return false;
     int error = 0;
     zip* archive = zip_open(zipFile_.c_str(), ZIP_RDONLY, &error);
-    if (!archive) return false;
+    if (!archive) {
+        zip_error_t reason;
+        zip_error_init_with_code(&reason, error);
+        openError_ = zip_error_strerror(&reason);
+        zip_error_fini(&reason);
+        return false;
+    }
+    openError_.clear();
     archive_.reset(archive);
     return true;
 }

@@ -59,6 +59,9 @@ public:
     // Appends every file entry of the archive to the table, in archive order.
     // A file that is missing or not a readable archive adds nothing. Always 0.
     std::int32_t Directory();
+    // Why the archive could not be opened, as libzip says it; empty when it
+    // was opened (or never tried).
+    const std::string& OpenError() const { return openError_; }
 
     // Extracts the selected entries into UnzipFolder (created when missing).
     // Returns false without doing anything when ZipFile is empty; otherwise
@@ -110,6 +113,7 @@ private:
     void notePasswordRequest();
 
     std::string zipFile_;
+    std::string openError_;
     std::string unzipFolder_;
     bool useFolderNames_ = false;
     bool overwriteExisting_ = false;

@@ -174,6 +174,11 @@ TEST_P(ToolRoutesCli, ExtractsEveryKindWithItsNames) {
     EXPECT_EQ(counts, (std::vector<std::int64_t>{4, 1, 12, 4, 4, 4, 2, 0, 0}));
     EXPECT_EQ(report["documents"][7]["message"], "No images to extract...") << "a converter that writes nothing";
     EXPECT_EQ(report["documents"][8]["error"], false);
+    // The damaged FictionBook gives no pictures, but the user learns why, on
+    // standard error and in the report.
+    ASSERT_EQ(report["documents"][8]["notes"].size(), 1u);
+    EXPECT_NE(report["documents"][8]["notes"][0].get<std::string>().find("fb2toepub: "), std::string::npos);
+    EXPECT_NE(r.err.find("not-xml.fb2: fb2toepub: "), std::string::npos) << r.err;
 
     // Where the formats keep pictures unchanged, the bytes are the ones put in.
     auto picture = [&](const std::string& document, const std::string& name) {

@@ -146,6 +146,10 @@ TEST_F(ContainerRouteTest, DocumentsWithoutPicturesOrThatAreNoArchives) {
         EXPECT_EQ(job.ResultMessage, "No images to extract...") << doc;
         EXPECT_EQ(job.ImageCount, 0);
         EXPECT_FALSE(job.HasError);
+        // Only a file that is there but no archive is worth a word to the user.
+        std::vector<std::string> notes;
+        if (doc == dir / "notes.docx") notes = {"not a readable ZIP archive (Not a zip archive)"};
+        EXPECT_EQ(job.Notes, notes) << doc;
     }
     EXPECT_FALSE(std::filesystem::exists(dir / "out")) << "nothing to write, no folder made";
 }

@@ -126,6 +126,8 @@ TEST_F(ToolRoutes, FlashCountsOnlySuccessfulExtractions) {
     runner = std::make_shared<FakeRunner>([](const std::string&, const std::vector<std::string>&) { return Fails(); });
     ExtractionJob broken = Run(dir / "broken.swf", 0);
     EXPECT_EQ(broken.ResultMessage, "No images to extract...");
+    EXPECT_EQ(broken.Notes, std::vector<std::string>{"swfextract: ended with status 1"})
+        << "both passes fail their listing; the user is told once";
     EXPECT_FALSE(fs::exists(dir / "out")) << "no ids, no folder";
 
     runner = std::make_shared<FakeRunner>(Swf(" [-p] 1 PNGs: ID(s) 70000\r\n"));
@@ -174,6 +176,7 @@ TEST_F(ToolRoutes, HelpFileThatUnpacksNothing) {
     ExtractionJob job = Run(dir / "broken.chm", 0);
     EXPECT_EQ(job.ResultMessage, "No images to extract...");
     EXPECT_FALSE(job.HasError);
+    EXPECT_EQ(job.Notes, std::vector<std::string>{"hh: ended with status 1"});
 }
 
 // A converter as the fake plays it: writes a ZIP with one picture at its output.
@@ -217,6 +220,15 @@ TEST_F(ToolRoutes, AConverterThatWritesNothingMeansNoImages) {
     ExtractionJob job = Run(dir / "old.doc", 0);
     EXPECT_EQ(job.ResultMessage, "No images to extract...");
     EXPECT_FALSE(job.HasError);
+    EXPECT_EQ(job.Notes, std::vector<std::string>{"doc2x: ended with status 1"})
+        << "the converter's failure is told, and no second note about the missing archive";
+
+    runner = std::make_shared<FakeRunner>([](const std::string&, const std::vector<std::string>&) {
+        ConsoleResult r = Fails();
+        r.furtherText = "fb2toepub: book.fb2: damaged FictionBook\nmore detail";
+        return r;
+    });
+    EXPECT_EQ(Run(dir / "book.fb2", 0).Notes, std::vector<std::string>{"fb2toepub: book.fb2: damaged FictionBook"});
 
     runner = std::make_shared<FakeRunner>(Converter(true));
     ExtractionJob notLegacy = Run(dir / "a.doc.bak", 0);
