@@ -113,13 +113,11 @@ bool RenameNoReplace(const fs::path& source, const fs::path& target) {
     return true;
 }
 
-bool MoveFileNoReplace(const fs::path& source, const fs::path& target) {
-    try {
-        return RenameNoReplace(source, target);
-    } catch (const std::system_error& e) {
-        if (e.code().value() != EXDEV) throw;
-    }
-    // Another file system: copy through a temporary name, then drop the source.
+namespace {
+
+// Another file system: copy through a temporary name in the target folder,
+// then drop the source. Returns false when replace is off and the target exists.
+bool CopyThenRemove(const fs::path& source, const fs::path& target, bool replace) {
     int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (in < 0) throwErrno(errno, "cannot read " + source.string());
     struct Closer {
@@ -137,9 +135,30 @@ bool MoveFileNoReplace(const fs::path& source, const fs::path& target) {
         if (n == 0) break;
         out.write(buffer.data(), static_cast<std::size_t>(n));
     }
-    if (!out.commitIfAbsent()) return false;
+    if (replace) {
+        out.commit();
+    } else if (!out.commitIfAbsent()) {
+        return false;
+    }
     ::unlink(source.c_str());
     return true;
+}
+
+}  // namespace
+
+bool MoveFileNoReplace(const fs::path& source, const fs::path& target) {
+    try {
+        return RenameNoReplace(source, target);
+    } catch (const std::system_error& e) {
+        if (e.code().value() != EXDEV) throw;
+    }
+    return CopyThenRemove(source, target, false);
+}
+
+void MoveFileReplacing(const fs::path& source, const fs::path& target) {
+    if (::rename(source.c_str(), target.c_str()) == 0) return;
+    if (errno != EXDEV) throwErrno(errno, "cannot move to " + target.string());
+    CopyThenRemove(source, target, true);
 }
 
 }  // namespace glimmer

@@ -72,4 +72,9 @@ bool RenameNoReplace(const std::filesystem::path& source, const std::filesystem:
 // the source. Returns false when the target exists (the source then stays).
 bool MoveFileNoReplace(const std::filesystem::path& source, const std::filesystem::path& target);
 
+// Moves a file onto target, replacing a file of that name, the same way
+// (rename, or copy and removal across file systems). Throws
+// std::system_error on failure; the source then stays.
+void MoveFileReplacing(const std::filesystem::path& source, const std::filesystem::path& target);
+
 }  // namespace glimmer

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include "AtomicFile.h"
 #include "SafeName.h"
 #include "TestSupport.h"
@@ -67,6 +69,39 @@ TEST(SafeName, NamesFromDocumentsCannotLeaveTheFolder) {
                                            {"", std::nullopt},
                                            {"a/", "a"}})
         EXPECT_EQ(SafeRelativePath(c.in), c.out) << c.in;
+}
+
+}  // namespace
+
+namespace {
+
+// Moving from the work folder to an output folder on another file system
+// copies and removes; /dev/shm is a separate file system on most machines.
+TEST(MoveFile, AcrossFileSystemsByCopy) {
+    test::TempDir here;
+    std::error_code ec;
+    const std::filesystem::path other = "/dev/shm";
+    if (!std::filesystem::is_directory(other, ec)) GTEST_SKIP() << "no /dev/shm here";
+    struct stat a {}, b {};
+    if (::stat(here.str().c_str(), &a) != 0 || ::stat(other.c_str(), &b) != 0 || a.st_dev == b.st_dev)
+        GTEST_SKIP() << "/dev/shm is on the same file system as the temporary folder";
+    char pattern[] = "/dev/shm/glimmerdoc-move-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    const std::filesystem::path shm = pattern;
+    test::WriteFile(shm / "a.png", "picture a");
+    test::WriteFile(shm / "b.png", "picture b");
+    test::WriteFile(here / "taken.png", "old");
+
+    EXPECT_FALSE(MoveFileNoReplace(shm / "a.png", here / "taken.png"));
+    EXPECT_EQ(test::ReadFile(here / "taken.png"), "old");
+    EXPECT_TRUE(MoveFileNoReplace(shm / "a.png", here / "a.png"));
+    MoveFileReplacing(shm / "b.png", here / "taken.png");
+    EXPECT_EQ(test::ReadFile(here / "a.png"), "picture a");
+    EXPECT_EQ(test::ReadFile(here / "taken.png"), "picture b");
+    EXPECT_EQ(test::ListFolder(shm), std::vector<std::string>{}) << "the sources are gone";
+    EXPECT_EQ(test::ListFolder(here.path()), (std::vector<std::string>{"a.png", "taken.png"}));
+    EXPECT_THROW(MoveFileReplacing(shm / "missing.png", here / "x.png"), std::system_error);
+    std::filesystem::remove_all(shm);
 }
 
 }  // namespace
