@@ -1,7 +1,7 @@
 #include "CliRun.h"
 
 #include <fstream>
-#include <map>
+#include <set>
 #include <mutex>
 
 #include "AppFolder.h"
@@ -24,7 +24,7 @@ public:
     OrderedLog(std::ostream& out, const JobList& jobs, bool enabled) : out_(out), jobs_(jobs), enabled_(enabled) {}
     void Finished(int index) {
         std::lock_guard<std::mutex> lock(mutex_);
-        done_[index] = true;
+        done_.insert(index);
         while (done_.count(next_)) {
             const ExtractionJob& job = jobs_.at(next_);
             if (enabled_) out_ << '[' << job.BaseName << "] " << job.ResultMessage << '\n' << std::flush;
@@ -38,7 +38,7 @@ private:
     const JobList& jobs_;
     bool enabled_;
     std::mutex mutex_;
-    std::map<int, bool> done_;
+    std::set<int> done_;  // finished jobs not printed yet
     int next_ = 1;
 };
 

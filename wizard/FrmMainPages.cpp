@@ -55,6 +55,19 @@ QLabel* MakeImage(const QString& picture, int side, QWidget* parent, const QStri
     return label;
 }
 
+// The ready and extracting pages: a large picture on the left, a column of
+// texts beside it, which the caller fills.
+QVBoxLayout* MakeIconPageColumn(QWidget* frame, const QString& picture) {
+    auto* row = new QHBoxLayout(frame);
+    row->setContentsMargins(24, 18, 24, 12);
+    row->setSpacing(16);
+    row->addWidget(MakeImage(picture, 48, frame), 0, Qt::AlignTop);
+    auto* column = new QVBoxLayout();
+    column->setSpacing(10);
+    row->addLayout(column, 1);
+    return column;
+}
+
 QToolButton* MakeBrowseButton(const QString& name, const QString& tip, QWidget* parent) {
     auto* button = new QToolButton(parent);
     button->setObjectName(name);
@@ -268,12 +281,7 @@ void FrmMain::BuildBatchInputPage() {
 
 void FrmMain::BuildReadyPage() {
     picFrameBegin_ = MakeContentFrame(QStringLiteral("picFrameBegin"), false);
-    auto* row = new QHBoxLayout(picFrameBegin_);
-    row->setContentsMargins(24, 18, 24, 12);
-    row->setSpacing(16);
-    row->addWidget(MakeImage(QStringLiteral("ready"), 48, picFrameBegin_), 0, Qt::AlignTop);
-    auto* column = new QVBoxLayout();
-    column->setSpacing(10);
+    QVBoxLayout* column = MakeIconPageColumn(picFrameBegin_, QStringLiteral("ready"));
     column->addWidget(MakeHeading(QStringLiteral("Ready to start"), picFrameBegin_));
     QLabel* text = MakeLabel(
         QStringLiteral("The wizard has now collected enough information to begin the image extracting process."),
@@ -285,17 +293,11 @@ void FrmMain::BuildReadyPage() {
     chkSkipReadyPage_ = new QCheckBox(QStringLiteral("Skip this page in the future."), picFrameBegin_);
     chkSkipReadyPage_->setObjectName(QStringLiteral("chkSkipReadyPage"));
     column->addWidget(chkSkipReadyPage_);
-    row->addLayout(column, 1);
 }
 
 void FrmMain::BuildExecutePage() {
     picFrameExecute_ = MakeContentFrame(QStringLiteral("picFrameExecute"), false);
-    auto* row = new QHBoxLayout(picFrameExecute_);
-    row->setContentsMargins(24, 18, 24, 12);
-    row->setSpacing(16);
-    row->addWidget(MakeImage(QStringLiteral("extract"), 48, picFrameExecute_), 0, Qt::AlignTop);
-    auto* column = new QVBoxLayout();
-    column->setSpacing(10);
+    QVBoxLayout* column = MakeIconPageColumn(picFrameExecute_, QStringLiteral("extract"));
     lblExtractingInfo_ = MakeHeading(QStringLiteral("Processing, please wait..."), picFrameExecute_);
     lblExtractingInfo_->setObjectName(QStringLiteral("lblExtractingInfo"));
     column->addWidget(lblExtractingInfo_);
@@ -308,7 +310,6 @@ void FrmMain::BuildExecutePage() {
     column->addSpacing(8);
     column->addWidget(prgExtracting_);
     column->addStretch();
-    row->addLayout(column, 1);
 }
 
 void FrmMain::BuildFinishedPage() {
