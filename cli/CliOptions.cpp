@@ -29,6 +29,9 @@ ParseResult ParseCommandLine(int argc, const char* const* argv, std::ostream& ou
         ->type_name("FILE");
     app.add_flag("--json", options.json, "Print one JSON report instead of the text lines");
     app.add_flag("-q,--quiet", options.quiet, "Print no log lines, headline or progress");
+    app.add_flag("--list-kinds", options.listKinds,
+                 "Print the kinds of documents read (tab-separated: kind, suffixes, media types, "
+                 "what is taken; with --json as JSON) and exit");
     app.footer(
         "Exit status: 0 when no document failed, 1 when any document failed, 2 for a usage error.\n"
         "\nExamples:\n"
@@ -48,7 +51,7 @@ ParseResult ParseCommandLine(int argc, const char* const* argv, std::ostream& ou
         err << "glimmerdoc-cli: " << e.what() << "\nTry 'glimmerdoc-cli --help' for more information.\n";
         return {std::nullopt, kExitUsage};
     }
-    if (options.paths.empty() && options.filesFrom.empty()) {
+    if (options.paths.empty() && options.filesFrom.empty() && !options.listKinds) {
         err << "glimmerdoc-cli: no document or folder given\n"
             << "Usage: glimmerdoc-cli [OPTIONS] PATH...\n"
             << "Try 'glimmerdoc-cli --help' for more information.\n";

@@ -16,6 +16,7 @@ struct CliOptions {
     int jobs = 0;                    // 0 = number of cores
     bool json = false;
     bool quiet = false;
+    bool listKinds = false;          // print the kinds of documents read, then exit
 };
 
 // Exit statuses.

@@ -10,6 +10,7 @@
 #include "ExtractionEngine.h"
 #include "JobRunner.h"
 #include "JsonReport.h"
+#include "KindListing.h"
 #include "ProgressBar.h"
 #include "RunSummary.h"
 #include "WorkFolder.h"
@@ -48,6 +49,13 @@ int RunCli(int argc, const char* const* argv, const CliEnvironment& env) {
     ParseResult parsed = ParseCommandLine(argc, argv, env.out, env.err);
     if (!parsed.options) return parsed.exitStatus;
     const CliOptions& options = *parsed.options;
+    if (options.listKinds) {
+        if (options.json)
+            PrintKindsJson(env.out);
+        else
+            PrintKinds(env.out);
+        return kExitSuccess;
+    }
 
     std::vector<std::string> paths = options.paths;
     if (!options.filesFrom.empty()) {
@@ -97,6 +105,7 @@ int RunCli(int argc, const char* const* argv, const CliEnvironment& env) {
     engineOptions.WorkFolder = workFolder->path();
     engineOptions.AppFolder = ApplicationFolder();
     engineOptions.PauseMilliseconds = 0;
+    engineOptions.StopRequested = env.stopRequested;
     engineOptions.PasswordNotice = [&](const ExtractionJob& job, const std::string& message) {
         std::lock_guard<std::mutex> lock(errMutex);
         if (!options.quiet) env.err << "glimmerdoc-cli: " << job.BaseName << ": " << message << '\n';
@@ -114,7 +123,7 @@ int RunCli(int argc, const char* const* argv, const CliEnvironment& env) {
         if ((job.HasError || !job.Notes.empty()) && !options.quiet) {
             std::lock_guard<std::mutex> lock(errMutex);
             progress.Finish();
-            const std::string& document = gathered.documents[static_cast<std::size_t>(index - 1)];
+            const std::string& document = job.DocumentPath;
             for (const std::string& note : job.Notes) env.err << "glimmerdoc-cli: " << document << ": " << note << '\n';
             if (job.HasError) env.err << "glimmerdoc-cli: " << document << ": " << job.ErrorDetail << '\n';
         }
@@ -131,7 +140,7 @@ int RunCli(int argc, const char* const* argv, const CliEnvironment& env) {
 
     RunSummary summary = SummarizeRun(jobs, true);
     if (options.json) {
-        env.out << BuildJsonReport(jobs, gathered.documents, summary)
+        env.out << BuildJsonReport(jobs, summary)
                        .dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace)
                 << '\n';
     } else if (textOutput) {

@@ -2,13 +2,12 @@
 
 namespace glimmer::cli {
 
-nlohmann::ordered_json BuildJsonReport(const JobList& jobs, const std::vector<std::string>& originalPaths,
-                                       const RunSummary& summary) {
+nlohmann::ordered_json BuildJsonReport(const JobList& jobs, const RunSummary& summary) {
     nlohmann::ordered_json documents = nlohmann::ordered_json::array();
     for (int i = 1; i <= jobs.Count(); ++i) {
         const ExtractionJob& job = jobs.at(i);
         nlohmann::ordered_json doc;
-        doc["path"] = originalPaths.at(static_cast<std::size_t>(i - 1));
+        doc["path"] = job.DocumentPath;
         doc["base_name"] = job.BaseName;
         doc["output_folder"] = job.OutputFolder.empty() ? std::string("/") : job.OutputFolder;
         doc["image_count"] = job.ImageCount;

@@ -10,9 +10,6 @@
 
 namespace glimmer::cli {
 
-// originalPaths[i] is the document the user named for job i+1 (the engine
-// replaces DocumentPath of converted documents while processing).
-nlohmann::ordered_json BuildJsonReport(const JobList& jobs, const std::vector<std::string>& originalPaths,
-                                       const RunSummary& summary);
+nlohmann::ordered_json BuildJsonReport(const JobList& jobs, const RunSummary& summary);
 
 }  // namespace glimmer::cli

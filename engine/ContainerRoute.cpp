@@ -1,60 +1,72 @@
 #include "ContainerRoute.h"
 
-#include <vector>
+#include <system_error>
 
-#include "CUnzip.h"
+#include "ConversionRoute.h"
 #include "DocumentKinds.h"
-#include "ListEmu.h"
-#include "OutputPlacement.h"
-#include "PathHelpers.h"
+#include "FileSignature.h"
 #include "SafeName.h"
+#include "ZipReader.h"
 
 namespace glimmer {
 
-void ContainerRoute::Harvest(JobContext& context) const {
-    ExtractionJob& job = context.job;
-    CUnzip reader;
-    reader.setPasswordNoticeHandler([&](const std::string& message) {
-        if (context.options.PasswordNotice) context.options.PasswordNotice(job, message);
-    });
-    reader.setZipFile(job.DocumentPath);
-    reader.Directory();
-    // A converter that failed has noted why already and left no document.
-    if (!reader.OpenError().empty() && FileExists(job.DocumentPath))
-        AddNote(job, "not a readable ZIP archive (" + reader.OpenError() + ")");
+namespace {
 
-    ListEmu chosenNames;
-    std::vector<std::int32_t> chosen;
-    for (std::int32_t i = 1; i <= reader.FileCount(); ++i) {
-        reader.setFileSelected(i, false);
-        if (!IsContainerPictureName(reader.Filename(i))) continue;
-        if (IsPreviewFolder(reader.FileDirectory(i))) continue;
-        if (!IsSafeFileName(reader.Filename(i))) continue;
-        reader.setFileSelected(i, true);
-        chosenNames.AddItem(reader.Filename(i));
-        chosen.push_back(i);
+// A compound file under a container's suffix: presentations (pptx, potx,
+// ppsx, sldm and their kin) go to ppt2x, everything else to doc2x; both
+// recognise a password-protected package.
+void HarvestCompoundFile(JobContext& context) {
+    const std::string& path = context.job.DocumentPath;
+    const std::size_t dot = path.rfind('.');
+    const std::string suffix = dot == std::string::npos ? std::string() : path.substr(dot + 1);
+    const bool presentation = !suffix.empty() && (suffix[0] == 'p' || suffix[0] == 'P' ||
+                                                  suffix.rfind("sld", 0) == 0 || suffix.rfind("SLD", 0) == 0);
+    if (presentation)
+        ConvertThenHarvest(context, ConverterId::Ppt2x, "pptx");
+    else
+        ConvertThenHarvest(context, ConverterId::Doc2x, "docx");
+}
+
+}  // namespace
+
+void ContainerRoute::Harvest(JobContext& context) const {
+    std::unique_ptr<ZipReader> reader;
+    try {
+        reader = std::make_unique<ZipReader>(context.InputPath());
+    } catch (const ZipOpenError& e) {
+        const DocumentKind* kind = context.Kind();
+        const bool mayConvert = !kind || kind->route == RouteId::Container;
+        if (e.kind() == ZipOpenError::Kind::Unreadable) {
+            context.DocumentTrouble(JobStatus::Unreadable, std::string("cannot open the document (") + e.what() + ")");
+        } else if (mayConvert && ReadFileSignature(context.InputPath()) == FileSignature::CompoundFile) {
+            HarvestCompoundFile(context);
+        } else if (!kind) {
+            context.DocumentTrouble(JobStatus::Unsupported, "not a kind of document Glimmerdoc reads");
+        } else {
+            context.DocumentTrouble(JobStatus::Damaged, std::string("not a readable ZIP archive (") + e.what() + ")");
+        }
+        context.Pause();
+        return;
     }
 
-    if (!chosen.empty()) {
-        std::string destination = DestinationFolder(job);
-        CreateFolderTree(destination);
-        reader.setUnzipFolder(destination);
-        reader.setOverwriteExisting(true);
-        NameAllocator names;
-        for (std::size_t k = 0; k < chosen.size(); ++k) {
-            const std::string& own = chosenNames.List(static_cast<std::int32_t>(k));
-            std::string target = names.Claim(destination, ImageFileName(job, own));
-            switch (reader.ExtractEntryTo(chosen[k], target)) {
-                case CUnzip::ExtractOutcome::Written:
-                    ++job.ImageCount;
-                    job.WrittenFiles.push_back(target);
-                    break;
-                case CUnzip::ExtractOutcome::Encrypted:
-                    job.PasswordRequested = true;
-                    break;
-                case CUnzip::ExtractOutcome::Exists:
-                    break;
+    for (const ZipEntryInfo& entry : reader->entries()) {
+        if (!IsContainerPictureName(entry.fileName)) continue;
+        if (IsPreviewFolder(entry.directory)) continue;
+        if (!IsSafeFileName(entry.fileName)) continue;
+        if (context.StopHere()) break;
+        const std::string target = context.ClaimTarget(entry.fileName);
+        try {
+            ZipReader::Extraction done = reader->extract(entry, target, true);
+            if (done.outcome == ZipReader::Outcome::Written) {
+                context.RecordPicture(target, PictureSource{entry.path, std::nullopt, std::nullopt}, done.bytes);
+            } else {
+                context.NotePassword();
+                context.LosePicture(JobStatus::Encrypted, entry.path + ": encrypted; left out");
             }
+        } catch (const ZipEntryDamaged& e) {
+            context.LosePicture(JobStatus::Damaged, std::string(e.what()) + "; left out");
+        } catch (const std::system_error& e) {
+            context.LosePicture(JobStatus::Failed, std::string(e.what()) + "; " + entry.path + " left out");
         }
     }
     context.Pause();

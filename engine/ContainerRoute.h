@@ -1,16 +1,19 @@
 #pragma once
 // ZIP containers: Office Open XML, OpenDocument, StarOffice, iWork, EPUB,
-// comic archives, XPS, OXPS, DWFX, and what the converters make of legacy
-// documents.
+// comic archives, XPS, OXPS, DWFX, what the converters make of legacy
+// documents, and any document of an unknown suffix.
 //
 // Reads the archive's entry table and takes every entry whose name has a
-// picture suffix and whose folder is not a thumbnail or preview folder. Each
-// is streamed byte for byte straight to its final name through a temporary
-// file (names that an earlier entry of the job took get a counter), so no
-// unrelated file is ever replaced and nothing half-written is left. Counts
-// the pictures written. Encrypted entries are skipped with the password
-// notice. A file that is not a readable archive yields nothing. A failed
-// write or a damaged entry ends the job on the error path.
+// picture suffix and whose folder is not a thumbnail or preview folder, in
+// archive order. Each is streamed byte for byte to its final name through a
+// temporary file (names that an earlier entry of the job took get a
+// counter). An entry that is damaged, encrypted or cannot be written is
+// lost on its own with a note; the next entry is tried.
+//
+// A file that cannot be opened is unreadable; one that is no ZIP archive is
+// damaged (unsupported when its suffix names no kind). A compound file in a
+// container's place is a protected Office package or a legacy document under
+// a new suffix: it goes to the converter of its family, which says which.
 
 #include "Route.h"
 

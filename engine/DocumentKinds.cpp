@@ -1,31 +1,120 @@
 #include "DocumentKinds.h"
 
 #include <array>
+#include <set>
 
 #include "PathHelpers.h"
 
 namespace glimmer {
 
-const std::string_view kSupportedExtensionList =
-    ".doc .dot .ppt .pot .pps .docm .docx .dotm .dotx .potm .potx .pptm .pptx .ppsm .ppsx .sldm "
-    ".xlsm .xlsx .xltm .xltx .odt .odp .ods .ott .odg .ots .otp .otg .pages .numbers .template "
-    ".sxw .stw .sxc .stc .sxi .sti .epub .cbz .fb2 .xps .oxps .dwfx .chm .swf";
+namespace {
 
-const std::string_view kSupportedDocumentsPattern =
-    "*.doc;*.dot;*.ppt;*.pot;*.pps;*.docm;*.docx;*.dotm;*.dotx;*.potm;*.potx;*.pptm;*.pptx;"
-    "*.ppsm;*.ppsx;*.sldm;*.xlsm;*.xlsx;*.xltm;*.xltx;*.odt;*.odp;*.ods;*.ott;*.odg;*.ots;*.otp;"
-    "*.otg;*.pages;*.numbers;*.template;*.sxw;*.stw;*.sxc;*.stc;*.sxi;*.sti;*.epub;*.cbz;*.fb2;"
-    "*.xps;*.oxps;*.dwfx;*.chm;*.swf";
+// The rows' suffix lists, in the order in which the batch list's extension
+// list and the open dialogs' pattern have always named them.
+constexpr std::string_view kLegacyWordSuffixes[] = {"doc"};
+constexpr std::string_view kLegacyWordTemplateSuffixes[] = {"dot"};
+constexpr std::string_view kLegacyPowerPointSuffixes[] = {"ppt", "pot", "pps"};
+constexpr std::string_view kOfficeOpenXmlSuffixes[] = {
+    "docm", "docx", "dotm", "dotx", "potm", "potx", "pptm", "pptx",
+    "ppsm", "ppsx", "sldm", "xlsm", "xlsx", "xltm", "xltx"};
+constexpr std::string_view kOpenDocumentSuffixes[] = {"odt", "odp", "ods", "ott",
+                                                      "odg", "ots", "otp", "otg"};
+constexpr std::string_view kIWorkSuffixes[] = {"pages", "numbers", "template"};
+constexpr std::string_view kStarOfficeSuffixes[] = {"sxw", "stw", "sxc", "stc", "sxi", "sti"};
+constexpr std::string_view kEpubSuffixes[] = {"epub"};
+constexpr std::string_view kComicSuffixes[] = {"cbz"};
+constexpr std::string_view kFictionBookSuffixes[] = {"fb2"};
+constexpr std::string_view kXpsSuffixes[] = {"xps", "oxps", "dwfx"};
+constexpr std::string_view kHelpSuffixes[] = {"chm"};
+constexpr std::string_view kFlashSuffixes[] = {"swf"};
 
-bool PassesExtensionTest(const std::string& path) {
-    return kSupportedExtensionList.find(LastFourLower(path)) != std::string_view::npos;
+constexpr std::string_view kLegacyWordTypes[] = {"application/msword"};
+constexpr std::string_view kLegacyWordTemplateTypes[] = {"application/msword-template"};
+constexpr std::string_view kLegacyPowerPointTypes[] = {"application/vnd.ms-powerpoint"};
+constexpr std::string_view kOfficeOpenXmlTypes[] = {
+    "application/vnd.ms-word.document.macroEnabled.12",
+    "application/vnd.openxmlformats-officedocument.wordprocessingml.document",
+    "application/vnd.ms-word.template.macroEnabled.12",
+    "application/vnd.openxmlformats-officedocument.wordprocessingml.template",
+    "application/vnd.ms-powerpoint.template.macroEnabled.12",
+    "application/vnd.openxmlformats-officedocument.presentationml.template",
+    "application/vnd.ms-powerpoint.presentation.macroEnabled.12",
+    "application/vnd.openxmlformats-officedocument.presentationml.presentation",
+    "application/vnd.ms-powerpoint.slideshow.macroEnabled.12",
+    "application/vnd.openxmlformats-officedocument.presentationml.slideshow",
+    "application/vnd.ms-powerpoint.slide.macroEnabled.12",
+    "application/vnd.ms-excel.sheet.macroEnabled.12",
+    "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet",
+    "application/vnd.ms-excel.template.macroEnabled.12",
+    "application/vnd.openxmlformats-officedocument.spreadsheetml.template"};
+constexpr std::string_view kOpenDocumentTypes[] = {
+    "application/vnd.oasis.opendocument.text",
+    "application/vnd.oasis.opendocument.presentation",
+    "application/vnd.oasis.opendocument.spreadsheet",
+    "application/vnd.oasis.opendocument.text-template",
+    "application/vnd.oasis.opendocument.graphics",
+    "application/vnd.oasis.opendocument.spreadsheet-template",
+    "application/vnd.oasis.opendocument.presentation-template",
+    "application/vnd.oasis.opendocument.graphics-template"};
+constexpr std::string_view kIWorkTypes[] = {"application/vnd.apple.pages",
+                                            "application/vnd.apple.numbers"};
+constexpr std::string_view kStarOfficeTypes[] = {
+    "application/vnd.sun.xml.writer",  "application/vnd.sun.xml.writer.template",
+    "application/vnd.sun.xml.calc",    "application/vnd.sun.xml.calc.template",
+    "application/vnd.sun.xml.impress", "application/vnd.sun.xml.impress.template"};
+constexpr std::string_view kEpubTypes[] = {"application/epub+zip"};
+constexpr std::string_view kComicTypes[] = {"application/vnd.comicbook+zip"};
+constexpr std::string_view kFictionBookTypes[] = {"application/x-fictionbook+xml"};
+constexpr std::string_view kXpsTypes[] = {"application/vnd.ms-xpsdocument", "application/oxps",
+                                          "model/vnd.dwfx+xps"};
+constexpr std::string_view kHelpTypes[] = {"application/vnd.ms-htmlhelp"};
+constexpr std::string_view kFlashTypes[] = {"application/vnd.adobe.flash.movie"};
+
+constexpr std::string_view kZipPictures =
+    "every entry of the ZIP container with a picture suffix: jpg, jpeg, gif, png, tif, tiff, wmf, "
+    "emf, svg, bmp";
+
+const DocumentKind kKinds[] = {
+    {"Legacy Word", kLegacyWordSuffixes, kLegacyWordTypes, RouteId::Conversion, ConverterId::Doc2x,
+     "docx", "the stored pictures (JPEG, PNG, TIFF, BMP, EMF, WMF), through our converter b2x/doc2x"},
+    {"Legacy Word template", kLegacyWordTemplateSuffixes, kLegacyWordTemplateTypes,
+     RouteId::Conversion, ConverterId::Doc2x, "dotx", "the same as Legacy Word"},
+    {"Legacy PowerPoint", kLegacyPowerPointSuffixes, kLegacyPowerPointTypes, RouteId::Conversion,
+     ConverterId::Ppt2x, "pptx", "the stored pictures, through our converter b2x/ppt2x"},
+    {"Office Open XML", kOfficeOpenXmlSuffixes, kOfficeOpenXmlTypes, RouteId::Container,
+     ConverterId::None, "", kZipPictures},
+    {"OpenDocument", kOpenDocumentSuffixes, kOpenDocumentTypes, RouteId::Container,
+     ConverterId::None, "", "the same, e.g. the Pictures/ folder; the Thumbnails/ preview is skipped"},
+    {"iWork", kIWorkSuffixes, kIWorkTypes, RouteId::Container, ConverterId::None, "",
+     "the same; QuickLook previews are skipped"},
+    {"StarOffice", kStarOfficeSuffixes, kStarOfficeTypes, RouteId::Container, ConverterId::None, "",
+     "the same"},
+    {"EPUB", kEpubSuffixes, kEpubTypes, RouteId::Container, ConverterId::None, "",
+     "the same (the book's images)"},
+    {"Comic-book archive", kComicSuffixes, kComicTypes, RouteId::Container, ConverterId::None, "",
+     "the same (the pages)"},
+    {"FictionBook", kFictionBookSuffixes, kFictionBookTypes, RouteId::Conversion,
+     ConverterId::Fb2ToEpub, "epub", "the embedded pictures, through our converter fb2/fb2toepub"},
+    {"XPS, OXPS, DWFx", kXpsSuffixes, kXpsTypes, RouteId::Container, ConverterId::None, "",
+     "the same (the page resources)"},
+    {"Compiled HTML help", kHelpSuffixes, kHelpTypes, RouteId::Help, ConverterId::None, "",
+     "the picture files of the help (jpg, jpeg, gif, png, wmf, emf, svg, bmp), unpacked by our "
+     "chm/hh"},
+    {"Flash movie", kFlashSuffixes, kFlashTypes, RouteId::Flash, ConverterId::None, "",
+     "the JPEG and PNG picture objects, named by object id, through our SWFTools/swfextract"},
+};
+
+std::string LowerAscii(std::string_view text) {
+    std::string lower(text);
+    for (char& c : lower)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return lower;
 }
 
-namespace {
-constexpr std::array<std::string_view, 10> kContainerSuffixes = {
+constexpr std::array<std::string_view, 10> kContainerPictureSuffixes = {
     ".jpg", "jpeg", ".gif", ".png", ".tif", "tiff", ".wmf", ".emf", ".svg", ".bmp"};
-constexpr std::array<std::string_view, 8> kHelpSuffixes = {".jpg", "jpeg", ".gif", ".png",
-                                                           ".wmf", ".emf", ".svg", ".bmp"};
+constexpr std::array<std::string_view, 8> kHelpPictureSuffixes = {".jpg", "jpeg", ".gif", ".png",
+                                                                  ".wmf", ".emf", ".svg", ".bmp"};
 constexpr std::array<std::string_view, 4> kPreviewWords = {"thumbnail", "thumbs", "quicklook",
                                                            "previews"};
 
@@ -35,20 +124,95 @@ bool OneOf(const std::string& value, const std::array<std::string_view, N>& tabl
         if (value == s) return true;
     return false;
 }
+
 }  // namespace
 
+std::span<const DocumentKind> DocumentKindTable() { return kKinds; }
+
+const DocumentKind* KindForPath(std::string_view path) {
+    std::size_t slash = path.rfind('/');
+    std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+    std::size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos) return nullptr;
+    const std::string suffix = LowerAscii(name.substr(dot + 1));
+    for (const DocumentKind& kind : kKinds)
+        for (std::string_view s : kind.suffixes)
+            if (s == suffix) return &kind;
+    return nullptr;
+}
+
+const std::string& SupportedExtensionList() {
+    static const std::string list = [] {
+        std::string text;
+        for (const DocumentKind& kind : kKinds)
+            for (std::string_view s : kind.suffixes) {
+                if (!text.empty()) text += ' ';
+                text += '.';
+                text += s;
+            }
+        return text;
+    }();
+    return list;
+}
+
+const std::string& SupportedDocumentsPattern() {
+    static const std::string pattern = [] {
+        std::string text;
+        for (const DocumentKind& kind : kKinds)
+            for (std::string_view s : kind.suffixes) {
+                if (!text.empty()) text += ';';
+                text += "*.";
+                text += s;
+            }
+        return text;
+    }();
+    return pattern;
+}
+
+std::string SupportedMediaTypes() {
+    std::string text;
+    std::set<std::string_view> seen;
+    for (const DocumentKind& kind : kKinds)
+        for (std::string_view type : kind.mediaTypes)
+            if (seen.insert(type).second) {
+                text += type;
+                text += ';';
+            }
+    return text;
+}
+
+bool PassesExtensionTest(const std::string& path) {
+    return SupportedExtensionList().find(LastFourLower(path)) != std::string::npos;
+}
+
 bool IsContainerPictureName(const std::string& fileName) {
-    return OneOf(LastFourLower(fileName), kContainerSuffixes);
+    return OneOf(LastFourLower(fileName), kContainerPictureSuffixes);
 }
 
 bool IsHelpPictureName(const std::string& path) {
-    return OneOf(LastFourLower(path), kHelpSuffixes);
+    return OneOf(LastFourLower(path), kHelpPictureSuffixes);
+}
+
+std::string PictureMediaType(const std::string& fileName) {
+    static const std::pair<std::string_view, std::string_view> kTypes[] = {
+        {"jpg", "image/jpeg"}, {"jpeg", "image/jpeg"}, {"gif", "image/gif"},
+        {"png", "image/png"},  {"tif", "image/tiff"},  {"tiff", "image/tiff"},
+        {"wmf", "image/wmf"},  {"emf", "image/emf"},   {"svg", "image/svg+xml"},
+        {"bmp", "image/bmp"},  {"pct", "image/x-pict"}};
+    std::size_t dot = fileName.rfind('.');
+    if (dot == std::string::npos) {
+        // "jpeg" catches names that end in it without a dot too.
+        return LastFourLower(fileName) == "jpeg" ? "image/jpeg" : "";
+    }
+    const std::string suffix = LowerAscii(std::string_view(fileName).substr(dot + 1));
+    for (const auto& [s, type] : kTypes)
+        if (s == suffix) return std::string(type);
+    if (LastFourLower(fileName) == "jpeg") return "image/jpeg";
+    return "";
 }
 
 bool IsPreviewFolder(const std::string& directory) {
-    std::string lower = directory;
-    for (char& c : lower)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    const std::string lower = LowerAscii(directory);
     for (std::string_view word : kPreviewWords)
         if (lower.find(word) != std::string::npos) return true;
     return false;

@@ -1,20 +1,55 @@
 #pragma once
-// Which files Glimmerdoc takes as documents, and which archive entries and
-// unpacked files it takes as pictures. All tests look at the lower-cased last
-// four characters of a name.
+// The one table of document kinds Glimmerdoc reads, and the picture names it
+// takes from them. Everything that lists the kinds (the engine's dispatch,
+// the open dialogs, the batch list's extension test, the command line's
+// folder search, the desktop entry, the README) is derived from this table.
+//
+// To add a kind: add its row to kDocumentKinds (DocumentKinds.cpp), and when
+// no existing route reads it, write a route (engine/README.md says how).
 
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
 namespace glimmer {
 
-// The batch list's extension list, one text, and the open dialogs' pattern.
-extern const std::string_view kSupportedExtensionList;
-extern const std::string_view kSupportedDocumentsPattern;  // "*.doc;*.dot;..."
+// The routes a kind can take (RouteTable.cpp maps each to its Route).
+enum class RouteId { Container, Conversion, Flash, Help };
+
+// The converter tool of a kind that the container route cannot read as it is.
+enum class ConverterId { None, Doc2x, Ppt2x, Fb2ToEpub };
+
+struct DocumentKind {
+    std::string_view name;                       // "Office Open XML", "Legacy Word", ...
+    std::span<const std::string_view> suffixes;  // lower case, without the dot
+    std::span<const std::string_view> mediaTypes;
+    RouteId route;
+    // With RouteId::Conversion: the tool, and the suffix of what it writes
+    // (the container route reads that).
+    ConverterId converter = ConverterId::None;
+    std::string_view convertedSuffix;
+    std::string_view whatIsTaken;  // for the README and --list-kinds
+};
+
+// Every kind, in the order of the batch list's extension list.
+std::span<const DocumentKind> DocumentKindTable();
+
+// The kind whose suffix is exactly the path's (after its last '.', any letter
+// case); nothing for other suffixes and names without one.
+const DocumentKind* KindForPath(std::string_view path);
+
+// The batch list's extension list, one text (".doc .dot .ppt ..."), and the
+// open dialogs' pattern ("*.doc;*.dot;..."), both derived from the table.
+const std::string& SupportedExtensionList();
+const std::string& SupportedDocumentsPattern();
+// Every media type of the table, each once, ';'-terminated (desktop entry).
+std::string SupportedMediaTypes();
 
 // The batch page's extension test: the last four characters of the
 // lower-cased path occur anywhere in the extension list, so ".DOCX", "ages"
-// (.pages) and even "weekly.wages" pass, ".txt" does not.
+// (.pages) and even "weekly.wages" pass, ".txt" does not. Only the wizard's
+// batch list uses it; the command line's folder search takes KindForPath.
 bool PassesExtensionTest(const std::string& path);
 
 // The container route's picture suffixes (.jpg jpeg .gif .png .tif tiff .wmf
@@ -23,6 +58,9 @@ bool IsContainerPictureName(const std::string& fileName);
 
 // The compiled-help route's picture suffixes: the same without TIFF.
 bool IsHelpPictureName(const std::string& path);
+
+// The media type of a picture by its suffix ("image/png"); "" when unknown.
+std::string PictureMediaType(const std::string& fileName);
 
 // True when a lower-cased archive directory holds one of the preview-folder
 // words (thumbnail, thumbs, quicklook, previews).

@@ -1,65 +1,29 @@
 #include "ExtractionEngine.h"
 
-#include <chrono>
-#include <filesystem>
-#include <thread>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
-#include "ConverterCommandLines.h"
+#include "JobContext.h"
 #include "OutputPlacement.h"
-#include "PathHelpers.h"
 #include "Route.h"
 #include "RouteTable.h"
-#include "WorkFolder.h"
 
 namespace glimmer {
 
-JobContext::~JobContext() {
-    // A failed job keeps what it left behind for inspection; the whole work
-    // folder goes when the process ends anyway.
-    if (!jobWorkFolder_.empty() && !job.HasError) {
-        std::error_code ec;
-        std::filesystem::remove_all(jobWorkFolder_, ec);
-    }
-}
-
-const std::string& JobContext::JobWorkFolder() {
-    if (jobWorkFolder_.empty()) jobWorkFolder_ = MakePrivateFolder(options.WorkFolder, "job-");
-    return jobWorkFolder_;
-}
-
-const ConsoleRunner& JobContext::Runner() const {
-    static const ProcessConsoleRunner processes;
-    return options.Runner ? *options.Runner : processes;
-}
-
-ConsoleResult JobContext::RunTool(const ConsoleCommand& command) {
-    ConsoleResult result = Runner().Run(command);
-    if (result.status != 0) {
-        std::string said = !result.errorText.empty() ? result.errorText : result.furtherText;
-        said = said.substr(0, said.find('\n'));
-        if (said.empty()) said = "ended with status " + std::to_string(result.status);
-        const std::string tool = std::filesystem::path(command.program).filename().string();
-        // Our tools begin their messages with their own name already.
-        AddNote(job, said.rfind(tool + ":", 0) == 0 ? said : tool + ": " + said);
-    }
-    return result;
-}
-
-void JobContext::Pause() const {
-    if (options.PauseMilliseconds > 0)
-        std::this_thread::sleep_for(std::chrono::milliseconds(options.PauseMilliseconds));
-}
-
 namespace {
 
-ConsoleCommand ConverterCommand(const Conversion& conversion, const std::string& appFolder,
-                                const std::string& document, const std::string& converted) {
-    switch (conversion.converter) {
-        case Converter::Doc2x: return Doc2xCommand(appFolder, document, converted);
-        case Converter::Ppt2x: return Ppt2xCommand(appFolder, document, converted);
-        case Converter::Fb2ToEpub: return Fb2ToEpubCommand(appFolder, document, converted);
-    }
-    return {};
+// Why the document cannot be read at all (no permission, vanished, a
+// folder), or "" when it can be opened.
+std::string UnreadableReason(const std::string& path) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::string("cannot open the document: ") + std::strerror(errno);
+    struct stat st {};
+    const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    ::close(fd);
+    return regular ? std::string() : "not a document file";
 }
 
 }  // namespace
@@ -71,33 +35,23 @@ void ExtractionEngine::ProcessCurrentJob(JobList& jobs) const {
 }
 
 void ExtractionEngine::ProcessJob(ExtractionJob& job) const {
+    job.ImageCount = 0;
+    job.Pictures.clear();
+    job.WrittenFiles.clear();
+    job.PasswordRequested = false;
+    job.HasError = false;
+    job.ErrorDetail.clear();
+    job.Notes.clear();
+    job.ResultMessage.clear();
+    if (!job.OutputFolder.empty() && job.OutputFolder.back() == '/') job.OutputFolder.pop_back();
     JobContext context(job, options_);
     try {
-        job.ImageCount = 0;
-        job.WrittenFiles.clear();
-        job.PasswordRequested = false;
-        job.ErrorDetail.clear();
-        job.Notes.clear();
-        if (!job.OutputFolder.empty() && job.OutputFolder.back() == '/') job.OutputFolder.pop_back();
         context.Pause();
-
-        const std::string suffix = LastFourLower(job.DocumentPath);
-        std::string converted;
-        if (std::optional<Conversion> conversion = ConversionForSuffix(suffix)) {
-            // The converter's own result is not looked at: when it wrote
-            // nothing, the container route finds no archive and the job ends
-            // with no images, like any document without pictures.
-            converted = context.JobWorkFolder() + "/" + conversion->convertedName;
-            context.RunTool(ConverterCommand(*conversion, context.options.AppFolder, job.DocumentPath, converted));
-            job.DocumentPath = converted;
-        }
-        const Route& route = RouteForSuffix(suffix);
-        route.Harvest(context);
-        if (IsContainerRoute(route) && !converted.empty()) {
-            std::error_code ignored;
-            std::filesystem::remove(converted, ignored);
-        }
-        FinishJob(job);
+        if (std::string why = UnreadableReason(job.DocumentPath); !why.empty())
+            context.DocumentTrouble(JobStatus::Unreadable, why);
+        else
+            RouteFor(context.Kind()).Harvest(context);
+        context.Finish();
     } catch (const std::exception& e) {
         FailJob(job, e.what());
     } catch (...) {

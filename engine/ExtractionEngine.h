@@ -1,11 +1,12 @@
 #pragma once
 // The engine entry: processes one extraction job from start to end.
 //
-// A job never throws out of here: whatever fails is recorded in the job
-// (HasError, "A program error occurred...", ErrorDetail) and the caller goes
-// on with the next one. Jobs may be processed on several threads at once;
+// A job never throws out of here: whatever happens is recorded in the job
+// (its Status and notes; on the error path also HasError, "A program error
+// occurred..." and ErrorDetail) and the caller goes on with the next one. Jobs may be processed on several threads at once;
 // each gets its own folder inside the work folder and its own archive reader.
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -31,6 +32,9 @@ struct EngineOptions {
     // per document whose archive holds encrypted pictures. Called on the
     // thread that processes the job; it may block until the user has read it.
     std::function<void(const ExtractionJob& job, const std::string& message)> PasswordNotice;
+    // When it turns true, the job in progress stops before its next picture
+    // and ends Stopped; what was written stays.
+    const std::atomic<bool>* StopRequested = nullptr;
 };
 
 class ExtractionEngine {
@@ -39,9 +43,9 @@ public:
 
     // Processes the job at jobs.CurrentJobIndex.
     void ProcessCurrentJob(JobList& jobs) const;
-    // Processes one job: prepares it, converts legacy documents, takes the
-    // route that its suffix names and ends in the finishing step or the
-    // error path.
+    // Processes one job: prepares it, takes the route of its kind (by its
+    // suffix; unknown suffixes try the container route) and ends in the
+    // finishing step or the error path.
     void ProcessJob(ExtractionJob& job) const;
 
     const EngineOptions& options() const { return options_; }

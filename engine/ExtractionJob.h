@@ -2,33 +2,54 @@
 // One document to process, where and how its pictures are saved, and, once
 // processed, the outcome. The job list is the only channel between a front
 // end and the engine: the engine reads the inputs and writes the outcome back
-// into the same record.
+// into the same record. The document path is never changed by the engine.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "JobStatus.h"
+
 namespace glimmer {
+
+// Where a written picture was found inside its document. Each field is set
+// where the route knows it: the archive entry (containers, the converted
+// package of a legacy document, unpacked help files), the object id (Flash),
+// the position in the legacy document's picture store.
+struct PictureSource {
+    std::string Entry;
+    std::optional<int> ObjectId;
+    std::optional<int> StoreIndex;
+};
+
+struct WrittenPicture {
+    std::string Path;  // full path of the file written
+    PictureSource Source;
+    std::uint64_t Bytes = 0;
+    std::string MediaType;  // "image/png", ... from the picture's suffix
+};
 
 struct ExtractionJob {
     // Inputs.
-    std::string DocumentPath;   // the engine replaces it by a converted document while processing
-    std::string OutputFolder;   // may end with '/'; the engine drops one trailing '/'
+    std::string DocumentPath;   // the document the user named
+    std::string OutputFolder;   // may end with '/'; the engine drops one trailing '/' ("" is the root)
     std::string BaseName;       // prefix of saved names, source of the per-document folder
     int FolderPerDocument = 0;  // 1: a folder per document; 0: prefixed names in OutputFolder
 
-    // Outcome.
+    // Outcome: the texts the wizard shows.
     std::string ResultMessage;
     std::int64_t ImageCount = 0;
     bool HasError = false;
 
-    // Beyond the window's needs: what the command line reports.
-    std::vector<std::string> WrittenFiles;  // full paths of the pictures written, in order
+    // Outcome: what programs read.
+    JobStatus Status = JobStatus::NoPictures;
+    std::vector<WrittenPicture> Pictures;   // in the order written
+    std::vector<std::string> WrittenFiles;  // the paths of Pictures, for callers that want only those
     std::string ErrorDetail;                // why the error path ran (not shown by the wizard)
-    bool PasswordRequested = false;         // the archive held encrypted pictures
-    // Why a document may have given fewer pictures than it holds, without
-    // that being a failure of the job: a converter or tool that refused the
-    // file, a file that is no readable archive. One line each.
+    bool PasswordRequested = false;         // encrypted document or encrypted pictures
+    // Why a document gave fewer pictures than it holds, or how it was read:
+    // one line per reason, each said once.
     std::vector<std::string> Notes;
 };
 

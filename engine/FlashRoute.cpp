@@ -1,32 +1,36 @@
 #include "FlashRoute.h"
 
+#include <sys/stat.h>
+
 #include "ConverterCommandLines.h"
-#include "OutputPlacement.h"
-#include "PathHelpers.h"
 #include "SwfListing.h"
 
 namespace glimmer {
 
 void FlashRoute::Harvest(JobContext& context) const {
-    ExtractionJob& job = context.job;
+    const std::string& movie = context.InputPath();
     struct Pass {
         SwfPictureKind kind;
         const char* keyword;
         const char* suffix;
     };
     for (const Pass& pass : {Pass{SwfPictureKind::Png, "PNG", ".png"}, Pass{SwfPictureKind::Jpeg, "JPEG", ".jpg"}}) {
-        ConsoleResult listing = context.RunTool(SwfListingCommand(context.options.AppFolder, job.DocumentPath));
-        if (listing.status != 0) continue;
-        std::vector<std::uint16_t> ids = ReadSwfIds(listing.output, pass.keyword);
-        std::string destination = DestinationFolder(job);
-        if (!ids.empty() && !FolderExists(destination) && !FileExists(destination)) CreateFolderTree(destination);
-        for (std::uint16_t id : ids) {
-            std::string target = JoinPath(destination, ImageFileName(job, std::to_string(id) + pass.suffix));
-            ConsoleResult run = context.Runner().Run(
-                SwfExtractionCommand(context.options.AppFolder, pass.kind, id, job.DocumentPath, target));
-            if (run.status == 0) {
-                ++job.ImageCount;
-                job.WrittenFiles.push_back(target);
+        JobContext::ToolRun listing = context.RunTool(SwfListingCommand(context.options.AppFolder, movie));
+        if (listing.trouble) context.DocumentTrouble(*listing.trouble, "");
+        // A damaged movie is still listed as far as it could be read.
+        if (listing.result.end != ConsoleEnd::Exited || (listing.result.status != 0 && listing.trouble != JobStatus::Damaged))
+            continue;
+        for (std::uint16_t id : ReadSwfIds(listing.result.output, pass.keyword)) {
+            if (context.StopHere()) return;
+            const std::string target = context.ClaimTarget(std::to_string(id) + pass.suffix);
+            JobContext::ToolRun run = context.RunTool(
+                SwfExtractionCommand(context.options.AppFolder, pass.kind, id, movie, target));
+            struct stat st {};
+            if (!run.trouble && ::stat(target.c_str(), &st) == 0) {
+                context.RecordPicture(target, PictureSource{"", id, std::nullopt}, static_cast<std::uint64_t>(st.st_size));
+            } else {
+                context.LosePicture(run.trouble.value_or(JobStatus::Damaged),
+                                    "object " + std::to_string(id) + " could not be extracted; left out");
             }
         }
     }

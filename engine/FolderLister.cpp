@@ -4,21 +4,22 @@
 #include <dirent.h>
 #include <memory>
 #include <sys/stat.h>
-#include <vector>
 
 namespace glimmer {
 
-void RecursiveGetFolderContent(const std::string& sFol, ListEmu& OutputList, bool bFiles,
-                               bool bFolders, bool bRecurse) {
+namespace {
+
+void ListInto(const std::string& folder, const FolderListing& what, std::vector<std::string>& into) {
     std::vector<std::string> files;
     std::vector<std::string> folders;
     {
-        std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(sFol.c_str()), ::closedir);
+        std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), ::closedir);
         if (!dir) return;
         while (dirent* entry = ::readdir(dir.get())) {
             std::string name = entry->d_name;
-            if (name.empty() || name.front() == '.') continue;
-            std::string path = sFol;
+            if (name.empty() || name == "." || name == "..") continue;
+            if (name.front() == '.' && !what.includeHidden) continue;
+            std::string path = folder;
             if (path.empty() || path.back() != '/') path += '/';
             path += name;
             struct stat st {};
@@ -38,12 +39,25 @@ void RecursiveGetFolderContent(const std::string& sFol, ListEmu& OutputList, boo
     }
     std::sort(files.begin(), files.end());
     std::sort(folders.begin(), folders.end());
-    if (bFiles)
-        for (const std::string& f : files) OutputList.AddItem(f);
-    for (const std::string& folder : folders) {
-        if (bFolders) OutputList.AddItem(folder);
-        if (bRecurse) RecursiveGetFolderContent(folder, OutputList, bFiles, bFolders, bRecurse);
+    if (what.files) into.insert(into.end(), files.begin(), files.end());
+    for (const std::string& sub : folders) {
+        if (what.folders) into.push_back(sub);
+        if (what.recurse) ListInto(sub, what, into);
     }
+}
+
+}  // namespace
+
+std::vector<std::string> ListFolderContent(const std::string& folder, const FolderListing& what) {
+    std::vector<std::string> listing;
+    ListInto(folder, what, listing);
+    return listing;
+}
+
+void RecursiveGetFolderContent(const std::string& sFol, ListEmu& OutputList, bool bFiles,
+                               bool bFolders, bool bRecurse) {
+    for (const std::string& path : ListFolderContent(sFol, FolderListing{bFiles, bFolders, bRecurse, false}))
+        OutputList.AddItem(path);
 }
 
 }  // namespace glimmer

@@ -1,19 +1,31 @@
 #pragma once
-// Lists the files and/or subfolders below a folder into a ListEmu.
+// Lists the files and/or subfolders below a folder.
 
 #include <string>
+#include <vector>
 
 #include "ListEmu.h"
 
 namespace glimmer {
 
-// Appends to OutputList (which is not cleared): with bFiles, each file of sFol
-// joined to the folder's path; then, per subfolder, with bFolders its path and
-// with bRecurse at once its own content, depth first. Hidden names (a leading
-// '.') are left out, symbolic links to folders are not descended into, and
-// each folder's entries come in byte order of their names so that listings
-// are the same on every file system. Never throws: an unreadable folder adds
-// nothing, and what was added before a failure stays.
+struct FolderListing {
+    bool files = true;
+    bool folders = false;
+    bool recurse = true;
+    // Names that begin with a dot are left out unless this is set.
+    bool includeHidden = false;
+};
+
+// Per folder: with files, each file of the folder joined to the folder's
+// path; then, per subfolder, with folders its path and with recurse at once
+// its own content, depth first. Symbolic links to folders are not descended
+// into (a link to a file counts as that file), and each folder's entries
+// come in byte order of their names so that listings are the same on every
+// file system. Never throws: an unreadable folder adds nothing.
+std::vector<std::string> ListFolderContent(const std::string& folder, const FolderListing& what);
+
+// The same, hidden names left out, appended to OutputList (which is not
+// cleared), as the window's lists take it.
 void RecursiveGetFolderContent(const std::string& sFol, ListEmu& OutputList, bool bFiles,
                                bool bFolders, bool bRecurse);
 

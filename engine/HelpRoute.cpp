@@ -1,41 +1,41 @@
 #include "HelpRoute.h"
 
 #include <filesystem>
+#include <sys/stat.h>
 
 #include "AtomicFile.h"
 #include "ConverterCommandLines.h"
-#include "DocumentKinds.h"
 #include "FolderLister.h"
-#include "ListEmu.h"
-#include "OutputPlacement.h"
 #include "PathHelpers.h"
 
 namespace glimmer {
 
 void HelpRoute::Harvest(JobContext& context) const {
-    ExtractionJob& job = context.job;
     const std::string unpacking = context.JobWorkFolder() + "/glmrtmp";
-    if (!FolderExists(unpacking) && !FileExists(unpacking)) CreateFolderTree(unpacking);
-    context.RunTool(HhDecompileCommand(context.options.AppFolder, unpacking, job.DocumentPath));
+    CreateFolderTree(unpacking);
+    JobContext::ToolRun run = context.RunTool(HhDecompileCommand(context.options.AppFolder, unpacking, context.InputPath()));
+    if (run.trouble) context.DocumentTrouble(*run.trouble, "");
 
-    ListEmu found;
-    RecursiveGetFolderContent(unpacking, found, true, false, true);
-    NameAllocator names;
-    for (std::int32_t i = 0; i < found.ListCount(); ++i) {
-        const std::string& path = found.List(i);
+    // Names that begin with a dot are ordinary objects of a help file, not
+    // hidden files: they are listed too.
+    FolderListing what;
+    what.includeHidden = true;
+    for (const std::string& path : ListFolderContent(unpacking, what)) {
         if (!IsHelpPictureName(path)) continue;
-        std::string destination = DestinationFolder(job);
-        if (!FolderExists(destination) && !FileExists(destination)) CreateFolderTree(destination);
-        std::string target = names.Claim(destination, ImageFileName(job, GetFileName(path)));
+        if (context.StopHere()) break;
+        const std::string target = context.ClaimTarget(GetFileName(path));
+        const std::string object = path.substr(unpacking.size() + 1);
+        struct stat st {};
+        const std::uint64_t bytes = ::stat(path.c_str(), &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
         // The job's own final name is replaced, as a second run into the same
-        // folder finds it; a picture that cannot be moved is left behind.
+        // folder finds it.
         try {
             MoveFileReplacing(path, target);
-        } catch (const std::system_error&) {
+        } catch (const std::system_error& e) {
+            context.LosePicture(JobStatus::Failed, std::string(e.what()) + "; /" + object + " left out");
             continue;
         }
-        ++job.ImageCount;
-        job.WrittenFiles.push_back(target);
+        context.RecordPicture(target, PictureSource{"/" + object, std::nullopt, std::nullopt}, bytes);
     }
     std::filesystem::remove_all(unpacking);
 }

@@ -1,12 +1,13 @@
 #pragma once
 // Compiled HTML help (.chm). Our hh tool unpacks the help file into a folder
 // of the job's own work folder; every picture file found below it (.jpg,
-// jpeg, .gif, .png, .wmf, .emf, .svg, .bmp; not TIFF; hidden files not) is
-// moved to the destination, which is created when missing, under its file
-// name (prefixed with BaseName + "-" unless there is a folder per document).
-// Pictures of the same name get the counter of the collision policy. Counts
-// the pictures moved; the unpacking folder is removed afterwards. A folder
-// that cannot be made or removed ends the job on the error path.
+// jpeg, .gif, .png, .wmf, .emf, .svg, .bmp; not TIFF), names that begin
+// with a dot included, is moved to the destination, which is created when
+// missing, under its file name (prefixed with BaseName + "-" unless there is
+// a folder per document). Pictures of the same name get the counter of the
+// collision policy. A picture that cannot be moved is lost with a note and
+// the next one is tried; the unpacking folder is removed afterwards. A
+// destination that cannot be made ends the job on the error path.
 
 #include "Route.h"
 

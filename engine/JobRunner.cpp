@@ -18,16 +18,25 @@ void RunOne(JobList& jobs, int index, const ExtractionEngine& engine, const RunC
     if (callbacks.JobFinished) callbacks.JobFinished(index);
 }
 
+// Jobs a stop kept from starting say so.
+void MarkUnstarted(JobList& jobs, const std::vector<char>& started) {
+    for (int index = 1; index <= jobs.Count(); ++index)
+        if (!started[static_cast<std::size_t>(index - 1)]) jobs.at(index).Status = JobStatus::Stopped;
+}
+
 }  // namespace
 
 void RunJobs(JobList& jobs, const ExtractionEngine& engine, const RunCallbacks& callbacks) {
     const int count = jobs.Count();
+    std::vector<char> started(static_cast<std::size_t>(count), 0);
     const int parallel = std::clamp(callbacks.Parallel, 1, std::max(count, 1));
     if (parallel == 1) {
         for (int index = 1; index <= count && !Stopped(callbacks); ++index) {
             jobs.CurrentJobIndex = index;
+            started[static_cast<std::size_t>(index - 1)] = 1;
             RunOne(jobs, index, engine, callbacks);
         }
+        MarkUnstarted(jobs, started);
         return;
     }
     std::atomic<int> next{1};
@@ -39,11 +48,13 @@ void RunJobs(JobList& jobs, const ExtractionEngine& engine, const RunCallbacks& 
                 if (Stopped(callbacks)) return;
                 int index = next.fetch_add(1);
                 if (index > count) return;
+                started[static_cast<std::size_t>(index - 1)] = 1;
                 RunOne(jobs, index, engine, callbacks);
             }
         });
     }
     for (std::thread& worker : workers) worker.join();
+    MarkUnstarted(jobs, started);
 }
 
 }  // namespace glimmer

@@ -29,6 +29,7 @@ void FinishJob(ExtractionJob& job) { job.ResultMessage = ResultText(job.ImageCou
 void FailJob(ExtractionJob& job, const std::string& detail) {
     job.ResultMessage = kProgramErrorText;
     job.HasError = true;
+    job.Status = JobStatus::Failed;
     job.ErrorDetail = detail;
 }
 
@@ -36,18 +37,6 @@ void AddNote(ExtractionJob& job, const std::string& note) {
     for (const std::string& existing : job.Notes)
         if (existing == note) return;
     job.Notes.push_back(note);
-}
-
-std::string NameAllocator::Claim(const std::string& folder, const std::string& fileName) {
-    std::string path = JoinPath(folder, fileName);
-    if (taken_.insert(path).second) return path;
-    std::size_t dot = fileName.rfind('.');
-    std::string stem = (dot == std::string::npos || dot == 0) ? fileName : fileName.substr(0, dot);
-    std::string extension = (dot == std::string::npos || dot == 0) ? "" : fileName.substr(dot);
-    for (std::uint64_t n = 2;; ++n) {
-        path = JoinPath(folder, stem + "-" + std::to_string(n) + extension);
-        if (taken_.insert(path).second) return path;
-    }
 }
 
 }  // namespace glimmer

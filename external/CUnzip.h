@@ -1,6 +1,8 @@
 #pragma once
-// The archive reader: lists the entries of one ZIP archive into an entry table
-// and extracts chosen entries, over libzip.
+// The archive reader with the window's interface (an entry table with
+// selection flags, an unzip folder and overwrite switch), over ZipReader. The
+// engine's routes use ZipReader directly; this facade serves the wizard's
+// contract and its tests.
 //
 // Listing keeps the archive's own order and skips folder entries; every entry
 // is cut at its last '/' into a directory and a bare name. Extraction streams
@@ -19,7 +21,8 @@
 #include <string>
 #include <vector>
 
-struct zip;
+#include "ZipReader.h"
+
 
 namespace glimmer {
 
@@ -96,17 +99,10 @@ public:
 
 private:
     struct ArchiveEntry {
-        std::string fileName;
-        std::string directory;
-        std::int64_t size = 0;
-        std::int64_t packedSize = 0;
+        ZipEntryInfo info;
         std::int32_t ratio = 0;
         std::string method;
-        std::time_t date = 0;
-        std::uint32_t crc = 0;
-        bool encrypted = false;
         bool selected = true;
-        std::uint64_t index = 0;  // libzip's index of the entry
     };
     const ArchiveEntry& entry(std::int32_t i) const;
     bool openArchive();
@@ -121,7 +117,7 @@ private:
     bool noticeGiven_ = false;
     std::function<void(const std::string&)> passwordNotice_;
     std::vector<ArchiveEntry> entries_;
-    std::unique_ptr<zip, int (*)(zip*)> archive_;
+    std::unique_ptr<ZipReader> archive_;
 };
 
 }  // namespace glimmer

@@ -72,8 +72,7 @@ void FrmMain::TakeDroppedDocument(const QMimeData* data) {
 }
 
 QString FrmMain::DocumentFilter() const {
-    QString pattern = QString::fromLatin1(kSupportedDocumentsPattern.data(),
-                                          static_cast<qsizetype>(kSupportedDocumentsPattern.size()));
+    QString pattern = QString::fromStdString(SupportedDocumentsPattern());
     pattern.replace(QLatin1Char(';'), QLatin1Char(' '));
     return QStringLiteral("Supported Documents (%1);;All Files (*)").arg(pattern);
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <sys/stat.h>
 
 #include "ExtractionEngine.h"
@@ -104,9 +105,16 @@ TEST_F(ContainerRouteTest, EncryptedPicturesAreSkippedWithOneNotice) {
     ExtractionJob job = Run(doc, dir / "out", "locked", 0);
     EXPECT_EQ(job.ImageCount, 1);
     EXPECT_EQ(job.ResultMessage, "1 image extracted!");
+    EXPECT_EQ(job.Status, JobStatus::Partial);
     EXPECT_TRUE(job.PasswordRequested);
     EXPECT_EQ(notices, (std::vector<std::string>{"Password protected documents are not yet supported..."}));
+    EXPECT_EQ(job.Notes, (std::vector<std::string>{"media/a.png: encrypted; left out", "media/b.png: encrypted; left out"}));
     EXPECT_EQ(test::ListFolder(dir / "out"), (std::vector<std::string>{"locked-open.png"}));
+
+    ExtractionJob allLocked = Run(Docx({{"media/a.png", "a", false, true}}, "all.docx"), dir / "out2", "all", 0);
+    EXPECT_EQ(allLocked.Status, JobStatus::Encrypted);
+    EXPECT_EQ(allLocked.ResultMessage, "No images to extract...");
+    EXPECT_FALSE(allLocked.HasError);
 }
 
 TEST_F(ContainerRouteTest, ExtractsMoreThanAThousandPages) {
@@ -117,17 +125,63 @@ TEST_F(ContainerRouteTest, ExtractsMoreThanAThousandPages) {
     EXPECT_EQ(test::ListFolder(dir / "out/big").size(), 1500u);
 }
 
-TEST_F(ContainerRouteTest, AFailedWriteEndsOnTheErrorPathWithoutPartialFiles) {
-    std::string doc = Docx({{"m/a.png", "a"}, {"m/b.png", "b"}, {"m/c.png", "c"}});
-    // A folder where the second picture's final name goes cannot be replaced.
-    std::filesystem::create_directories(dir / "out/report-b.png/inside");
-    ExtractionJob job = Run(doc, dir / "out", "report", 0);
-    EXPECT_TRUE(job.HasError);
-    EXPECT_EQ(job.ResultMessage, "A program error occurred...");
-    EXPECT_EQ(job.ImageCount, 1) << "what was written before the failure is counted";
-    EXPECT_FALSE(job.ErrorDetail.empty());
-    EXPECT_EQ(test::ListFolder(dir / "out"), (std::vector<std::string>{"report-a.png", "report-b.png"}))
-        << "no temporary file is left behind";
+// Flips one byte of a stored entry's data, so that its CRC no longer matches.
+void DamageStoredContent(const std::string& archive, const std::string& content) {
+    std::string bytes = test::ReadFile(archive);
+    std::size_t at = bytes.find(content);
+    ASSERT_NE(at, std::string::npos);
+    bytes[at] = static_cast<char>(bytes[at] ^ 0x55);
+    test::WriteFile(archive, bytes);
+}
+
+TEST_F(ContainerRouteTest, ABadPictureIsLostAloneAndTheNextOneIsTried) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::string& doc)> spoil;
+        std::vector<std::string> written;
+        std::string noteStart;
+    };
+    std::vector<Case> cases = {
+        {"damaged data (CRC)", [](const std::string& doc) { DamageStoredContent(doc, "second picture"); },
+         {"report-a.png", "report-c.png"}, "m/b.png: "},
+        {"final name taken by a folder",
+         [this](const std::string&) { std::filesystem::create_directories(dir / "out/report-b.png/inside"); },
+         {"report-a.png", "report-b.png", "report-c.png"}, "cannot"},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove_all(dir / "out");
+        std::string doc = Docx({{"m/a.png", "first picture", true}, {"m/b.png", "second picture", true},
+                                {"m/c.png", "third picture", true}});
+        c.spoil(doc);
+        ExtractionJob job = Run(doc, dir / "out", "report", 0);
+        EXPECT_EQ(job.Status, JobStatus::Partial) << c.name;
+        EXPECT_FALSE(job.HasError) << c.name;
+        EXPECT_EQ(job.ImageCount, 2) << c.name;
+        EXPECT_EQ(job.ResultMessage, "2 images extracted!") << c.name;
+        EXPECT_EQ(test::ListFolder(dir / "out"), c.written) << c.name << ": no temporary file is left behind";
+        ASSERT_EQ(job.Notes.size(), 1u) << c.name;
+        EXPECT_EQ(job.Notes[0].rfind(c.noteStart, 0), 0u) << c.name << ": " << job.Notes[0];
+        EXPECT_NE(job.Notes[0].find("m/b.png"), std::string::npos) << c.name << ": the note names the picture";
+        EXPECT_EQ(test::ReadFile(dir / "out/report-c.png"), "third picture") << c.name;
+    }
+}
+
+TEST_F(ContainerRouteTest, NamesTooLongForTheFileSystemAreShortened) {
+    const std::string longStem(300, 'n');
+    std::string doc = Docx({{"m/" + longStem + ".png", "one"}, {"n/" + longStem + ".png", "two"}});
+    // A document name of 245 bytes, side by side: the prefix alone nearly fills a name.
+    const std::string baseName = std::string(240, 'd') + ".docx";
+    ExtractionJob job = Run(doc, dir / "out", baseName, 0);
+    EXPECT_EQ(job.Status, JobStatus::Ok) << (job.Notes.empty() ? "" : job.Notes[0]);
+    ASSERT_EQ(job.ImageCount, 2);
+    std::vector<std::string> names = test::ListFolder(dir / "out");
+    ASSERT_EQ(names.size(), 2u);
+    for (const std::string& name : names) {
+        EXPECT_LE(name.size(), 255u);
+        EXPECT_EQ(name.substr(name.size() - 4), ".png") << "the suffix is kept";
+        EXPECT_EQ(name.rfind(std::string(240, 'd'), 0), 0u);
+    }
+    EXPECT_EQ(test::ReadFile(job.WrittenFiles[1]), "two") << "the second gets the counter";
 }
 
 TEST_F(ContainerRouteTest, OutputFolderThatCannotBeCreatedIsAnError) {
@@ -137,19 +191,29 @@ TEST_F(ContainerRouteTest, OutputFolderThatCannotBeCreatedIsAnError) {
     EXPECT_EQ(job.ResultMessage, "A program error occurred...");
 }
 
-TEST_F(ContainerRouteTest, DocumentsWithoutPicturesOrThatAreNoArchives) {
+TEST_F(ContainerRouteTest, DocumentsWithoutPicturesOrThatCannotBeRead) {
     test::WriteFile(dir / "notes.docx", "plain text, not a zip");
-    std::vector<std::string> documents = {dir / "notes.docx", dir / "missing.docx",
-                                          Docx({{"word/document.xml", "<w/>"}}, "empty.docx")};
-    for (const std::string& doc : documents) {
-        ExtractionJob job = Run(doc, dir / "out", "x", 0);
-        EXPECT_EQ(job.ResultMessage, "No images to extract...") << doc;
+    test::WriteFile(dir / "old.doc.bak", "plain text, not a zip");
+    std::filesystem::create_directories(dir / "folder.docx");
+    struct Case {
+        std::string document;
+        JobStatus status;
+        std::vector<std::string> notes;
+    };
+    std::vector<Case> cases = {
+        {dir / "notes.docx", JobStatus::Damaged, {"not a readable ZIP archive (Not a zip archive)"}},
+        {dir / "missing.docx", JobStatus::Unreadable, {"cannot open the document: No such file or directory"}},
+        {dir / "folder.docx", JobStatus::Unreadable, {"not a document file"}},
+        {dir / "old.doc.bak", JobStatus::Unsupported, {"not a kind of document Glimmerdoc reads"}},
+        {Docx({{"word/document.xml", "<w/>"}}, "empty.docx"), JobStatus::NoPictures, {}},
+    };
+    for (const Case& c : cases) {
+        ExtractionJob job = Run(c.document, dir / "out", "x", 0);
+        EXPECT_EQ(job.ResultMessage, "No images to extract...") << c.document;
         EXPECT_EQ(job.ImageCount, 0);
         EXPECT_FALSE(job.HasError);
-        // Only a file that is there but no archive is worth a word to the user.
-        std::vector<std::string> notes;
-        if (doc == dir / "notes.docx") notes = {"not a readable ZIP archive (Not a zip archive)"};
-        EXPECT_EQ(job.Notes, notes) << doc;
+        EXPECT_EQ(JobStatusName(job.Status), JobStatusName(c.status)) << c.document;
+        EXPECT_EQ(job.Notes, c.notes) << c.document;
     }
     EXPECT_FALSE(std::filesystem::exists(dir / "out")) << "nothing to write, no folder made";
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ExtractionJob.h"
+#include "NameAllocator.h"
 #include "OutputPlacement.h"
 #include "RunSummary.h"
 

@@ -7,6 +7,7 @@
 
 #include "ConsoleRunner.h"
 #include "ExtractionEngine.h"
+#include "OutputPlacement.h"
 #include "SwfListing.h"
 #include "TestSupport.h"
 
@@ -78,7 +79,9 @@ protected:
         job.OutputFolder = dir / "out";
         job.BaseName = baseName;
         job.FolderPerDocument = folderPerDocument;
-        ExtractionEngine engine(EngineOptions{work.str(), "/app", 0, runner, nullptr});
+        // The tools are fakes, but the document must be there to be opened.
+        if (!fs::exists(document)) test::WriteFile(document, "not read by the fake tools");
+        ExtractionEngine engine(EngineOptions{work.str(), "/app", 0, runner, nullptr, nullptr});
         engine.ProcessJob(job);
         return job;
     }
@@ -121,11 +124,15 @@ TEST_F(ToolRoutes, FlashCountsOnlySuccessfulExtractions) {
     ExtractionJob job = Run(dir / "movie.swf", 0);
     EXPECT_EQ(job.ImageCount, 2) << "object 13 fails";
     EXPECT_FALSE(job.HasError);
+    EXPECT_EQ(job.Status, JobStatus::Partial);
+    EXPECT_EQ(job.Notes, (std::vector<std::string>{"swfextract: ended with status 1",
+                                                   "object 13 could not be extracted; left out"}));
 
     fs::remove_all(dir / "out");
     runner = std::make_shared<FakeRunner>([](const std::string&, const std::vector<std::string>&) { return Fails(); });
     ExtractionJob broken = Run(dir / "broken.swf", 0);
     EXPECT_EQ(broken.ResultMessage, "No images to extract...");
+    EXPECT_EQ(broken.Status, JobStatus::Damaged);
     EXPECT_EQ(broken.Notes, std::vector<std::string>{"swfextract: ended with status 1"})
         << "both passes fail their listing; the user is told once";
     EXPECT_FALSE(fs::exists(dir / "out")) << "no ids, no folder";
@@ -134,6 +141,7 @@ TEST_F(ToolRoutes, FlashCountsOnlySuccessfulExtractions) {
     ExtractionJob hostile = Run(dir / "hostile.swf", 0);
     EXPECT_TRUE(hostile.HasError);
     EXPECT_EQ(hostile.ResultMessage, "A program error occurred...");
+    EXPECT_EQ(hostile.Status, JobStatus::Failed);
 }
 
 // hh as the fake plays it: -decompile FOLDER/ DOC writes a help file's content.
@@ -155,20 +163,27 @@ TEST_F(ToolRoutes, HelpPicturesAreMovedAndTheUnpackingFolderGoes) {
                                               {"images/.hidden.png", "h"},
                                               {"other/logo.gif", "second logo"}}));
     ExtractionJob flat = Run(dir / "manual.chm", 0, "manual");
-    EXPECT_EQ(flat.ImageCount, 3);
-    EXPECT_EQ(flat.ResultMessage, "3 images extracted!");
-    EXPECT_EQ(test::ListFolder(dir / "out"),
-              (std::vector<std::string>{"manual-logo-2.gif", "manual-logo.gif", "manual-x.png"}))
-        << "the output folder is created; a second logo.gif gets a counter";
+    EXPECT_EQ(flat.ImageCount, 4);
+    EXPECT_EQ(flat.ResultMessage, "4 images extracted!");
+    EXPECT_EQ(flat.Status, JobStatus::Ok);
+    EXPECT_EQ(test::ListFolder(dir / "out"), (std::vector<std::string>{"manual-.hidden.png", "manual-logo-2.gif",
+                                                                       "manual-logo.gif", "manual-x.png"}))
+        << "the output folder is created; a second logo.gif gets a counter; a name with a leading dot "
+           "is a picture like any other";
+    ASSERT_EQ(flat.Pictures.size(), 4u);
+    EXPECT_EQ(flat.Pictures[0].Source.Entry, "/images/.hidden.png");
+    EXPECT_EQ(flat.Pictures[0].Bytes, 1u);
+    EXPECT_EQ(flat.Pictures[0].MediaType, "image/png");
     EXPECT_EQ(test::ReadFile(dir / "out/manual-logo.gif"), "logo");
     EXPECT_EQ(test::ReadFile(dir / "out/manual-logo-2.gif"), "second logo");
     EXPECT_EQ(test::ListFolder(work.path()), std::vector<std::string>{}) << "nothing left in the work folder";
 
     ExtractionJob again = Run(dir / "manual.chm", 0, "manual");
-    EXPECT_EQ(again.ImageCount, 3) << "a second run replaces its own pictures";
+    EXPECT_EQ(again.ImageCount, 4) << "a second run replaces its own pictures";
 
     ExtractionJob nested = Run(dir / "manual.chm", 1, "manual.chm");
-    EXPECT_EQ(test::ListFolder(dir / "out/manual"), (std::vector<std::string>{"logo-2.gif", "logo.gif", "x.png"}));
+    EXPECT_EQ(test::ListFolder(dir / "out/manual"),
+              (std::vector<std::string>{".hidden.png", "logo-2.gif", "logo.gif", "x.png"}));
 }
 
 TEST_F(ToolRoutes, HelpFileThatUnpacksNothing) {
@@ -176,6 +191,7 @@ TEST_F(ToolRoutes, HelpFileThatUnpacksNothing) {
     ExtractionJob job = Run(dir / "broken.chm", 0);
     EXPECT_EQ(job.ResultMessage, "No images to extract...");
     EXPECT_FALSE(job.HasError);
+    EXPECT_EQ(job.Status, JobStatus::Damaged);
     EXPECT_EQ(job.Notes, std::vector<std::string>{"hh: ended with status 1"});
 }
 
@@ -208,7 +224,7 @@ TEST_F(ToolRoutes, LegacyDocumentsAreConvertedThenHarvestedAndTheConversionRemov
         EXPECT_EQ(runner->calls, std::vector<std::string>{c.tool}) << c.document;
         ASSERT_EQ(seenOutputs.size(), 1u);
         EXPECT_EQ(fs::path(seenOutputs[0]).filename(), c.converted);
-        EXPECT_EQ(job.DocumentPath, seenOutputs[0]);
+        EXPECT_EQ(job.DocumentPath, dir / c.document) << "the job keeps the document the user named";
         EXPECT_EQ(job.ImageCount, 1) << c.document;
         EXPECT_FALSE(fs::exists(seenOutputs[0])) << "the converted document is removed";
     }
@@ -220,6 +236,7 @@ TEST_F(ToolRoutes, AConverterThatWritesNothingMeansNoImages) {
     ExtractionJob job = Run(dir / "old.doc", 0);
     EXPECT_EQ(job.ResultMessage, "No images to extract...");
     EXPECT_FALSE(job.HasError);
+    EXPECT_EQ(job.Status, JobStatus::Damaged);
     EXPECT_EQ(job.Notes, std::vector<std::string>{"doc2x: ended with status 1"})
         << "the converter's failure is told, and no second note about the missing archive";
 
@@ -228,12 +245,15 @@ TEST_F(ToolRoutes, AConverterThatWritesNothingMeansNoImages) {
         r.furtherText = "fb2toepub: book.fb2: damaged FictionBook\nmore detail";
         return r;
     });
-    EXPECT_EQ(Run(dir / "book.fb2", 0).Notes, std::vector<std::string>{"fb2toepub: book.fb2: damaged FictionBook"});
+    EXPECT_EQ(Run(dir / "book.fb2", 0).Notes,
+              (std::vector<std::string>{"fb2toepub: book.fb2: damaged FictionBook", "fb2toepub: more detail"}))
+        << "every line the tool printed is a note";
 
     runner = std::make_shared<FakeRunner>(Converter(true));
     ExtractionJob notLegacy = Run(dir / "a.doc.bak", 0);
     EXPECT_TRUE(runner->calls.empty()) << "a.doc.bak is no legacy document";
     EXPECT_EQ(notLegacy.ResultMessage, "No images to extract...");
+    EXPECT_EQ(notLegacy.Status, JobStatus::Unsupported);
 }
 
 TEST_F(ToolRoutes, TheErrorPathKeepsTheConvertedDocument) {
@@ -241,7 +261,118 @@ TEST_F(ToolRoutes, TheErrorPathKeepsTheConvertedDocument) {
     runner = std::make_shared<FakeRunner>(Converter(true));
     ExtractionJob job = Run(dir / "old.doc", 1);
     EXPECT_TRUE(job.HasError);
-    EXPECT_TRUE(fs::exists(job.DocumentPath)) << job.DocumentPath;
+    EXPECT_EQ(job.Status, JobStatus::Failed);
+    EXPECT_EQ(test::ListFolder(work.path(), true).size(), 1u) << "the converted document stays for inspection";
+}
+
+}  // namespace
+
+namespace {
+
+const std::string kCompoundFileHead("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+
+TEST_F(ToolRoutes, DocumentsAreReadByWhatTheyAreNotTheirSuffix) {
+    // A password-protected Office package is a compound file: the converter
+    // of its family recognises it.
+    struct Case {
+        std::string document;
+        std::string tool;
+    };
+    for (const Case& c : std::vector<Case>{{"locked.docx", "doc2x"}, {"locked.xlsx", "doc2x"}, {"locked.pptx", "ppt2x"}}) {
+        test::WriteFile(dir / c.document, kCompoundFileHead + std::string(504, '\0'));
+        std::vector<std::string> notices;
+        runner = std::make_shared<FakeRunner>([&](const std::string& tool, const std::vector<std::string>&) {
+            ConsoleResult r = Fails();
+            r.status = 3;
+            r.furtherText = tool + ": " + c.document + ": the document is encrypted (password protected)\n";
+            return r;
+        });
+        ExtractionJob job;
+        job.DocumentPath = dir / c.document;
+        job.OutputFolder = dir / "out";
+        job.BaseName = c.document;
+        EngineOptions options{work.str(), "/app", 0, runner,
+                              [&](const ExtractionJob&, const std::string& m) { notices.push_back(m); }};
+        ExtractionEngine(options).ProcessJob(job);
+        EXPECT_EQ(runner->calls, std::vector<std::string>{c.tool}) << c.document;
+        EXPECT_EQ(job.Status, JobStatus::Encrypted) << c.document;
+        EXPECT_TRUE(job.PasswordRequested);
+        EXPECT_EQ(notices, std::vector<std::string>{"Password protected documents are not yet supported..."});
+        EXPECT_EQ(job.ResultMessage, "No images to extract...");
+        EXPECT_FALSE(job.HasError);
+    }
+
+    // A .docx saved under the old suffix goes straight to the container route.
+    runner = std::make_shared<FakeRunner>(Converter(true));
+    test::WriteZip(dir / "new.doc", {{"word/media/image1.png", "png"}});
+    ExtractionJob modern = Run(dir / "new.doc", 0, "new.doc");
+    EXPECT_TRUE(runner->calls.empty());
+    EXPECT_EQ(modern.Status, JobStatus::Ok);
+    EXPECT_EQ(modern.ImageCount, 1);
+}
+
+TEST_F(ToolRoutes, AToolsEndSaysWhatBecameOfTheDocument) {
+    struct Case {
+        const char* name;
+        ConsoleResult result;
+        bool writesPackage;
+        JobStatus status;
+        bool hasError;
+        std::vector<std::string> notes;
+    };
+    auto result = [](ConsoleEnd end, int status, std::string err, std::string runnerText = "") {
+        ConsoleResult r;
+        r.end = end;
+        r.status = status;
+        r.furtherText = std::move(err);
+        r.errorText = std::move(runnerText);
+        return r;
+    };
+    std::vector<Case> cases = {
+        {"damaged, readable part written", result(ConsoleEnd::Exited, 1, "doc2x: old.doc: picture 2 points outside its stream; left out\n"),
+         true, JobStatus::Partial, false, {"doc2x: old.doc: picture 2 points outside its stream; left out"}},
+        {"killed by a signal", result(ConsoleEnd::Signalled, -1, "", "/app/b2x/doc2x was ended by signal 11"), false,
+         JobStatus::Damaged, false, {"doc2x: /app/b2x/doc2x was ended by signal 11"}},
+        {"timed out", result(ConsoleEnd::TimedOut, -1, "", "/app/b2x/doc2x did not finish within 120 s and was ended"),
+         false, JobStatus::Damaged, false, {"doc2x: /app/b2x/doc2x did not finish within 120 s and was ended"}},
+        {"cannot write", result(ConsoleEnd::Exited, 4, "doc2x: cannot write the package: No space left on device\n"),
+         false, JobStatus::Failed, true, {"doc2x: cannot write the package: No space left on device"}},
+        {"missing tool", result(ConsoleEnd::CannotStart, -1, "", "cannot start /app/b2x/doc2x: No such file or directory"),
+         false, JobStatus::Failed, true, {"doc2x: cannot start /app/b2x/doc2x: No such file or directory"}},
+        {"warnings only", result(ConsoleEnd::Exited, 0, "doc2x: old.doc: an unused picture entry; left out\n"), true,
+         JobStatus::Ok, false, {"doc2x: old.doc: an unused picture entry; left out"}},
+    };
+    for (const Case& c : cases) {
+        runner = std::make_shared<FakeRunner>([&](const std::string& tool, const std::vector<std::string>& args) {
+            if (c.writesPackage) Converter(true)(tool, args);
+            return c.result;
+        });
+        ExtractionJob job = Run(dir / "old.doc", 0, "old.doc");
+        EXPECT_EQ(JobStatusName(job.Status), JobStatusName(c.status)) << c.name;
+        EXPECT_EQ(job.HasError, c.hasError) << c.name;
+        EXPECT_EQ(job.ResultMessage, c.hasError ? "A program error occurred..." : ResultText(job.ImageCount)) << c.name;
+        EXPECT_EQ(job.Notes, c.notes) << c.name;
+    }
+}
+
+TEST_F(ToolRoutes, AStopEndsTheDocumentBetweenPictures) {
+    std::atomic<bool> stop{false};
+    int extracted = 0;
+    runner = std::make_shared<FakeRunner>([&](const std::string& tool, const std::vector<std::string>& args) {
+        ConsoleResult r = Swf(" [-p] 3 PNGs: ID(s) 1-3\r\n")(tool, args);
+        if (args.size() == 5 && ++extracted == 1) stop = true;  // the user stops during the first picture
+        return r;
+    });
+    ExtractionJob job;
+    job.DocumentPath = dir / "movie.swf";
+    test::WriteFile(job.DocumentPath, "movie");
+    job.OutputFolder = dir / "out";
+    job.BaseName = "clip";
+    EngineOptions options{work.str(), "/app", 0, runner, nullptr, &stop};
+    ExtractionEngine(options).ProcessJob(job);
+    EXPECT_EQ(job.Status, JobStatus::Stopped);
+    EXPECT_EQ(job.ImageCount, 1) << "the picture in progress is finished, no further one begun";
+    EXPECT_EQ(test::ListFolder(dir / "out"), std::vector<std::string>{"clip-1.png"});
 }
 
 }  // namespace

@@ -1,0 +1,185 @@
+#include "JobContext.h"
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "CUnzip.h"
+#include "OutputPlacement.h"
+#include "PathHelpers.h"
+#include "WorkFolder.h"
+
+namespace glimmer {
+
+namespace {
+
+// How grave a trouble is when a document gave nothing: what the user can do
+// something about first (the output, the file's permissions, a password).
+int Gravity(JobStatus status) {
+    switch (status) {
+        case JobStatus::Failed: return 5;
+        case JobStatus::Unreadable: return 4;
+        case JobStatus::Encrypted: return 3;
+        case JobStatus::Damaged: return 2;
+        case JobStatus::Unsupported: return 1;
+        default: return 0;
+    }
+}
+
+std::string ToolName(const std::string& program) {
+    return std::filesystem::path(program).filename().string();
+}
+
+// "tool: message", unless the tool named itself already.
+std::string ToolNote(const std::string& tool, const std::string& line) {
+    return line.rfind(tool + ":", 0) == 0 ? line : tool + ": " + line;
+}
+
+}  // namespace
+
+JobContext::JobContext(ExtractionJob& job, const EngineOptions& options)
+    : job(job), options(options), inputPath_(job.DocumentPath), kind_(KindForPath(job.DocumentPath)) {}
+
+JobContext::~JobContext() {
+    // A failed job keeps what it left behind for inspection; the whole work
+    // folder goes when the process ends anyway.
+    if (!jobWorkFolder_.empty() && !job.HasError) {
+        std::error_code ec;
+        std::filesystem::remove_all(jobWorkFolder_, ec);
+    }
+}
+
+const std::string& JobContext::JobWorkFolder() {
+    if (jobWorkFolder_.empty()) {
+        // An empty work folder would put the job's folder in the root.
+        if (options.WorkFolder.empty())
+            throw std::runtime_error("no work folder for temporary files");
+        jobWorkFolder_ = MakePrivateFolder(options.WorkFolder, "job-");
+    }
+    return jobWorkFolder_;
+}
+
+const ConsoleRunner& JobContext::Runner() const {
+    static const ProcessConsoleRunner processes;
+    return options.Runner ? *options.Runner : processes;
+}
+
+void JobContext::Pause() const {
+    if (options.PauseMilliseconds > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(options.PauseMilliseconds));
+}
+
+bool JobContext::StopHere() {
+    if (options.StopRequested && options.StopRequested->load()) stopped_ = true;
+    return stopped_;
+}
+
+JobContext::ToolRun JobContext::RunTool(const ConsoleCommand& command) {
+    ToolRun run{Runner().Run(command), std::nullopt};
+    const std::string tool = ToolName(command.program);
+    std::size_t start = 0;
+    const std::string& said = run.result.furtherText;
+    while (start < said.size()) {
+        std::size_t end = said.find('\n', start);
+        if (end == std::string::npos) end = said.size();
+        std::string line = said.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.find_first_not_of(" \t") != std::string::npos) AddNote(ToolNote(tool, line));
+        start = end + 1;
+    }
+    switch (run.result.end) {
+        case ConsoleEnd::Exited:
+            switch (run.result.status) {
+                case 0: break;
+                case 3: run.trouble = JobStatus::Encrypted; break;
+                case 2:
+                case 4: run.trouble = JobStatus::Failed; break;
+                default: run.trouble = JobStatus::Damaged; break;
+            }
+            if (run.trouble && said.find_first_not_of(" \t\r\n") == std::string::npos)
+                AddNote(tool + ": ended with status " + std::to_string(run.result.status));
+            break;
+        case ConsoleEnd::CannotStart:
+            run.trouble = JobStatus::Failed;
+            AddNote(ToolNote(tool, run.result.errorText));
+            break;
+        case ConsoleEnd::TimedOut:
+        case ConsoleEnd::Signalled:
+            // A tool that crashes or loops on a file has met a file it
+            // cannot read; what it wrote before stays usable.
+            run.trouble = JobStatus::Damaged;
+            AddNote(ToolNote(tool, run.result.errorText));
+            break;
+    }
+    return run;
+}
+
+const std::string& JobContext::Destination() {
+    if (!destination_) {
+        std::string folder = DestinationFolder(job);
+        CreateFolderTree(folder);
+        destination_ = std::move(folder);
+    }
+    return *destination_;
+}
+
+std::string JobContext::ClaimTarget(const std::string& ownName) {
+    return names_.Claim(Destination(), ImageFileName(job, ownName));
+}
+
+void JobContext::RecordPicture(const std::string& path, PictureSource source, std::uint64_t bytes) {
+    WrittenPicture picture;
+    picture.Path = path;
+    picture.Source = std::move(source);
+    picture.Bytes = bytes;
+    picture.MediaType = PictureMediaType(path);
+    job.Pictures.push_back(std::move(picture));
+    job.WrittenFiles.push_back(path);
+    ++job.ImageCount;
+}
+
+void JobContext::Trouble(JobStatus why) {
+    if (!trouble_ || Gravity(why) > Gravity(*trouble_)) trouble_ = why;
+}
+
+void JobContext::LosePicture(JobStatus why, const std::string& note) {
+    ++lostPictures_;
+    Trouble(why);
+    AddNote(note);
+}
+
+void JobContext::DocumentTrouble(JobStatus why, const std::string& note) {
+    Trouble(why);
+    if (why == JobStatus::Encrypted) NotePassword();
+    if (!note.empty()) AddNote(note);
+}
+
+void JobContext::NotePassword() {
+    job.PasswordRequested = true;
+    if (passwordNoticeGiven_) return;
+    passwordNoticeGiven_ = true;
+    if (options.PasswordNotice) options.PasswordNotice(job, kPasswordNotice);
+}
+
+void JobContext::AddNote(const std::string& note) { glimmer::AddNote(job, note); }
+
+void JobContext::Finish() {
+    if (stopped_) {
+        job.Status = JobStatus::Stopped;
+    } else if (!trouble_) {
+        job.Status = job.ImageCount > 0 ? JobStatus::Ok : JobStatus::NoPictures;
+    } else if (job.ImageCount > 0) {
+        job.Status = JobStatus::Partial;
+    } else {
+        job.Status = *trouble_;
+    }
+    if (job.Status == JobStatus::Failed) {
+        // Nothing could be written: saying "No images to extract..." would
+        // pass a failure off as an empty document.
+        FailJob(job, job.Notes.empty() ? "the pictures could not be written" : job.Notes.back());
+        return;
+    }
+    FinishJob(job);
+}
+
+}  // namespace glimmer

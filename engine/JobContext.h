@@ -1,0 +1,88 @@
+#pragma once
+// What a route may use while it runs one job, and how the job's outcome is
+// gathered: pictures written, pictures lost, troubles of the document. The
+// engine turns that into the job's status and texts when the route is done.
+
+#include <optional>
+#include <string>
+
+#include "ConsoleRunner.h"
+#include "DocumentKinds.h"
+#include "ExtractionEngine.h"
+#include "NameAllocator.h"
+
+namespace glimmer {
+
+class JobContext {
+public:
+    JobContext(ExtractionJob& job, const EngineOptions& options);
+    ~JobContext();
+    JobContext(const JobContext&) = delete;
+    JobContext& operator=(const JobContext&) = delete;
+
+    // The file the route reads: the document, or what a conversion made of it.
+    const std::string& InputPath() const { return inputPath_; }
+    void setInputPath(const std::string& path) { inputPath_ = path; }
+    // The document's kind by its suffix; null for suffixes the table lacks.
+    const DocumentKind* Kind() const { return kind_; }
+
+    // This job's own folder inside the work folder, made on first use;
+    // removed after the job unless the job failed. Throws when the engine
+    // has no work folder.
+    const std::string& JobWorkFolder();
+    // The runner of the converter tools: the engine's, or real processes.
+    const ConsoleRunner& Runner() const;
+    // The engine's fixed pause (none on the command line).
+    void Pause() const;
+    // True when the run is to stop: the route leaves the pictures not yet
+    // begun, and the job ends Stopped.
+    bool StopHere();
+
+    // Runs one of our tools. Every line it wrote on standard error becomes a
+    // note; the returned trouble is what its end says of the input (exit 1
+    // or a death by signal: damaged; 3: encrypted; 2, 4 or no start:
+    // failed), for the caller to pin on the document or on one picture.
+    struct ToolRun {
+        ConsoleResult result;
+        std::optional<JobStatus> trouble;
+    };
+    ToolRun RunTool(const ConsoleCommand& command);
+
+    // The destination folder, created (with its parents) on first use.
+    // Throws when it cannot be made: that ends the job on the error path.
+    const std::string& Destination();
+    // The full path for the next picture whose own name is ownName: the
+    // naming of the job, a counter for a name taken before, shortened to
+    // what the file system takes.
+    std::string ClaimTarget(const std::string& ownName);
+
+    void RecordPicture(const std::string& path, PictureSource source, std::uint64_t bytes);
+    // A picture that could not be read (Damaged) or written (Failed), or an
+    // encrypted one (Encrypted); the note says which and why.
+    void LosePicture(JobStatus why, const std::string& note);
+    // The document as a whole could not be read as it should.
+    void DocumentTrouble(JobStatus why, const std::string& note);
+    // Encrypted content: the password notice, once per job.
+    void NotePassword();
+    void AddNote(const std::string& note);
+
+    // Sets the status and the texts from what was gathered (the finishing step).
+    void Finish();
+
+    ExtractionJob& job;
+    const EngineOptions& options;
+
+private:
+    std::string inputPath_;
+    const DocumentKind* kind_;
+    std::string jobWorkFolder_;
+    std::optional<std::string> destination_;
+    NameAllocator names_;
+    std::optional<JobStatus> trouble_;  // the gravest trouble met
+    int lostPictures_ = 0;
+    bool passwordNoticeGiven_ = false;
+    bool stopped_ = false;
+    void Trouble(JobStatus why);
+};
+
+}  // namespace glimmer

@@ -1,0 +1,102 @@
+#include "ZipReader.h"
+
+#include <cerrno>
+#include <system_error>
+#include <zip.h>
+
+#include "AtomicFile.h"
+
+namespace glimmer {
+
+namespace {
+
+int DiscardArchive(zip* archive) {
+    zip_discard(archive);
+    return 0;
+}
+
+ZipOpenError OpenError(int code) {
+    zip_error_t reason;
+    zip_error_init_with_code(&reason, code);
+    std::string message = zip_error_strerror(&reason);
+    zip_error_fini(&reason);
+    switch (code) {
+        case ZIP_ER_NOENT:
+        case ZIP_ER_OPEN:
+        case ZIP_ER_READ:
+        case ZIP_ER_SEEK:
+            return ZipOpenError(ZipOpenError::Kind::Unreadable, message);
+        case ZIP_ER_NOZIP:
+            return ZipOpenError(ZipOpenError::Kind::NotZip, message);
+        default:
+            return ZipOpenError(ZipOpenError::Kind::Damaged, message);
+    }
+}
+
+}  // namespace
+
+ZipReader::ZipReader(const std::filesystem::path& archive)
+    : archivePath_(archive), archive_(nullptr, DiscardArchive) {
+    int error = 0;
+    zip* opened = zip_open(archive.c_str(), ZIP_RDONLY, &error);
+    if (!opened) throw OpenError(error);
+    archive_.reset(opened);
+
+    const zip_int64_t count = zip_get_num_entries(opened, 0);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat_index(opened, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_GUESS, &st) != 0)
+            continue;
+        if (!(st.valid & ZIP_STAT_NAME) || st.name == nullptr) continue;
+        ZipEntryInfo e;
+        // A name is cut at its first NUL, as the stored bytes would be.
+        e.path = std::string(st.name).substr(0, std::string(st.name).find('\0'));
+        std::size_t slash = e.path.rfind('/');
+        e.directory = slash == std::string::npos ? std::string() : e.path.substr(0, slash);
+        e.fileName = slash == std::string::npos ? e.path : e.path.substr(slash + 1);
+        if (e.fileName.empty()) continue;  // a folder entry
+        e.size = (st.valid & ZIP_STAT_SIZE) ? st.size : 0;
+        e.packedSize = (st.valid & ZIP_STAT_COMP_SIZE) ? st.comp_size : 0;
+        e.method = (st.valid & ZIP_STAT_COMP_METHOD) ? st.comp_method : 0;
+        e.date = (st.valid & ZIP_STAT_MTIME) ? st.mtime : 0;
+        e.crc = (st.valid & ZIP_STAT_CRC) ? st.crc : 0;
+        e.encrypted = (st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE;
+        e.index = static_cast<std::uint64_t>(i);
+        entries_.push_back(std::move(e));
+    }
+}
+
+ZipReader::~ZipReader() = default;
+
+ZipReader::Extraction ZipReader::extract(const ZipEntryInfo& entry, const std::filesystem::path& target,
+                                         bool replace) {
+    if (entry.encrypted) return {Outcome::Encrypted, 0};
+    std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> in(
+        zip_fopen_index(archive_.get(), entry.index, 0), zip_fclose);
+    if (!in) {
+        zip_error_t* err = zip_get_error(archive_.get());
+        const int code = zip_error_code_zip(err);
+        if (code == ZIP_ER_NOPASSWD || code == ZIP_ER_WRONGPASSWD) return {Outcome::Encrypted, 0};
+        std::string reason = zip_error_strerror(err);
+        zip_error_clear(archive_.get());
+        throw ZipEntryDamaged(entry.path + ": " + reason);
+    }
+    AtomicFile out(target);
+    std::vector<char> buffer(1 << 16);
+    for (;;) {
+        zip_int64_t n = zip_fread(in.get(), buffer.data(), buffer.size());
+        if (n < 0) throw ZipEntryDamaged(entry.path + ": " + zip_file_strerror(in.get()));
+        if (n == 0) break;
+        out.write(buffer.data(), static_cast<std::size_t>(n));
+    }
+    const std::uint64_t bytes = out.size();
+    if (replace) {
+        out.commit();
+        return {Outcome::Written, bytes};
+    }
+    if (!out.commitIfAbsent()) return {Outcome::Exists, 0};
+    return {Outcome::Written, bytes};
+}
+
+}  // namespace glimmer
