@@ -1,5 +1,7 @@
 #include "AtomicFile.h"
 
+#include "FileDescriptor.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -120,10 +122,7 @@ namespace {
 bool CopyThenRemove(const fs::path& source, const fs::path& target, bool replace) {
     int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (in < 0) throwErrno(errno, "cannot read " + source.string());
-    struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{in};
+    FileDescriptor closer(in);
     AtomicFile out(target);
     std::vector<char> buffer(1 << 16);
     for (;;) {

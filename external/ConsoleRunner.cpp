@@ -1,5 +1,7 @@
 #include "ConsoleRunner.h"
 
+#include "FileDescriptor.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -33,25 +35,8 @@ std::string QuoteForDisplay(const std::string& text) {
     return quoted + "\"";
 }
 
-class Descriptor {
-  public:
-    Descriptor() = default;
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() { reset(); }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
-    void reset(int fd = -1) {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = fd;
-    }
-
-  private:
-    int fd_ = -1;
-};
-
 struct Pipe {
-    Descriptor read, write;
+    FileDescriptor read, write;
     bool open() {
         int fds[2];
         // Close-on-exec: a child started at the same moment by another job
@@ -183,7 +168,7 @@ ConsoleResult RunConsoleCommand(const ConsoleCommand& command, const ConsoleLimi
     }
 
     // -1 on kernels before 5.3: then the loop looks for the end every few ms.
-    Descriptor pidfd(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
+    FileDescriptor pidfd(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
     const auto deadline = Clock::now() + limits.timeLimit;
     bool outOpen = true, errOpen = true, ended = false, timedOut = false;
     // Once the program has ended, a child it left behind may still hold

@@ -1,6 +1,6 @@
 #pragma once
-// Shared helpers of the tests: a temporary folder, files, and ZIP fixtures
-// written with libzip.
+// Shared helpers of the tests: a temporary folder, files, ZIP fixtures
+// written with libzip, and running a built program.
 
 #include <filesystem>
 #include <string>
@@ -41,5 +41,19 @@ void WriteZip(const std::filesystem::path& path, const std::vector<ZipEntry>& en
 
 // Bytes that look like a picture of a given kind, distinct per seed.
 std::string PictureBytes(const std::string& seed);
+
+// What a program run through RunProgram did.
+struct ProgramRun {
+    int exitCode = -1;  // a crash shows as 128 + the signal, never as an exit code
+    std::string out;    // its stdout
+    std::string err;    // its stderr
+};
+
+// Runs program with arguments (no shell, no time limit) and waits for it.
+// Throws std::runtime_error when it cannot be started.
+ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& arguments);
+
+// The lines of a text, without their line ends; a last line without one counts.
+std::vector<std::string> Lines(const std::string& text);
 
 }  // namespace glimmer::test

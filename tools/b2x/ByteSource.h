@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "LittleEndian.h"
+
 namespace b2x {
 
 class ByteSource {
@@ -49,15 +51,10 @@ class MemorySource final : public ByteSource {
     std::vector<std::uint8_t> bytes_;
 };
 
-// Little-endian readers over a byte buffer; all OfficeArt and Word fields are
-// little-endian whatever the machine.
-inline std::uint16_t le16(const std::uint8_t* p) {
-    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
-}
-inline std::uint32_t le32(const std::uint8_t* p) {
-    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
-inline std::int32_t le32s(const std::uint8_t* p) { return static_cast<std::int32_t>(le32(p)); }
+// All OfficeArt and Word fields are little-endian whatever the machine; the
+// record walkers read them with the shared readers.
+using glimmer::ReadLe16;
+using glimmer::ReadLe32;
+using glimmer::ReadLe32Signed;
 
 }  // namespace b2x

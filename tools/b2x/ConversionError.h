@@ -1,20 +1,40 @@
 #pragma once
 // The one error shape of the b2x converters: what went wrong, as a kind that
-// picks the exit code, and a message for stderr.
+// picks the exit code of the tools' shared contract (ToolExitCodes.h), and a
+// message for stderr.
 
 #include <stdexcept>
 #include <string>
 
+#include "ToolExitCodes.h"
+
 namespace b2x {
 
 enum class Failure {
-    Usage = 1,            // the command line is wrong
-    NotCompoundFile = 2,  // the input is no compound file at all (or cannot be read)
-    WrongKind = 3,        // a compound file, but not a Word or PowerPoint 97-2003 document
-    Encrypted = 4,        // protected by a password
-    Damaged = 5,          // a structure points outside its stream or contradicts itself
-    WriteFailed = 6,      // the package could not be written
+    Usage,            // the command line is wrong
+    NotCompoundFile,  // the input is no compound file at all (or cannot be read)
+    WrongKind,        // a compound file, but not a Word or PowerPoint 97-2003 document
+    Encrypted,        // protected by a password
+    Damaged,          // a structure points outside its stream or contradicts itself
+    WriteFailed,      // the package could not be written
 };
+
+// The exit status of the tools for a failure of that kind.
+constexpr int exitCodeOf(Failure failure) {
+    switch (failure) {
+        case Failure::Usage:
+            return glimmer::tool::kExitUsage;
+        case Failure::Encrypted:
+            return glimmer::tool::kExitEncrypted;
+        case Failure::WriteFailed:
+            return glimmer::tool::kExitCannotWrite;
+        case Failure::NotCompoundFile:
+        case Failure::WrongKind:
+        case Failure::Damaged:
+            break;
+    }
+    return glimmer::tool::kExitDamagedInput;
+}
 
 class ConversionError : public std::runtime_error {
   public:

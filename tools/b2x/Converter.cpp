@@ -3,6 +3,8 @@
 #include <system_error>
 
 #include "ConversionError.h"
+#include "PictureReader.h"
+#include "ToolExitCodes.h"
 #include "WordPictures.h"
 
 namespace b2x {
@@ -21,7 +23,7 @@ void rejectEncryptedPackage(CompoundFile& file) {
         throw ConversionError(Failure::Encrypted, "the document is encrypted (password protected)");
 }
 
-std::vector<BlipRef> wordPictures(CompoundFile& file) {
+BlipCollection wordPictures(CompoundFile& file) {
     ByteSource* wd = file.stream("WordDocument");
     if (!wd) {
         const char* hint =
@@ -33,17 +35,17 @@ std::vector<BlipRef> wordPictures(CompoundFile& file) {
     WordStreams streams{wd, file.stream("0Table"), file.stream("1Table"), file.stream("Data")};
     BlipCollection pictures;
     collectWordPictures(streams, pictures);
-    return pictures.blips();
+    return pictures;
 }
 
-std::vector<BlipRef> powerPointPictures(CompoundFile& file) {
+BlipCollection powerPointPictures(CompoundFile& file) {
     if (!file.stream("PowerPoint Document")) {
         const char* hint = file.stream("WordDocument") ? " (it is a Word document)" : "";
         throw ConversionError(Failure::WrongKind, std::string("not a PowerPoint document") + hint);
     }
     if (ByteSource* user = file.stream("Current User")) {
         std::uint8_t token[4];
-        if (user->readAt(12, token, sizeof token) && le32(token) == kEncryptedPowerPointToken)
+        if (user->readAt(12, token, sizeof token) && ReadLe32(token) == kEncryptedPowerPointToken)
             throw ConversionError(Failure::Encrypted,
                                   "the document is encrypted (password protected)");
     }
@@ -51,7 +53,7 @@ std::vector<BlipRef> powerPointPictures(CompoundFile& file) {
         throw ConversionError(Failure::Encrypted, "the document is encrypted (password protected)");
     BlipCollection pictures;
     if (ByteSource* stream = file.stream("Pictures")) walkPicturesStream(*stream, pictures);
-    return pictures.blips();
+    return pictures;
 }
 
 }  // namespace
@@ -59,6 +61,7 @@ std::vector<BlipRef> powerPointPictures(CompoundFile& file) {
 CommandLine parseCommandLine(Tool tool, const std::vector<std::string>& args) {
     const std::string usage =
         std::string("usage: ") + toolName(tool) + " DOCUMENT -o OUTPUT.docx|.dotx|.pptx";
+    // One line, like every message of the tools.
     CommandLine line;
     bool haveInput = false;
     bool haveOutput = false;
@@ -79,36 +82,63 @@ CommandLine parseCommandLine(Tool tool, const std::vector<std::string>& args) {
     if (!kind)
         throw ConversionError(Failure::Usage,
                               "the output name must end in .docx, .dotx or .pptx: " +
-                                  line.output.string() + "\n" + usage);
+                                  line.output.string() + "; " + usage);
     line.kind = *kind;
     return line;
 }
 
-std::vector<BlipRef> collectPictures(Tool tool, CompoundFile& file) {
+BlipCollection collectPictures(Tool tool, CompoundFile& file) {
     rejectEncryptedPackage(file);
     return tool == Tool::Doc2x ? wordPictures(file) : powerPointPictures(file);
 }
 
 int runConverter(Tool tool, const std::vector<std::string>& args, std::ostream& err) {
+    using glimmer::tool::OneLine;
     CommandLine line;
     try {
         line = parseCommandLine(tool, args);
     } catch (const ConversionError& e) {
-        err << toolName(tool) << ": " << e.what() << '\n';
-        return static_cast<int>(e.failure());
+        err << toolName(tool) << ": " << OneLine(e.what()) << '\n';
+        return exitCodeOf(e.failure());
     }
-    try {
-        auto file = CompoundFile::open(line.input);
-        const std::vector<BlipRef> pictures = collectPictures(tool, *file);
-        writePackage(line.output, line.kind, pictures);
-        return 0;
-    } catch (const std::exception& e) {
-        const auto* conversion = dynamic_cast<const ConversionError*>(&e);
-        const Failure failure = conversion ? conversion->failure() : Failure::WriteFailed;
-        err << toolName(tool) << ": " << line.input.string() << ": " << e.what() << '\n';
+    auto say = [&](const std::string& message) {
+        err << toolName(tool) << ": " << OneLine(line.input.string()) << ": " << OneLine(message)
+            << '\n';
+    };
+    auto removeOutput = [&] {
         std::error_code ignored;
         std::filesystem::remove(line.output, ignored);
-        return static_cast<int>(failure);
+    };
+    try {
+        auto file = CompoundFile::open(line.input);
+        const BlipCollection found = collectPictures(tool, *file);
+        std::vector<std::string> leftOut = found.damage();
+        std::vector<BlipRef> pictures;
+        for (const BlipRef& blip : found.blips()) {
+            if (auto why = whyUnreadable(blip)) {
+                leftOut.push_back(*why);
+            } else {
+                pictures.push_back(blip);
+            }
+        }
+        for (const std::string& why : leftOut) say(why + "; left out");
+        if (!leftOut.empty() && pictures.empty()) {
+            say("damaged document: no picture could be read; nothing written");
+            removeOutput();
+            return glimmer::tool::kExitDamagedInput;
+        }
+        writePackage(line.output, line.kind, pictures);
+        return leftOut.empty() ? glimmer::tool::kExitDone : glimmer::tool::kExitDamagedInput;
+    } catch (const ConversionError& e) {
+        say(e.what());
+        removeOutput();
+        return exitCodeOf(e.failure());
+    } catch (const std::exception& e) {
+        // Out of memory or a library's own error while reading: sizes come
+        // from the document, so it is the document that cannot be used.
+        say(e.what());
+        removeOutput();
+        return glimmer::tool::kExitDamagedInput;
     }
 }
 

@@ -2,10 +2,20 @@
 // The common body of doc2x and ppt2x: command line, reading, writing, exit code.
 //
 // Command line: TOOL DOCUMENT -o OUTPUT, where OUTPUT ends in .docx, .dotx or
-// .pptx and so chooses the kind of package. Exit code 0 only when OUTPUT was
-// written; otherwise the Failure's number, one line on stderr, and nothing at
-// OUTPUT: a file of that name from an earlier run is removed too, so that a
-// caller never mistakes it for this document's conversion.
+// .pptx and so chooses the kind of package. Exit status as all our tools give
+// it (ToolExitCodes.h):
+//   0 OUTPUT written with every stored picture;
+//   1 damaged input. A picture that cannot be read (its data points outside
+//     its stream, a metafile that cannot be inflated, ...) or a damaged
+//     structure is left out with a warning line, and OUTPUT is written with
+//     the pictures that could be read; when none could, or the file is no
+//     compound file or not a Word/PowerPoint 97-2003 document, nothing is;
+//   2 wrong command line; 3 encrypted (also an Office Open XML package in a
+//     compound file, "EncryptedPackage"); 4 OUTPUT could not be written.
+// Every message is one line on stderr: "TOOL: DOCUMENT: ...". Whenever OUTPUT
+// is not written, nothing is left there: a file of that name from an earlier
+// run is removed too, so that a caller never mistakes it for this document's
+// conversion.
 
 #include <filesystem>
 #include <ostream>
@@ -30,8 +40,9 @@ struct CommandLine {
 CommandLine parseCommandLine(Tool tool, const std::vector<std::string>& args);
 
 // The stored pictures of the document in the compound file, each once, in
-// document order. Throws WrongKind, Encrypted or Damaged ConversionErrors.
-std::vector<BlipRef> collectPictures(Tool tool, CompoundFile& file);
+// document order, with the damage survived on the way. Throws WrongKind,
+// Encrypted, or Damaged when nothing can be looked for.
+BlipCollection collectPictures(Tool tool, CompoundFile& file);
 
 // Runs the tool; returns the exit code.
 int runConverter(Tool tool, const std::vector<std::string>& args, std::ostream& err);

@@ -37,11 +37,11 @@ std::optional<RecordHeader> readRecordHeader(ByteSource& stream, std::uint64_t o
     std::uint8_t b[8];
     if (!stream.readAt(offset, b, sizeof b)) return std::nullopt;
     RecordHeader h;
-    std::uint16_t verInst = le16(b);
+    std::uint16_t verInst = ReadLe16(b);
     h.version = verInst & 0x000F;
     h.instance = static_cast<std::uint16_t>(verInst >> 4);
-    h.type = le16(b + 2);
-    h.length = le32(b + 4);
+    h.type = ReadLe16(b + 2);
+    h.length = ReadLe32(b + 4);
     return h;
 }
 
@@ -136,10 +136,10 @@ BlipRef readBlip(ByteSource& stream, std::uint64_t offset, std::uint64_t limit) 
         std::uint8_t m[kMetafileHeaderSize];
         if (!stream.readAt(body + uidBytes, m, sizeof m))
             damaged("cannot read " + where(stream, offset));
-        blip.metafileSize = le32(m);
-        for (int i = 0; i < 4; ++i) blip.bounds[i] = le32s(m + 4 + 4 * i);
-        blip.sizeEmu = {le32s(m + 20), le32s(m + 24)};
-        const std::uint32_t saved = le32(m + 28);
+        blip.metafileSize = ReadLe32(m);
+        for (int i = 0; i < 4; ++i) blip.bounds[i] = ReadLe32Signed(m + 4 + 4 * i);
+        blip.sizeEmu = {ReadLe32Signed(m + 20), ReadLe32Signed(m + 24)};
+        const std::uint32_t saved = ReadLe32(m + 28);
         const std::uint8_t compression = m[32];
         if (compression == 0x00) {
             blip.deflated = true;
@@ -167,9 +167,9 @@ Fbse readFbse(ByteSource& stream, std::uint64_t offset, std::uint64_t limit) {
     Fbse f;
     f.btWin32 = b[0];
     std::memcpy(f.uid.data(), b + 2, 16);
-    f.size = le32(b + 20);
-    f.cRef = le32(b + 24);
-    f.foDelay = le32(b + 28);
+    f.size = ReadLe32(b + 20);
+    f.cRef = ReadLe32(b + 24);
+    f.foDelay = ReadLe32(b + 28);
     f.cbName = b[33];
     const std::uint64_t end = offset + 8 + header->length;
     const std::uint64_t embeddedAt = offset + 8 + kFbseFixedSize + f.cbName;
@@ -190,7 +190,9 @@ void walkPicturesStream(ByteSource& pictures, BlipCollection& out) {
         auto header = readRecordHeader(pictures, offset);
         if (!header) break;
         if (isBlipType(header->type)) {
-            out.add(readBlip(pictures, offset, size));
+            const bool read = readOrLeaveOut(out, [&] { out.add(readBlip(pictures, offset, size)); });
+            // Behind a record whose length leaves the stream no record can be told.
+            if (!read && header->length > size - offset - 8) break;
         } else if (header->type < 0xF000 || header->length > size - offset - 8) {
             // No OfficeArt record: the padding some writers leave after the last picture.
             break;

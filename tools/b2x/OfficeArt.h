@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "ByteSource.h"
+#include "ConversionError.h"
 
 namespace b2x {
 
@@ -98,21 +99,45 @@ Fbse readFbse(ByteSource& stream, std::uint64_t offset, std::uint64_t limit);
 // Collects BLIPs so that each stored picture is kept once, in the order in
 // which it was first found. Two BLIPs are the same picture when their record
 // type, id and length agree (the id alone is not trusted: some writers leave
-// it zero).
+// it zero). Damage that the walkers survive (a picture or a structure that
+// could not be read and is left out) is kept beside, one message each.
 class BlipCollection {
   public:
     void add(const BlipRef& blip);
     const std::vector<BlipRef>& blips() const { return blips_; }
 
+    void leaveOut(const std::string& why) { damage_.push_back(why); }
+    const std::vector<std::string>& damage() const { return damage_; }
+
   private:
     std::vector<BlipRef> blips_;
     std::set<std::tuple<std::uint16_t, BlipUid, std::uint32_t>> seen_;
+    std::vector<std::string> damage_;
 };
+
+// Runs read; a Damaged ConversionError it throws is recorded in out as left
+// out, so that the pictures around a damaged part are still found. Other
+// failures pass through. Returns false when something was left out.
+template <typename Read>
+bool readOrLeaveOut(BlipCollection& out, Read&& read);
 
 // Walks a PowerPoint "Pictures" stream, a plain sequence of BLIP records.
 // Stops quietly at bytes that are no record header (the stream is often
-// padded with zeros); throws Damaged when a BLIP's length points past the
-// stream.
+// padded with zeros). A BLIP that cannot be read is left out (recorded in
+// out's damage); the walk goes on behind it, or stops when its length points
+// past the stream.
 void walkPicturesStream(ByteSource& pictures, BlipCollection& out);
+
+template <typename Read>
+bool readOrLeaveOut(BlipCollection& out, Read&& read) {
+    try {
+        read();
+        return true;
+    } catch (const ConversionError& e) {
+        if (e.failure() != Failure::Damaged) throw;
+        out.leaveOut(e.what());
+        return false;
+    }
+}
 
 }  // namespace b2x

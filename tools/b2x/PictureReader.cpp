@@ -40,17 +40,17 @@ std::optional<std::array<std::int32_t, 4>> wmfWindow(const std::uint8_t* wmf, st
     if (n < 18) return std::nullopt;
     std::optional<std::array<std::int32_t, 2>> origin;
     std::optional<std::array<std::int32_t, 2>> extent;
-    std::size_t pos = 2u * le16(wmf + 2);  // the header's size in 16-bit words
+    std::size_t pos = 2u * ReadLe16(wmf + 2);  // the header's size in 16-bit words
     // Writers often set a unit window first and the real one after it; the
     // last one set in the first records is the one the drawing uses.
     while (pos + 6 <= n) {
-        const std::uint64_t words = le32(wmf + pos);
-        const std::uint16_t function = le16(wmf + pos + 4);
+        const std::uint64_t words = ReadLe32(wmf + pos);
+        const std::uint16_t function = ReadLe16(wmf + pos + 4);
         if (words < 3 || function == 0) break;  // damaged, or the end record
         if ((function == kSetWindowOrg || function == kSetWindowExt) && pos + 10 <= n) {
             // Parameters come in reverse order: y, then x.
-            const std::array<std::int32_t, 2> xy = {static_cast<std::int16_t>(le16(wmf + pos + 8)),
-                                                    static_cast<std::int16_t>(le16(wmf + pos + 6))};
+            const std::array<std::int32_t, 2> xy = {static_cast<std::int16_t>(ReadLe16(wmf + pos + 8)),
+                                                    static_cast<std::int16_t>(ReadLe16(wmf + pos + 6))};
             if (function == kSetWindowOrg) {
                 origin = xy;
             } else if (std::abs(xy[0]) > 1 && std::abs(xy[1]) > 1) {
@@ -71,14 +71,14 @@ std::vector<std::uint8_t> bitmapFileHeader(const std::uint8_t* dib, std::size_t 
     // Where the pixels begin: after the info header and the colour table.
     std::uint64_t offBits = 14 + 40;
     if (available >= 4) {
-        const std::uint32_t headerSize = le32(dib);
+        const std::uint32_t headerSize = ReadLe32(dib);
         if (headerSize == 12 && available >= 12) {
-            const std::uint16_t bits = le16(dib + 10);
+            const std::uint16_t bits = ReadLe16(dib + 10);
             offBits = 14 + 12 + (bits <= 8 ? 3ull << bits : 0);
         } else if (headerSize >= 40 && available >= 36) {
-            const std::uint16_t bits = le16(dib + 14);
-            const std::uint32_t compression = le32(dib + 16);
-            const std::uint32_t used = le32(dib + 32);
+            const std::uint16_t bits = ReadLe16(dib + 14);
+            const std::uint32_t compression = ReadLe32(dib + 16);
+            const std::uint32_t used = ReadLe32(dib + 32);
             std::uint64_t colours = used != 0 ? used : (bits <= 8 ? 1ull << bits : 0);
             std::uint64_t masks = 0;
             if (headerSize == 40 && compression == 3) masks = 12;  // BI_BITFIELDS
@@ -111,9 +111,23 @@ std::vector<std::uint8_t> wmfPlaceableHeader(const std::array<std::int32_t, 4>& 
     put16(h, static_cast<std::uint16_t>(inch));
     put32(h, 0);
     std::uint16_t checksum = 0;
-    for (std::size_t i = 0; i + 1 < h.size(); i += 2) checksum ^= le16(h.data() + i);
+    for (std::size_t i = 0; i + 1 < h.size(); i += 2) checksum ^= ReadLe16(h.data() + i);
     put16(h, checksum);
     return h;
+}
+
+std::optional<std::string> whyUnreadable(const BlipRef& blip) {
+    try {
+        PictureReader reader(blip);
+        if (!blip.deflated) return std::nullopt;
+        std::vector<std::uint8_t> scratch(kChunk);
+        while (reader.read(scratch.data(), scratch.size()) > 0) {
+        }
+        return std::nullopt;
+    } catch (const ConversionError& e) {
+        if (e.failure() != Failure::Damaged) throw;
+        return std::string(e.what());
+    }
 }
 
 PictureReader::PictureReader(const BlipRef& blip) : blip_(blip) {
@@ -151,7 +165,7 @@ PictureReader::~PictureReader() {
 
 std::vector<std::uint8_t> PictureReader::wmfPlaceableHeaderFor(const std::uint8_t* firstBytes,
                                                                std::size_t n) const {
-    if (n >= 4 && le32(firstBytes) == kWmfPlaceableKey) return {};
+    if (n >= 4 && ReadLe32(firstBytes) == kWmfPlaceableKey) return {};
     std::array<std::int32_t, 4> bounds = blip_.bounds;
     std::array<std::int32_t, 2> size = blip_.sizeEmu;
     // Some writers store bounds of 0,0,1,1; the picture's own window is then
@@ -253,8 +267,12 @@ Extent fitted(std::int64_t cx, std::int64_t cy) {
     if (cx <= 0 || cy <= 0) return {kDefaultExtent, kDefaultExtent};
     const std::int64_t longest = std::max(cx, cy);
     if (longest > kMaxExtent) {
-        cx = std::max<std::int64_t>(1, cx * kMaxExtent / longest);
-        cy = std::max<std::int64_t>(1, cy * kMaxExtent / longest);
+        // Sizes come from the document and may be near 2^63: no 64-bit product.
+        auto scale = [&](std::int64_t x) {
+            return static_cast<std::int64_t>(static_cast<long double>(x) * kMaxExtent / longest);
+        };
+        cx = std::max<std::int64_t>(1, scale(cx));
+        cy = std::max<std::int64_t>(1, scale(cy));
     }
     return {cx, cy};
 }
@@ -291,11 +309,11 @@ Extent pictureExtent(const BlipRef& blip) {
         pixels = Extent{be32(h + 16), be32(h + 20)};
     } else if (blip.kind == BlipKind::Dib && blip.dataLength >= 12 &&
                blip.stream->readAt(blip.dataOffset, h, 12)) {
-        if (le32(h) == 12) {
-            pixels = Extent{le16(h + 4), le16(h + 6)};
+        if (ReadLe32(h) == 12) {
+            pixels = Extent{ReadLe16(h + 4), ReadLe16(h + 6)};
         } else {
-            const std::int64_t height = le32s(h + 8);
-            pixels = Extent{le32s(h + 4), height < 0 ? -height : height};
+            const std::int64_t height = ReadLe32Signed(h + 8);
+            pixels = Extent{ReadLe32Signed(h + 4), height < 0 ? -height : height};
         }
     } else if (blip.kind == BlipKind::Jpeg || blip.kind == BlipKind::CmykJpeg) {
         pixels = jpegPixels(blip);

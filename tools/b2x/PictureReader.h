@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "OfficeArt.h"
@@ -51,6 +52,13 @@ class PictureReader {
     std::size_t pendingPos_ = 0;
     bool inflateDone_ = false;
 };
+
+// Why the picture cannot be read to its end, or nothing when it can. The
+// stored bytes of every picture were checked to lie in their stream when it
+// was found; what is left to fail is a compressed metafile, which is
+// inflated here once (and discarded) before the package is written, so that
+// a damaged one is left out instead of failing the whole package.
+std::optional<std::string> whyUnreadable(const BlipRef& blip);
 
 // The 14-byte bitmap file header for a DIB of dataLength bytes whose start
 // (at least the first 40 bytes, fewer if the DIB is shorter) is given.

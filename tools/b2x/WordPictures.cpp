@@ -52,7 +52,7 @@ std::vector<std::uint8_t> readBytes(ByteSource& s, std::uint64_t offset, std::ui
 std::uint16_t readU16(ByteSource& s, std::uint64_t offset) {
     std::uint8_t b[2];
     if (!s.readAt(offset, b, 2)) damaged("file information block cut off");
-    return le16(b);
+    return ReadLe16(b);
 }
 
 // The pairs of the information block that this converter needs.
@@ -75,7 +75,7 @@ FibPairs readFibPairs(ByteSource& wd) {
     if (pairs <= kPairDggInfo) damaged("file information block too short for the drawing group");
     auto pair = [&](std::size_t index) {
         auto b = readBytes(wd, pos + 8 * index, 8, "file information block");
-        return FcLcb{le32(b.data()), le32(b.data() + 4)};
+        return FcLcb{ReadLe32(b.data()), ReadLe32(b.data() + 4)};
     };
     return {pair(kPairPlcfBteChpx), pair(kPairClx), pair(kPairPlcSpaMom), pair(kPairDggInfo)};
 }
@@ -121,7 +121,7 @@ std::vector<TextPicture> pictureCharacters(ByteSource& wd, ByteSource& table, Fc
     std::set<std::uint32_t> seen;
     std::set<std::uint32_t> pagesSeen;
     for (std::size_t i = 0; i < count; ++i) {
-        const std::uint32_t pn = le32(pns + 4 * i) & 0x3FFFFF;
+        const std::uint32_t pn = ReadLe32(pns + 4 * i) & 0x3FFFFF;
         if (!pagesSeen.insert(pn).second) continue;
         const auto page = readBytes(wd, pn * kPageSize, kPageSize, "character property page");
         const std::size_t runs = page[511];
@@ -138,7 +138,7 @@ std::vector<TextPicture> pictureCharacters(ByteSource& wd, ByteSource& table, Fc
             std::optional<std::uint32_t> location;
             bool otherData = false;
             for (std::size_t k = 0; k + 2 <= cb;) {
-                const std::uint16_t sprm = le16(g + k);
+                const std::uint16_t sprm = ReadLe16(g + k);
                 k += 2;
                 std::size_t size = operandSize(sprm);
                 if (size == 0) {
@@ -146,12 +146,12 @@ std::vector<TextPicture> pictureCharacters(ByteSource& wd, ByteSource& table, Fc
                     size = g[k++];
                 }
                 if (k + size > cb) break;
-                if (sprm == kSprmPicLocation && size == 4) location = le32(g + k);
+                if (sprm == kSprmPicLocation && size == 4) location = ReadLe32(g + k);
                 if ((sprm == kSprmFData || sprm == kSprmFOle2) && g[k] != 0) otherData = true;
                 k += size;
             }
             if (location && !otherData && seen.insert(*location).second)
-                found.push_back({*location, le32(page.data() + 4 * r)});
+                found.push_back({*location, ReadLe32(page.data() + 4 * r)});
         }
     }
     return found;
@@ -172,9 +172,9 @@ std::vector<Piece> readPieces(ByteSource& table, FcLcb clx) {
     const auto bytes = readBytes(table, clx.fc, clx.lcb, "piece table");
     std::size_t pos = 0;
     // Property sets (type 1) come first, then the piece table itself (type 2).
-    while (pos + 3 <= bytes.size() && bytes[pos] == 0x01) pos += 3 + le16(&bytes[pos + 1]);
+    while (pos + 3 <= bytes.size() && bytes[pos] == 0x01) pos += 3 + ReadLe16(&bytes[pos + 1]);
     if (pos + 5 > bytes.size() || bytes[pos] != 0x02) damaged("no piece table where the file says");
-    const std::uint32_t lcb = le32(&bytes[pos + 1]);
+    const std::uint32_t lcb = ReadLe32(&bytes[pos + 1]);
     pos += 5;
     if (lcb > bytes.size() - pos || lcb < 4 || (lcb - 4) % 12 != 0)
         damaged("piece table length does not fit");
@@ -183,9 +183,9 @@ std::vector<Piece> readPieces(ByteSource& table, FcLcb clx) {
     const std::uint8_t* descriptors = cps + 4 * (count + 1);
     for (std::size_t i = 0; i < count; ++i) {
         Piece p;
-        p.cpStart = le32(cps + 4 * i);
-        p.cpEnd = le32(cps + 4 * (i + 1));
-        const std::uint32_t fc = le32(descriptors + 8 * i + 2);
+        p.cpStart = ReadLe32(cps + 4 * i);
+        p.cpEnd = ReadLe32(cps + 4 * (i + 1));
+        const std::uint32_t fc = ReadLe32(descriptors + 8 * i + 2);
         if (fc & 0x40000000) {  // eight-bit characters, at half the stored offset
             p.fc = (fc & 0x3FFFFFFF) / 2;
             p.charSize = 1;
@@ -212,9 +212,9 @@ void readInlinePicture(ByteSource& data, std::uint32_t location, std::vector<Bli
     std::uint8_t head[8];
     if (!data.readAt(location, head, sizeof head))
         damaged("picture location " + std::to_string(location) + " outside the Data stream");
-    const std::uint32_t lcb = le32(head);
-    const std::uint16_t cbHeader = le16(head + 4);
-    const std::uint16_t mm = le16(head + 6);
+    const std::uint32_t lcb = ReadLe32(head);
+    const std::uint16_t cbHeader = ReadLe16(head + 4);
+    const std::uint16_t mm = ReadLe16(head + 6);
     // Anything else there is no picture header of this format (some writers
     // point runs at older picture data); it holds no OfficeArt picture.
     if (cbHeader != kPictureHeaderSize || lcb < cbHeader) return;
@@ -254,25 +254,29 @@ struct DrawingGroup {
     std::map<std::uint32_t, std::uint32_t> pictureOfShape;  // shape id -> 1-based store index
 };
 
+// An entry that cannot be read is left out (and stays an empty entry, so that
+// the shapes' store indexes still name the right ones).
 void readBlipStore(ByteSource& table, ByteSource& wd, std::uint64_t pos, std::uint64_t end,
-                   DrawingGroup& group) {
+                   DrawingGroup& group, BlipCollection& damage) {
     while (end - pos >= 8) {
         auto r = readRecordHeader(table, pos);
         if (!r || r->length > end - pos - 8) damaged("blip store record runs past the store");
         std::optional<BlipRef> entry;
-        if (r->type == record::Fbse) {
-            Fbse f = readFbse(table, pos, end);
-            if (f.embedded) {
-                entry = f.embedded;
-            } else if (f.size != 0 && f.foDelay != kNoDelayOffset) {
-                if (!wd.contains(f.foDelay, 8))
-                    damaged("blip store entry points outside the WordDocument stream (offset " +
-                            std::to_string(f.foDelay) + ")");
-                entry = readBlip(wd, f.foDelay, wd.size());
+        readOrLeaveOut(damage, [&] {
+            if (r->type == record::Fbse) {
+                Fbse f = readFbse(table, pos, end);
+                if (f.embedded) {
+                    entry = f.embedded;
+                } else if (f.size != 0 && f.foDelay != kNoDelayOffset) {
+                    if (!wd.contains(f.foDelay, 8))
+                        damaged("blip store entry points outside the WordDocument stream (offset " +
+                                std::to_string(f.foDelay) + ")");
+                    entry = readBlip(wd, f.foDelay, wd.size());
+                }
+            } else if (isBlipType(r->type)) {
+                entry = readBlip(table, pos, end);
             }
-        } else if (isBlipType(r->type)) {
-            entry = readBlip(table, pos, end);
-        }
+        });
         group.store.push_back(entry);
         pos += 8 + static_cast<std::uint64_t>(r->length);
     }
@@ -294,13 +298,13 @@ void readShapes(ByteSource& table, std::uint64_t pos, std::uint64_t end, int dep
             readShapes(table, body, body + h->length, depth + 1, group);
         } else if (h->type == record::Fsp && h->length >= 4) {
             std::uint8_t b[4];
-            if (table.readAt(body, b, 4)) spid = le32(b);
+            if (table.readAt(body, b, 4)) spid = ReadLe32(b);
         } else if (h->type == record::Opt) {
             const std::uint64_t count = std::min<std::uint64_t>(h->instance, h->length / 6);
             for (std::uint64_t i = 0; i < count; ++i) {
                 std::uint8_t b[6];
                 if (!table.readAt(body + 6 * i, b, 6)) break;
-                if ((le16(b) & 0x3FFF) == kPropertyPib) pib = le32(b + 2);
+                if ((ReadLe16(b) & 0x3FFF) == kPropertyPib) pib = ReadLe32(b + 2);
             }
         }
         pos = body + h->length;
@@ -308,9 +312,11 @@ void readShapes(ByteSource& table, std::uint64_t pos, std::uint64_t end, int dep
     if (spid && pib) group.pictureOfShape[*spid] = *pib;
 }
 
-DrawingGroup readDrawingGroup(ByteSource& table, ByteSource& wd, FcLcb dgg) {
-    DrawingGroup group;
-    if (dgg.lcb == 0) return group;
+// Fills group with what can be read; a damaged store entry or drawing is
+// left out (recorded in damage), a damaged group stops the reading there.
+void readDrawingGroup(ByteSource& table, ByteSource& wd, FcLcb dgg, DrawingGroup& group,
+                      BlipCollection& damage) {
+    if (dgg.lcb == 0) return;
     if (!table.contains(dgg.fc, dgg.lcb))
         damaged("drawing group points outside the " + table.name() + " stream");
     const std::uint64_t contentEnd = static_cast<std::uint64_t>(dgg.fc) + dgg.lcb;
@@ -324,7 +330,7 @@ DrawingGroup readDrawingGroup(ByteSource& table, ByteSource& wd, FcLcb dgg) {
         auto h = readRecordHeader(table, pos);
         if (!h || h->length > dggEnd - pos - 8) damaged("drawing group record runs past the group");
         if (h->type == record::BStoreContainer)
-            readBlipStore(table, wd, pos + 8, pos + 8 + h->length, group);
+            readBlipStore(table, wd, pos + 8, pos + 8 + h->length, group, damage);
         pos += 8 + static_cast<std::uint64_t>(h->length);
     }
     // The drawings follow, each a one-byte label (main text or headers) and a drawing container.
@@ -332,10 +338,9 @@ DrawingGroup readDrawingGroup(ByteSource& table, ByteSource& wd, FcLcb dgg) {
     while (contentEnd - pos >= 9) {
         auto h = readRecordHeader(table, pos + 1);
         if (!h || h->type != record::DgContainer || h->length > contentEnd - pos - 9) break;
-        readShapes(table, pos + 9, pos + 9 + h->length, 0, group);
+        readOrLeaveOut(damage, [&] { readShapes(table, pos + 9, pos + 9 + h->length, 0, group); });
         pos += 9 + static_cast<std::uint64_t>(h->length);
     }
-    return group;
 }
 
 // Floating shapes anchored in the main text: character position and shape id.
@@ -349,7 +354,7 @@ std::vector<std::pair<std::uint32_t, std::uint32_t>> shapeAnchors(ByteSource& ta
     const std::size_t count = (plc.lcb - 4) / (4 + kSpaSize);
     const std::uint8_t* spas = bytes.data() + 4 * (count + 1);
     for (std::size_t i = 0; i < count; ++i)
-        anchors.emplace_back(le32(bytes.data() + 4 * i), le32(spas + kSpaSize * i));
+        anchors.emplace_back(ReadLe32(bytes.data() + 4 * i), ReadLe32(spas + kSpaSize * i));
     return anchors;
 }
 
@@ -357,13 +362,13 @@ std::vector<std::pair<std::uint32_t, std::uint32_t>> shapeAnchors(ByteSource& ta
 
 WordFileInfo readWordFileInfo(ByteSource& wordDocument) {
     std::uint8_t b[12];
-    if (!wordDocument.readAt(0, b, sizeof b) || le16(b) != kWordIdent)
+    if (!wordDocument.readAt(0, b, sizeof b) || ReadLe16(b) != kWordIdent)
         throw ConversionError(Failure::WrongKind,
                               "not a Word 97-2003 document (no Word file information block)");
-    if (le16(b + 2) < kFirstWord97Fib)
+    if (ReadLe16(b + 2) < kFirstWord97Fib)
         throw ConversionError(Failure::WrongKind,
                               "a Word 6.0/95 document; only Word 97-2003 documents are supported");
-    const std::uint16_t flags = le16(b + 10);
+    const std::uint16_t flags = ReadLe16(b + 10);
     WordFileInfo info;
     info.template_ = (flags & 0x0001) != 0;
     info.encrypted = (flags & 0x0100) != 0;
@@ -379,7 +384,11 @@ void collectWordPictures(const WordStreams& streams, BlipCollection& out) {
         damaged(std::string("the table stream ") + (info.useTable1 ? "1Table" : "0Table") +
                 " is missing");
     const FibPairs pairs = readFibPairs(wd);
-    const std::vector<Piece> pieces = readPieces(*table, pairs.clx);
+    // From here on a damaged part is left out and the pictures of the others
+    // are still found. Without the piece table the pictures keep the order
+    // in which they are found.
+    std::vector<Piece> pieces;
+    readOrLeaveOut(out, [&] { pieces = readPieces(*table, pairs.clx); });
 
     // Every picture with the character position it is shown at; pictures
     // whose position cannot be told go after those whose can, in the order found.
@@ -390,15 +399,21 @@ void collectWordPictures(const WordStreams& streams, BlipCollection& out) {
     constexpr std::uint64_t kUnplaced = std::uint64_t{1} << 40;
     std::vector<Placed> placed;
     if (streams.data) {
-        for (const TextPicture& c : pictureCharacters(wd, *table, pairs.plcfBteChpx)) {
+        std::vector<TextPicture> characters;
+        readOrLeaveOut(out, [&] { characters = pictureCharacters(wd, *table, pairs.plcfBteChpx); });
+        for (const TextPicture& c : characters) {
+            // The pictures read before a damaged one of the same place are kept.
             std::vector<BlipRef> blips;
-            readInlinePicture(*streams.data, c.location, blips);
+            readOrLeaveOut(out, [&] { readInlinePicture(*streams.data, c.location, blips); });
             const std::uint64_t position = characterPosition(pieces, c.fc).value_or(kUnplaced);
             for (const BlipRef& b : blips) placed.push_back({position, b});
         }
     }
-    const DrawingGroup group = readDrawingGroup(*table, wd, pairs.dggInfo);
-    for (const auto& [cp, spid] : shapeAnchors(*table, pairs.plcSpaMom)) {
+    DrawingGroup group;
+    readOrLeaveOut(out, [&] { readDrawingGroup(*table, wd, pairs.dggInfo, group, out); });
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> anchors;
+    readOrLeaveOut(out, [&] { anchors = shapeAnchors(*table, pairs.plcSpaMom); });
+    for (const auto& [cp, spid] : anchors) {
         auto pib = group.pictureOfShape.find(spid);
         if (pib == group.pictureOfShape.end() || pib->second == 0 ||
             pib->second > group.store.size())

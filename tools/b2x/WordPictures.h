@@ -36,8 +36,10 @@ struct WordFileInfo {
 // stream does not begin like a Word 97-2003 document.
 WordFileInfo readWordFileInfo(ByteSource& wordDocument);
 
-// Collects the pictures of an unencrypted document. Throws Damaged when a
-// structure that gives an offset points outside its stream.
+// Collects the pictures of an unencrypted document. Throws Damaged when the
+// file information block or the table stream cannot be read; a picture or a
+// structure behind them that cannot be read is left out (recorded in out's
+// damage) and the pictures of the other parts are still collected.
 void collectWordPictures(const WordStreams& streams, BlipCollection& out);
 
 }  // namespace b2x

@@ -61,8 +61,11 @@ struct Book {
     std::map<std::string, Anchor> anchors;
 
     // Damage that was survived (a picture that could not be decoded, ...),
-    // one line each, for stderr.
+    // one message each, for stderr.
     std::vector<std::string> warnings;
+    // Set when the file is damaged (cut off, malformed, bytes outside its
+    // encoding) after some of its content: the book is what came before.
+    std::string damage;
 };
 
 }  // namespace fb2toepub

@@ -59,6 +59,10 @@ class Reader {
 public:
     explicit Reader(std::string_view displayName) : name_(displayName), chapters_(book_) {
         xmlInitParser();
+        // libxml2 prints some errors (the encoding converter's) through its
+        // generic channel straight to stderr, lines that are not ours; the
+        // reader reports every failure itself, one line each.
+        xmlSetGenericErrorFunc(nullptr, &Reader::Quiet);
         xmlSAXHandler sax{};
         sax.initialized = XML_SAX2_MAGIC;
         sax.startElementNs = &Reader::OnStart;
@@ -96,13 +100,14 @@ public:
         const bool wellFormedSoFar = parser_->wellFormed;
         if (!stopped_) noteEncodingFailure(xmlParseChunk(parser_.get(), nullptr, 0, 1));
         if (refusal_) throw ReadError(std::string(name_) + ": " + *refusal_);
+        std::optional<std::string> damage;
         // A byte that the declared encoding cannot convert makes libxml2 stop
         // reading at once, and sometimes without marking the document malformed: what was read so
         // far would pass for the whole book, with its elements left open.
-        if (encodingFailed_)
-            throw ReadError(std::string(name_) +
-                            ": damaged FictionBook, it holds bytes that are not in its declared encoding");
-        if (!parser_->wellFormed) {
+        if (encodingFailed_) {
+            if (!rootSeen_) throw ReadError(std::string(name_) + ": not an XML document");
+            damage = "damaged FictionBook, it holds bytes that are not in its declared encoding";
+        } else if (!parser_->wellFormed) {
             const std::string where =
                 error_.empty() ? std::string() : " (line " + std::to_string(errorLine_) + ": " + error_ + ")";
             if (!rootSeen_)
@@ -110,18 +115,18 @@ public:
             // libxml2 names the end of input vaguely ("Extra content at the
             // end of the document"); the open element says more.
             if (wellFormedSoFar && !path_.empty())
-                throw ReadError(std::string(name_) +
-                                ": damaged FictionBook, the file breaks off inside <" +
-                                path_.back() + ">");
-            throw ReadError(std::string(name_) +
-                            ": damaged FictionBook, the XML breaks off or is malformed" + where);
+                damage = "damaged FictionBook, the file breaks off inside <" + path_.back() + ">";
+            else
+                damage = "damaged FictionBook, the XML breaks off or is malformed" + where;
+        } else if (!rootSeen_) {
+            throw ReadError(std::string(name_) + ": not an XML document");
+        } else if (!path_.empty()) {
+            damage = "damaged FictionBook, the file breaks off inside <" + path_.back() + ">";
         }
-        if (!rootSeen_) throw ReadError(std::string(name_) + ": not an XML document");
-        if (!path_.empty())
-            throw ReadError(std::string(name_) + ": damaged FictionBook, the file breaks off inside <" +
-                            path_.back() + ">");
-        if (bodies_ == 0)
-            throw ReadError(std::string(name_) + ": malformed FictionBook, it has no <body>");
+        if (damage) keepWhatWasRead(*damage);
+        if (bodies_ == 0 && (!damage || book_.pictures.empty()))
+            throw ReadError(std::string(name_) + ": " +
+                            (damage ? *damage : "malformed FictionBook, it has no <body>"));
         book_.title = Trim(book_.title);
         book_.identifier = Trim(book_.identifier);
         book_.coverId = Trim(book_.coverId);
@@ -133,6 +138,8 @@ public:
 private:
     enum class Region { None, Description, Body, Binary };
     enum class Capture { None, Title, Language, Identifier, AuthorPart };
+
+    static void Quiet(void*, const char*, ...) {}
 
     static Reader& Self(void* context) { return *static_cast<Reader*>(context); }
 
@@ -336,8 +343,23 @@ private:
         }
     }
 
+    // The file is damaged at the point reached: what came before stays the
+    // book. The chapter being read is closed; a picture whose text was cut
+    // off is left out, since its bytes are not all there.
+    void keepWhatWasRead(const std::string& damage) {
+        book_.damage = damage;
+        if (region_ == Region::Body) chapters_.endBody();
+        if (region_ == Region::Binary)
+            book_.warnings.push_back("picture " + shownBinaryId() + " is cut off; left out");
+        region_ = Region::None;
+    }
+
+    std::string shownBinaryId() const {
+        return binaryId_.empty() ? "(no id)" : "\"" + binaryId_ + "\"";
+    }
+
     void finishBinary() {
-        const std::string shownId = binaryId_.empty() ? "(no id)" : "\"" + binaryId_ + "\"";
+        const std::string shownId = shownBinaryId();
         if (!decoder_.finish()) {
             book_.warnings.push_back("picture " + shownId + " is not valid base64; left out");
             return;

@@ -24,8 +24,11 @@ public:
 };
 
 // Throws ReadError when the file cannot be opened, is not XML, is XML but
-// not a FictionBook, or is a damaged FictionBook. Pictures that cannot be
-// decoded are left out and recorded in Book::warnings.
+// not a FictionBook, declares entities, or is a damaged FictionBook of which
+// no body or picture could be read. A FictionBook damaged after some of its
+// content gives what came before, with Book::damage set. Pictures that
+// cannot be decoded (or are cut off) are left out and recorded in
+// Book::warnings.
 Book ReadFictionBookFile(const std::filesystem::path& path);
 
 // The same for a file already in memory; displayName starts the messages.

@@ -17,10 +17,18 @@
 #include "AtomicFile.h"
 #include "ChmDirectory.h"
 #include "SafeName.h"
+#include "ToolExitCodes.h"
 
 namespace glimmer::chm {
 
 namespace fs = std::filesystem;
+using glimmer::tool::OneLine;
+
+int DecompileResult::exitCode() const {
+    if (!destinationOk || unwritable > 0) return glimmer::tool::kExitCannotWrite;
+    if (!opened || refused > 0 || unreadable > 0) return glimmer::tool::kExitDamagedInput;
+    return glimmer::tool::kExitDone;
+}
 
 ClassifiedName ClassifyObjectName(std::string_view name) {
     if (name.empty()) return {ObjectNameKind::Unsafe, {}};
@@ -60,9 +68,14 @@ Presence Look(const fs::path& path, int& error) {
     return Presence::Other;  // a link, a device, a pipe
 }
 
+struct FolderProblem {
+    std::string text;         // empty: the folders are there
+    bool inTheWay = false;    // a link or file stands where a folder should be
+};
+
 // Creates the folders of relative below the destination, one level at a
-// time, never passing through a link. Returns an empty text or the problem.
-std::string MakeFolders(const fs::path& destination, const fs::path& relativeFolder) {
+// time, never passing through a link.
+FolderProblem MakeFolders(const fs::path& destination, const fs::path& relativeFolder) {
     fs::path current = destination;
     for (const auto& part : relativeFolder) {
         current /= part;
@@ -71,31 +84,37 @@ std::string MakeFolders(const fs::path& destination, const fs::path& relativeFol
         if (presence == Presence::Missing && error == ENOENT) {
             if (::mkdir(current.c_str(), 0777) == 0) continue;
             if (errno != EEXIST)
-                return "cannot create folder " + current.string() + ": " + std::strerror(errno);
+                return {"cannot create folder " + current.string() + ": " + std::strerror(errno)};
             presence = Look(current, error);
         }
         if (presence == Presence::Folder) continue;
         if (presence == Presence::Missing)
-            return "cannot look at " + current.string() + ": " + std::strerror(error);
-        return "a link or file is in the way: " + current.string();
+            return {"cannot look at " + current.string() + ": " + std::strerror(error)};
+        return {"a link or file is in the way: " + current.string(), true};
     }
     return {};
 }
 
 void WriteObject(Session& s, chmUnitInfo* ui, const std::string& relative) {
     const fs::path relativePath(relative);
-    if (std::string problem = MakeFolders(s.destination, relativePath.parent_path());
-        !problem.empty()) {
-        s.err << "hh: refused " << ui->path << ": " << problem << "\n";
-        ++s.result.refused;
+    if (FolderProblem problem = MakeFolders(s.destination, relativePath.parent_path());
+        !problem.text.empty()) {
+        if (problem.inTheWay) {
+            s.err << "hh: refused " << OneLine(ui->path) << ": " << OneLine(problem.text) << "\n";
+            ++s.result.refused;
+        } else {
+            s.err << "hh: cannot write " << OneLine(ui->path) << ": " << OneLine(problem.text)
+                  << "\n";
+            ++s.result.unwritable;
+        }
         return;
     }
     const fs::path target = s.destination / relativePath;
     int error = 0;
     Presence presence = Look(target, error);
     if (presence == Presence::Folder || presence == Presence::Other) {
-        s.err << "hh: refused " << ui->path
-              << ": a link or folder is in the way: " << target.string() << "\n";
+        s.err << "hh: refused " << OneLine(ui->path)
+              << ": a link or folder is in the way: " << OneLine(target.string()) << "\n";
         ++s.result.refused;
         return;
     }
@@ -107,8 +126,9 @@ void WriteObject(Session& s, chmUnitInfo* ui, const std::string& relative) {
                 static_cast<LONGINT64>(std::min<LONGUINT64>(ui->length - done, s.buffer.size()));
             LONGINT64 got = chm_retrieve_object(s.file, ui, s.buffer.data(), done, chunk);
             if (got <= 0) {
-                s.err << "hh: cannot read " << ui->path << ": the help file is damaged\n";
-                ++s.result.failed;
+                s.err << "hh: cannot read " << OneLine(ui->path)
+                      << ": the help file is damaged; left out\n";
+                ++s.result.unreadable;
                 return;  // the temporary file goes with out
             }
             out.write(s.buffer.data(), static_cast<std::size_t>(got));
@@ -117,8 +137,8 @@ void WriteObject(Session& s, chmUnitInfo* ui, const std::string& relative) {
         out.commit();
         ++s.result.written;
     } catch (const std::system_error& e) {
-        s.err << "hh: cannot write " << ui->path << ": " << e.what() << "\n";
-        ++s.result.failed;
+        s.err << "hh: cannot write " << OneLine(ui->path) << ": " << OneLine(e.what()) << "\n";
+        ++s.result.unwritable;
     }
 }
 
@@ -131,7 +151,8 @@ std::optional<std::string> ContentPath(Session& s, std::string_view name) {
         case ObjectNameKind::Folder:
             return std::nullopt;
         case ObjectNameKind::Unsafe:
-            s.err << "hh: refused " << name << ": the name leaves the destination folder\n";
+            s.err << "hh: refused " << OneLine(name)
+                  << ": the name leaves the destination folder; left out\n";
             ++s.result.refused;
             return std::nullopt;
         case ObjectNameKind::Content:
@@ -154,8 +175,8 @@ void OnListedObject(Session& s, const DirectoryEntry& entry) {
     auto relative = ContentPath(s, entry.name);
     if (!relative) return;
     if (entry.name.size() > CHM_MAX_PATHLEN) {
-        s.err << "hh: cannot read " << entry.name << ": the name is too long\n";
-        ++s.result.failed;
+        s.err << "hh: cannot read " << OneLine(entry.name) << ": the name is too long; left out\n";
+        ++s.result.unreadable;
         return;
     }
     chmUnitInfo ui{};
@@ -177,11 +198,12 @@ DecompileResult DecompileChm(const fs::path& helpFile, const fs::path& destinati
     DecompileResult result;
     struct stat st {};
     if (::stat(helpFile.c_str(), &st) != 0) {
-        err << "hh: cannot open " << helpFile.string() << ": " << std::strerror(errno) << "\n";
+        err << "hh: cannot open " << OneLine(helpFile.string()) << ": " << std::strerror(errno)
+            << "\n";
         return result;
     }
     if (!S_ISREG(st.st_mode)) {
-        err << "hh: " << helpFile.string() << " is not a file\n";
+        err << "hh: " << OneLine(helpFile.string()) << " is not a file\n";
         return result;
     }
     // chmlib trusts the directory header: a damaged chunk size makes it
@@ -192,7 +214,7 @@ DecompileResult DecompileChm(const fs::path& helpFile, const fs::path& destinati
     std::unique_ptr<chmFile, decltype(&chm_close)> file(directory ? chm_open(helpFile.c_str()) : nullptr,
                                                         &chm_close);
     if (!file) {
-        err << "hh: " << helpFile.string() << " is not a readable compiled help file\n";
+        err << "hh: " << OneLine(helpFile.string()) << " is not a readable compiled help file\n";
         return result;
     }
 
@@ -202,12 +224,15 @@ DecompileResult DecompileChm(const fs::path& helpFile, const fs::path& destinati
         std::error_code ec;
         fs::create_directories(destination, ec);
         if (ec) {
-            err << "hh: cannot create " << destination.string() << ": " << ec.message() << "\n";
+            err << "hh: cannot create " << OneLine(destination.string()) << ": " << ec.message()
+                << "\n";
+            result.destinationOk = false;
             return result;
         }
     } else if (presence != Presence::Folder) {
-        err << "hh: the destination " << destination.string()
+        err << "hh: the destination " << OneLine(destination.string())
             << " is not a folder (or is a link)\n";
+        result.destinationOk = false;
         return result;
     }
 
@@ -217,13 +242,14 @@ DecompileResult DecompileChm(const fs::path& helpFile, const fs::path& destinati
     // misses; it is only left to chmlib when no listing chunk was found.
     if (directory->listingChunks > 0) {
         for (const std::string& problem : directory->problems) {
-            err << "hh: " << helpFile.string() << ": " << problem << "\n";
-            ++session.result.failed;
+            err << "hh: " << OneLine(helpFile.string()) << ": " << OneLine(problem)
+                << "; what it lists is left out\n";
+            ++session.result.unreadable;
         }
         for (const DirectoryEntry& entry : directory->entries) OnListedObject(session, entry);
     } else if (!chm_enumerate(file.get(), CHM_ENUMERATE_ALL, &OnObject, &session)) {
-        err << "hh: the directory of " << helpFile.string() << " is damaged\n";
-        ++session.result.failed;
+        err << "hh: the directory of " << OneLine(helpFile.string()) << " is damaged\n";
+        ++session.result.unreadable;
     }
     return session.result;
 }

@@ -33,15 +33,26 @@ struct ClassifiedName {
 ClassifiedName ClassifyObjectName(std::string_view name);
 
 struct DecompileResult {
-    bool opened = false;  // false: not a readable help file (message written)
-    int written = 0;      // content objects written
-    int refused = 0;      // unsafe names and objects blocked by something in the way
-    int failed = 0;       // objects that could not be read or written
-    bool ok() const { return opened && refused == 0 && failed == 0; }
+    bool opened = false;        // false: not a readable help file (message written)
+    bool destinationOk = true;  // false: the destination cannot be made or is no folder
+    int written = 0;            // content objects written
+    int refused = 0;            // unsafe names and objects blocked by something in the way
+    int unreadable = 0;         // objects (or directory parts) that could not be read
+    int unwritable = 0;         // objects or folders that could not be written
+    bool ok() const {
+        return opened && destinationOk && refused == 0 && unreadable == 0 && unwritable == 0;
+    }
+    // The exit status of hh (ToolExitCodes.h): 4 when anything could not be
+    // written, else 1 when the file is no readable help file or anything of
+    // it was refused or unreadable, else 0.
+    int exitCode() const;
 };
 
 // Unpacks helpFile into destination (created when missing; refused when it is
-// a link or not a folder). Problems are reported on err, one line each.
+// a link or not a folder). Problems are reported on err, one line each
+// beginning with "hh: "; an object that cannot be read or is refused is
+// left out and the others are still written. Names beginning with a dot
+// (/images/.logo.gif) are content like any other.
 DecompileResult DecompileChm(const std::filesystem::path& helpFile,
                              const std::filesystem::path& destination, std::ostream& err);
 

@@ -10,6 +10,9 @@
 #include <string_view>
 #include <unordered_set>
 
+#include "FileDescriptor.h"
+#include "LittleEndian.h"
+
 namespace glimmer::chm {
 
 namespace {
@@ -33,15 +36,6 @@ constexpr std::size_t kListingHeaderSize = 20;
 // worth allocating for.
 constexpr std::uint32_t kLargestChunk = 1u << 20;
 
-std::uint32_t Le32(const unsigned char* p) {
-    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-}
-
-std::uint64_t Le64(const unsigned char* p) {
-    return static_cast<std::uint64_t>(Le32(p)) | static_cast<std::uint64_t>(Le32(p + 4)) << 32;
-}
-
 // The directory's variable-length numbers: seven bits a byte, most
 // significant first, the top bit set on every byte but the last.
 bool ReadNumber(const unsigned char* chunk, std::size_t end, std::size_t& pos,
@@ -60,7 +54,7 @@ bool ReadNumber(const unsigned char* chunk, std::size_t end, std::size_t& pos,
 // not fit in the chunk's used part.
 bool ReadListingChunk(const std::vector<unsigned char>& chunk, Directory& directory,
                       std::unordered_set<std::string>& seen) {
-    const std::uint32_t freeSpace = Le32(chunk.data() + 4);
+    const std::uint32_t freeSpace = ReadLe32(chunk.data() + 4);
     if (freeSpace > chunk.size() - kListingHeaderSize) return false;
     const std::size_t end = chunk.size() - freeSpace;
     std::size_t pos = kListingHeaderSize;
@@ -88,10 +82,10 @@ std::optional<Directory> ReadDirectory(std::uint64_t fileSize, const ReadBytes& 
     if (fileSize < kFileHeaderSize || !read(0, kFileHeaderSize, fileHeader)) return std::nullopt;
     if (std::string_view(reinterpret_cast<const char*>(fileHeader), 4) != "ITSF")
         return std::nullopt;
-    const std::uint32_t version = Le32(fileHeader + 4);
+    const std::uint32_t version = ReadLe32(fileHeader + 4);
     if (version != 2 && version != 3) return std::nullopt;
-    const std::uint64_t directoryOffset = Le64(fileHeader + kDirectoryOffsetAt);
-    const std::uint64_t directoryLength = Le64(fileHeader + kDirectoryLengthAt);
+    const std::uint64_t directoryOffset = ReadLe64(fileHeader + kDirectoryOffsetAt);
+    const std::uint64_t directoryLength = ReadLe64(fileHeader + kDirectoryLengthAt);
     if (directoryOffset > fileSize || fileSize - directoryOffset < kDirectoryHeaderNeeded)
         return std::nullopt;
     // The chunks must lie in the directory as the file header gives it, and
@@ -102,9 +96,9 @@ std::optional<Directory> ReadDirectory(std::uint64_t fileSize, const ReadBytes& 
     unsigned char header[kDirectoryHeaderNeeded];
     if (!read(directoryOffset, kDirectoryHeaderNeeded, header)) return std::nullopt;
     if (std::string_view(reinterpret_cast<const char*>(header), 4) != "ITSP") return std::nullopt;
-    const std::uint32_t headerLength = Le32(header + kHeaderLengthAt);
-    const std::uint32_t chunkSize = Le32(header + kChunkSizeAt);
-    const std::uint32_t chunkCount = Le32(header + kChunkCountAt);
+    const std::uint32_t headerLength = ReadLe32(header + kHeaderLengthAt);
+    const std::uint32_t chunkSize = ReadLe32(header + kChunkSizeAt);
+    const std::uint32_t chunkCount = ReadLe32(header + kChunkCountAt);
     if (headerLength < kDirectoryHeaderNeeded || headerLength > directoryEnd - directoryOffset)
         return std::nullopt;
     if (chunkSize < kListingHeaderSize || chunkSize > kLargestChunk) return std::nullopt;
@@ -132,8 +126,9 @@ std::optional<Directory> ReadDirectory(std::uint64_t fileSize, const ReadBytes& 
 }
 
 std::optional<Directory> ReadDirectory(const std::filesystem::path& helpFile) {
-    int fd = ::open(helpFile.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
+    const FileDescriptor file(::open(helpFile.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!file.valid()) return std::nullopt;
+    const int fd = file.get();
     struct stat st {};
     std::optional<Directory> directory;
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
@@ -150,7 +145,6 @@ std::optional<Directory> ReadDirectory(const std::filesystem::path& helpFile) {
                                       return true;
                                   });
     }
-    ::close(fd);
     return directory;
 }
 

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "LittleEndian.h"
+
 namespace glimmer::swf {
 
 namespace {
@@ -77,8 +79,8 @@ class RowSource {
     RowSource(std::span<const std::uint8_t> body, bool withAlpha) : withAlpha_(withAlpha) {
         if (body.size() < 7) throw SwfError("the bitmap tag is too short");
         format_ = body[2];
-        width_ = body[3] | (body[4] << 8);
-        height_ = body[5] | (body[6] << 8);
+        width_ = ReadLe16(body.data() + 3);
+        height_ = ReadLe16(body.data() + 5);
         std::size_t offset = 7;
         if (format_ == 3) {
             if (body.size() < 8) throw SwfError("the bitmap tag is too short");

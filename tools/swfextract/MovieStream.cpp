@@ -8,16 +8,13 @@
 #include <cstring>
 #include <vector>
 
+#include "LittleEndian.h"
+
 namespace glimmer::swf {
 
 namespace {
 
 constexpr std::size_t kInputBufferSize = 1 << 16;
-
-std::uint32_t ReadLe32(const std::uint8_t* p) {
-    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
 
 }  // namespace
 

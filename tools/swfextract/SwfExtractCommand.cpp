@@ -11,16 +11,19 @@
 
 #include "AtomicFile.h"
 #include "ByteStreams.h"
+#include "FileDescriptor.h"
 #include "SwfPictures.h"
+#include "ToolExitCodes.h"
 
 namespace glimmer::swf {
 
 namespace {
 
+using glimmer::tool::OneLine;
+
+// One line, like every message of the tools.
 constexpr const char* kUsage =
-    "usage: swfextract FILE\n"
-    "       swfextract -p ID FILE -o TARGET\n"
-    "       swfextract -j ID FILE -o TARGET\n";
+    "usage: swfextract FILE | swfextract -p ID FILE -o TARGET | swfextract -j ID FILE -o TARGET";
 
 class AtomicFileSink : public ByteSink {
   public:
@@ -31,20 +34,11 @@ class AtomicFileSink : public ByteSink {
     AtomicFile& file_;
 };
 
-class InputFile {
-  public:
-    explicit InputFile(const std::string& path) {
-        fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd_ < 0) throw SwfError("cannot open " + path + ": " + std::strerror(errno));
-    }
-    ~InputFile() { ::close(fd_); }
-    InputFile(const InputFile&) = delete;
-    InputFile& operator=(const InputFile&) = delete;
-    int fd() const { return fd_; }
-
-  private:
-    int fd_ = -1;
-};
+FileDescriptor OpenInput(const std::string& path) {
+    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!file.valid()) throw SwfError("cannot open " + path + ": " + std::strerror(errno));
+    return file;
+}
 
 std::optional<std::uint16_t> ParseId(const std::string& text) {
     unsigned value = 0;
@@ -99,31 +93,38 @@ std::optional<std::string> Parse(const std::vector<std::string>& args, Request& 
 int RunSwfExtract(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
     Request request;
     if (auto problem = Parse(arguments, request)) {
-        err << "swfextract: " << *problem << "\n" << kUsage;
-        return 2;
+        err << "swfextract: " << OneLine(*problem) << "; " << kUsage << "\n";
+        return glimmer::tool::kExitUsage;
     }
+    const std::string movieName = OneLine(request.movie);
     try {
-        InputFile input(request.movie);
-        DescriptorSource source(input.fd());
+        const FileDescriptor input = OpenInput(request.movie);
+        DescriptorSource source(input.get());
         if (!request.kind) {
-            std::string listing = FormatListing(ListPictures(source));
-            out << listing;
+            const PictureListing listing = ListCompletePictures(source);
+            out << FormatListing(listing.pictures);
             out.flush();
-            return 0;
+            if (listing.damage.empty()) return glimmer::tool::kExitDone;
+            err << "swfextract: " << movieName << ": " << OneLine(listing.damage)
+                << "; only the objects before it are listed\n";
+            return glimmer::tool::kExitDamagedInput;
         }
         AtomicFile target(request.target);
         AtomicFileSink sink(target);
         ExtractPicture(source, request.id, *request.kind, sink);
         target.commit();
-        return 0;
+        return glimmer::tool::kExitDone;
     } catch (const SwfError& e) {
-        err << "swfextract: " << request.movie << ": " << e.what() << "\n";
+        err << "swfextract: " << movieName << ": " << OneLine(e.what()) << "\n";
+        return glimmer::tool::kExitDamagedInput;
     } catch (const std::system_error& e) {
-        err << "swfextract: " << e.what() << "\n";
+        // Only the target throws these: it could not be created or written.
+        err << "swfextract: " << OneLine(e.what()) << "\n";
+        return glimmer::tool::kExitCannotWrite;
     } catch (const std::bad_alloc&) {
-        err << "swfextract: " << request.movie << ": not enough memory\n";
+        err << "swfextract: " << movieName << ": not enough memory\n";
+        return glimmer::tool::kExitDamagedInput;
     }
-    return 1;
 }
 
 }  // namespace glimmer::swf

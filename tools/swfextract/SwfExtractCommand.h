@@ -6,9 +6,16 @@
 //   swfextract -p ID FILE -o TARGET writes PNG object ID to TARGET
 //   swfextract -j ID FILE -o TARGET writes JPEG object ID to TARGET
 //
-// Exit status: 0 when the listing was printed or the object was written,
-// 1 when the movie or the object is unusable (message on err, no TARGET
-// written or replaced), 2 for a wrong command line.
+// Exit status as all our tools give it (ToolExitCodes.h):
+//   0 the listing was printed, or the object was written;
+//   1 damaged input: the file is no readable movie, or the object is missing,
+//     of the other kind, cut off or undecodable (no TARGET written or
+//     replaced). A movie that is damaged or cut off after some objects still
+//     gets the listing of the objects that lie whole before the damage;
+//   2 a wrong command line;
+//   4 TARGET could not be written.
+// Messages go to err, one line each, beginning with "swfextract: ". The
+// listing on out is exactly FormatListing's.
 
 #include <ostream>
 #include <string>

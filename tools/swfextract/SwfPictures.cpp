@@ -5,6 +5,8 @@
 #include <optional>
 #include <span>
 
+#include "LittleEndian.h"
+
 #include "JpegJoin.h"
 #include "LosslessPng.h"
 #include "MovieStream.h"
@@ -61,11 +63,6 @@ std::optional<PictureKind> KindOfTag(std::uint16_t code, std::span<const std::ui
     return KindOfImageData(head.subspan(offset));
 }
 
-std::uint32_t ReadLe32(const std::uint8_t* p) {
-    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
-
 // The image bytes of a JPEG-family body: behind the header fields, and for
 // JPEG3/4 up to the alpha data.
 std::span<const std::uint8_t> ImageData(std::uint16_t code, std::span<const std::uint8_t> body) {
@@ -100,21 +97,38 @@ std::string KindName(PictureKind kind) { return kind == PictureKind::Png ? "PNG"
 
 }  // namespace
 
-std::vector<PictureObject> ListPictures(ByteSource& file) {
+PictureListing ListCompletePictures(ByteSource& file) {
     MovieStream movie(file);
-    TagReader tags(movie);
-    std::vector<PictureObject> pictures;
-    TagHeader tag;
-    while (tags.next(tag)) {
-        if (!IsPictureTag(tag.code)) continue;
-        std::uint8_t head[16];
-        std::size_t n = tags.readBody(head, sizeof head);
-        if (n < 2) continue;  // no room for a character id: not an object
-        auto kind = KindOfTag(tag.code, std::span<const std::uint8_t>(head, n));
-        if (!kind) continue;
-        pictures.push_back({static_cast<std::uint16_t>(head[0] | (head[1] << 8)), tag.code, *kind});
+    PictureListing listing;
+    // An object counts once the reader has gone past the end of its body:
+    // then all of it is in the movie.
+    std::optional<PictureObject> pending;
+    try {
+        TagReader tags(movie);
+        TagHeader tag;
+        for (;;) {
+            tags.skipRestOfBody();
+            if (pending) listing.pictures.push_back(*pending);
+            pending.reset();
+            if (!tags.next(tag)) break;
+            if (!IsPictureTag(tag.code)) continue;
+            std::uint8_t head[16];
+            std::size_t n = tags.readBody(head, sizeof head);
+            if (n < 2) continue;  // no room for a character id: not an object
+            auto kind = KindOfTag(tag.code, std::span<const std::uint8_t>(head, n));
+            if (!kind) continue;
+            pending = PictureObject{ReadLe16(head), tag.code, *kind};
+        }
+    } catch (const SwfError& e) {
+        listing.damage = e.what();
     }
-    return pictures;
+    return listing;
+}
+
+std::vector<PictureObject> ListPictures(ByteSource& file) {
+    PictureListing listing = ListCompletePictures(file);
+    if (!listing.damage.empty()) throw SwfError(listing.damage);
+    return std::move(listing.pictures);
 }
 
 std::string FormatListing(const std::vector<PictureObject>& pictures) {
@@ -146,7 +160,7 @@ void ExtractPicture(ByteSource& file, std::uint16_t id, PictureKind kind, ByteSi
         if (!IsPictureTag(tag.code)) continue;
         std::uint8_t idBytes[2];
         if (tags.readBody(idBytes, 2) < 2) continue;
-        if ((idBytes[0] | (idBytes[1] << 8)) != id) continue;
+        if (ReadLe16(idBytes) != id) continue;
 
         std::vector<std::uint8_t> body(idBytes, idBytes + 2);
         std::vector<std::uint8_t> rest = tags.readRestOfBody();

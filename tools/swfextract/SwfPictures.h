@@ -25,6 +25,17 @@ struct PictureObject {
     PictureKind kind = PictureKind::Jpeg;
 };
 
+// The picture objects of a movie whose body may be damaged or cut off.
+struct PictureListing {
+    std::vector<PictureObject> pictures;  // the complete objects, in the order of the movie
+    std::string damage;                   // why the movie could not be read to its end, or empty
+};
+
+// Every picture object that lies whole in the movie, in its order; reading
+// stops where the movie is damaged or ends early, and says why in damage.
+// Throws SwfError when the file is no movie at all (its header).
+PictureListing ListCompletePictures(ByteSource& movie);
+
 // Every picture object in the order of the movie. Throws SwfError when the
 // movie cannot be read to its end.
 std::vector<PictureObject> ListPictures(ByteSource& movie);

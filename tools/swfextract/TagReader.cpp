@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "LittleEndian.h"
+
 namespace glimmer::swf {
 
 TagReader::TagReader(MovieStream& movie) : movie_(movie) {
@@ -14,22 +16,24 @@ TagReader::TagReader(MovieStream& movie) : movie_(movie) {
     movie_.skip(4);  // frame rate and frame count
 }
 
-bool TagReader::next(TagHeader& tag) {
+void TagReader::skipRestOfBody() {
     movie_.skip(bodyLeft_);
     bodyLeft_ = 0;
+}
+
+bool TagReader::next(TagHeader& tag) {
+    skipRestOfBody();
     std::uint8_t word[2];
     std::size_t got = movie_.read(word, 2);
     if (got == 0) return false;
     if (got == 1) movie_.readExact(word + 1, 1);
-    unsigned codeAndLength = word[0] | (word[1] << 8);
+    unsigned codeAndLength = ReadLe16(word);
     tag.code = static_cast<std::uint16_t>(codeAndLength >> 6);
     tag.length = codeAndLength & 0x3Fu;
     if (tag.length == 0x3F) {
         std::uint8_t len[4];
         movie_.readExact(len, 4);
-        tag.length =
-            static_cast<std::uint32_t>(len[0]) | (static_cast<std::uint32_t>(len[1]) << 8) |
-            (static_cast<std::uint32_t>(len[2]) << 16) | (static_cast<std::uint32_t>(len[3]) << 24);
+        tag.length = ReadLe32(len);
     }
     if (tag.code == 0) return false;
     bodyLeft_ = tag.length;

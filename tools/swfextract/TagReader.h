@@ -29,6 +29,10 @@ class TagReader {
     // Throws SwfError when the movie ends inside a tag.
     bool next(TagHeader& tag);
 
+    // Skips what is left of the current tag body; throws SwfError when the
+    // movie ends inside it. next() does this itself.
+    void skipRestOfBody();
+
     // Reads up to size bytes of the current tag body; fewer only at its end.
     std::size_t readBody(void* buffer, std::size_t size);
     // The rest of the current body. Grows as data arrives, so a tag that

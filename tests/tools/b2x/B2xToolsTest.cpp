@@ -1,5 +1,6 @@
 // doc2x and ppt2x as programs: real documents in, packages out, and clean
 // failures on damaged and hostile input.
+#include <gsf/gsf.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -67,9 +68,9 @@ class PublishedDocumentTest : public ::testing::TestWithParam<PublishedCase> {};
 
 TEST_P(PublishedDocumentTest, EveryStoredPictureOnceByteForByte) {
     const PublishedCase& c = GetParam();
-    TempFolder out;
+    TempDir out;
     const bool word = c.kind == "doc";
-    const fs::path package = out / (word ? "converted.docx" : "converted.pptx");
+    const fs::path package = out.path() / (word ? "converted.docx" : "converted.pptx");
     const RunResult r =
         (word ? doc2x : ppt2x)({dataPath(c.kind + "/" + c.file).string(), "-o", package.string()});
     ASSERT_EQ(r.exitCode, 0) << r.err;
@@ -90,7 +91,7 @@ TEST_P(PublishedDocumentTest, EveryStoredPictureOnceByteForByte) {
             want.sha256)
             << pictures[i].name;
     }
-    EXPECT_EQ(out.entries(), std::vector<std::string>{package.filename().string()})
+    EXPECT_EQ(ListFolder(out.path()), std::vector<std::string>{package.filename().string()})
         << "no temporary file left";
 }
 
@@ -121,8 +122,8 @@ class LibreOfficeSavedTest : public ::testing::TestWithParam<SavedCase> {};
 
 TEST_P(LibreOfficeSavedTest, PicturesComeOutAsTheyWentInEachOnce) {
     const SavedCase& c = GetParam();
-    TempFolder out;
-    const fs::path package = out / c.output;
+    TempDir out;
+    const fs::path package = out.path() / c.output;
     const bool word = c.input.starts_with("doc/");
     const RunResult r =
         (word ? doc2x : ppt2x)({dataPath(c.input).string(), "-o", package.string()});
@@ -168,8 +169,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return info.param.name; });
 
 TEST(Doc2x, DocumentWithoutPicturesGivesAPackageWithoutMedia) {
-    TempFolder out;
-    const fs::path package = out / "empty.docx";
+    TempDir out;
+    const fs::path package = out.path() / "empty.docx";
     const RunResult r = doc2x({dataPath("doc/lo-empty.doc").string(), "-o", package.string()});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const auto entries = readZip(package);
@@ -179,8 +180,8 @@ TEST(Doc2x, DocumentWithoutPicturesGivesAPackageWithoutMedia) {
 }
 
 TEST(Doc2x, ReplacesAnOlderOutputOfTheSameName) {
-    TempFolder out;
-    const fs::path package = out / "glimmerdoc_tmp.docx";
+    TempDir out;
+    const fs::path package = out.path() / "glimmerdoc_tmp.docx";
     writeFile(package, {'o', 'l', 'd'});
     const RunResult r = doc2x({dataPath("doc/vector_image.doc").string(), "-o", package.string()});
     ASSERT_EQ(r.exitCode, 0) << r.err;
@@ -263,12 +264,59 @@ Bytes encryptedPresentation() {
     return b;
 }
 
+// pictures.ppt with its WMF's compressed data made uninflatable (a zlib
+// header that is none) and its EMF's compression byte made unknown.
+Bytes damagedMetafiles() {
+    Bytes b = readFile(dataPath("ppt/pictures.ppt"));
+    // Record header, 16-byte id, then the metafile header whose last byte is the compression.
+    const std::size_t wmf = findOnce(b, {0x60, 0x21, 0x1B, 0xF0});
+    if (b[wmf + 8 + 16 + 32] != 0x00 || b[wmf + 8 + 16 + 34] != 0x78)
+        throw std::runtime_error("unexpected WMF");
+    b[wmf + 8 + 16 + 34] = 0x00;
+    b[wmf + 8 + 16 + 35] = 0x00;
+    const std::size_t emf = findOnce(b, {0x40, 0x3D, 0x1A, 0xF0});
+    b[emf + 8 + 16 + 32] = 0x07;
+    return b;
+}
+
+// A compound file holding an Office Open XML package protected by a password
+// (Office 2007 and later): "EncryptionInfo" and "EncryptedPackage" streams.
+Bytes encryptedOoxml(const fs::path& folder) {
+    const fs::path path = folder / "encrypted-ooxml.bin";
+    GError* error = nullptr;
+    GsfOutput* output = gsf_output_stdio_new(path.c_str(), &error);
+    if (!output) throw std::runtime_error("cannot create " + path.string());
+    GsfOutfile* outfile = gsf_outfile_msole_new(output);
+    for (const char* name : {"EncryptionInfo", "EncryptedPackage"}) {
+        GsfOutput* stream = gsf_outfile_new_child(outfile, name, FALSE);
+        const std::string bytes(600, 'x');
+        gsf_output_write(stream, bytes.size(), reinterpret_cast<const guint8*>(bytes.data()));
+        gsf_output_close(stream);
+        g_object_unref(stream);
+    }
+    gsf_output_close(GSF_OUTPUT(outfile));
+    g_object_unref(outfile);
+    gsf_output_close(output);
+    g_object_unref(output);
+    Bytes b = readFile(path);
+    fs::remove(path);
+    return b;
+}
+
+// Every line of a tool's stderr is one message starting with its name.
+void expectMessageLines(const std::string& err, const std::string& tool) {
+    for (const std::string& line : glimmer::test::Lines(err))
+        EXPECT_EQ(line.rfind(tool + ": ", 0), 0u) << line;
+    EXPECT_TRUE(err.empty() || err.back() == '\n') << err;
+}
+
 struct HostileCase {
     const char* name;
     bool word;
     std::function<Bytes()> make;
     int exitCode;
     std::string message;
+    std::size_t lines = 1;  // of stderr
 };
 
 void PrintTo(const HostileCase& c, std::ostream* os) { *os << c.name; }
@@ -277,56 +325,113 @@ class HostileInputTest : public ::testing::TestWithParam<HostileCase> {};
 
 TEST_P(HostileInputTest, ClearMessageNoOutputNoLeftovers) {
     const HostileCase& c = GetParam();
-    TempFolder folder;
-    const fs::path input = folder / (c.word ? "input.doc" : "input.ppt");
+    TempDir folder;
+    const fs::path input = folder.path() / (c.word ? "input.doc" : "input.ppt");
     writeFile(input, c.make());
     // An output of an earlier run must not pass for this document's conversion.
-    const fs::path output = folder / "glimmerdoc_tmp.docx";
+    const fs::path output = folder.path() / "glimmerdoc_tmp.docx";
     writeFile(output, {'o', 'l', 'd'});
     const RunResult r = (c.word ? doc2x : ppt2x)({input.string(), "-o", output.string()});
     EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
     EXPECT_NE(r.err.find(input.string()), std::string::npos) << "names the document: " << r.err;
-    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
-    EXPECT_EQ(folder.entries(), std::vector<std::string>{input.filename().string()});
+    EXPECT_EQ(static_cast<std::size_t>(std::count(r.err.begin(), r.err.end(), '\n')), c.lines)
+        << r.err;
+    expectMessageLines(r.err, c.word ? "doc2x" : "ppt2x");
+    EXPECT_EQ(ListFolder(folder.path()), std::vector<std::string>{input.filename().string()});
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Damaged, HostileInputTest,
     ::testing::Values(
-        HostileCase{"TextFileNamedDoc", true, textFile, 2, "not a compound file"},
-        HostileCase{"EmptyFile", false, [] { return Bytes{}; }, 2, "not a compound file"},
-        HostileCase{"TruncatedCompoundFile", true, truncatedCompoundFile, 2, "not a compound file"},
-        HostileCase{"BlipLengthPastPicturesStream", false, blipLengthPastStream, 5,
-                    "points past the end of Pictures"},
-        HostileCase{"FbseOutsideWordDocument", true, fbsePastWordDocument, 5,
-                    "outside the WordDocument stream"},
-        HostileCase{"EncryptedWordDocument", true, encryptedWordDocument, 4, "encrypted"},
-        HostileCase{"EncryptedPresentation", false, encryptedPresentation, 4, "encrypted"},
-        HostileCase{"Word95Document", true, word95Document, 3, "Word 6.0/95"},
+        HostileCase{"TextFileNamedDoc", true, textFile, 1, "not a compound file"},
+        HostileCase{"EmptyFile", false, [] { return Bytes{}; }, 1, "not a compound file"},
+        HostileCase{"TruncatedCompoundFile", true, truncatedCompoundFile, 1, "not a compound file"},
+        // The first picture is damaged and nothing behind it can be told: no picture, no package.
+        HostileCase{"BlipLengthPastPicturesStream", false, blipLengthPastStream, 1,
+                    "points past the end of Pictures", 2},
+        HostileCase{"EncryptedWordDocument", true, encryptedWordDocument, 3, "encrypted"},
+        HostileCase{"EncryptedPresentation", false, encryptedPresentation, 3, "encrypted"},
+        HostileCase{"EncryptedOoxmlToDoc2x", true,
+                    [] { return encryptedOoxml(fs::temp_directory_path()); }, 3, "encrypted"},
+        HostileCase{"EncryptedOoxmlToPpt2x", false,
+                    [] { return encryptedOoxml(fs::temp_directory_path()); }, 3, "encrypted"},
+        HostileCase{"Word95Document", true, word95Document, 1, "Word 6.0/95"},
         HostileCase{"PresentationGivenToDoc2x", true,
-                    [] { return readFile(dataPath("ppt/pictures.ppt")); }, 3,
+                    [] { return readFile(dataPath("ppt/pictures.ppt")); }, 1,
                     "not a Word document (it is a PowerPoint document)"},
         HostileCase{"WordDocumentGivenToPpt2x", false,
-                    [] { return readFile(dataPath("doc/vector_image.doc")); }, 3,
+                    [] { return readFile(dataPath("doc/vector_image.doc")); }, 1,
                     "not a PowerPoint document (it is a Word document)"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A damaged picture is left out with a warning line; the package holds the
+// others, and the exit status says the document was damaged.
+struct SalvageCase {
+    const char* name;
+    bool word;
+    std::function<Bytes()> make;
+    std::vector<std::string> pictures;  // the media entries written
+    std::vector<std::string> warnings;  // one line each, in this order
+};
+
+void PrintTo(const SalvageCase& c, std::ostream* os) { *os << c.name; }
+
+class SalvageTest : public ::testing::TestWithParam<SalvageCase> {};
+
+TEST_P(SalvageTest, WritesTheReadablePicturesAndExitsOne) {
+    const SalvageCase& c = GetParam();
+    TempDir folder;
+    const fs::path input = folder.path() / (c.word ? "input.doc" : "input.ppt");
+    writeFile(input, c.make());
+    const fs::path output = folder.path() / (c.word ? "out.docx" : "out.pptx");
+    const RunResult r = (c.word ? doc2x : ppt2x)({input.string(), "-o", output.string()});
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    expectMessageLines(r.err, c.word ? "doc2x" : "ppt2x");
+    const std::vector<std::string> lines = glimmer::test::Lines(r.err);
+    ASSERT_EQ(lines.size(), c.warnings.size()) << r.err;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        EXPECT_NE(lines[i].find(c.warnings[i]), std::string::npos) << lines[i];
+        EXPECT_NE(lines[i].find("left out"), std::string::npos) << lines[i];
+    }
+    ASSERT_TRUE(fs::exists(output)) << r.err;
+    std::vector<std::string> names;
+    for (const ZipEntry& e : media(readZip(output))) names.push_back(e.name);
+    EXPECT_EQ(names, c.pictures);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Damaged, SalvageTest,
+    ::testing::Values(
+        SalvageCase{"DamagedMetafilesInPresentation",
+                    false,
+                    damagedMetafiles,
+                    {"ppt/media/image1.jpeg", "ppt/media/image2.png", "ppt/media/image3.pict"},
+                    {"unknown metafile compression 7", "cannot be inflated"}},
+        SalvageCase{"FbseOutsideWordDocument",
+                    true,
+                    fbsePastWordDocument,
+                    {"word/media/image1.png", "word/media/image2.jpeg", "word/media/image3.jpeg"},
+                    {"outside the WordDocument stream"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(Doc2x, MissingDocumentAndUnwritableOutputFailClearly) {
-    TempFolder folder;
-    RunResult r = doc2x({(folder / "missing.doc").string(), "-o", (folder / "out.docx").string()});
-    EXPECT_EQ(r.exitCode, 2);
+    TempDir folder;
+    RunResult r = doc2x({(folder.path() / "missing.doc").string(), "-o", (folder.path() / "out.docx").string()});
+    EXPECT_EQ(r.exitCode, 1);
     EXPECT_NE(r.err.find("missing.doc"), std::string::npos) << r.err;
 
     r = doc2x({dataPath("doc/vector_image.doc").string(), "-o",
-               (folder / "no-such-folder" / "out.docx").string()});
-    EXPECT_EQ(r.exitCode, 6);
+               (folder.path() / "no-such-folder" / "out.docx").string()});
+    EXPECT_EQ(r.exitCode, 4);
     EXPECT_NE(r.err.find("cannot write"), std::string::npos) << r.err;
-    EXPECT_TRUE(folder.entries().empty());
+    EXPECT_TRUE(ListFolder(folder.path()).empty());
 
-    r = ppt2x({dataPath("ppt/pictures.ppt").string(), "-o", (folder / "out.odp").string()});
-    EXPECT_EQ(r.exitCode, 1);
+    r = ppt2x({dataPath("ppt/pictures.ppt").string(), "-o", (folder.path() / "out.odp").string()});
+    EXPECT_EQ(r.exitCode, 2);
     EXPECT_NE(r.err.find("usage: ppt2x"), std::string::npos) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    expectMessageLines(r.err, "ppt2x");
 }
 
 // ---- The packages open in an office suite ----
@@ -341,32 +446,32 @@ TEST(Packages, LibreOfficeOpensThem) {
         GTEST_SKIP()
             << "soffice is not installed; the check that LibreOffice opens the packages needs it";
 
-    TempFolder folder;
+    TempDir folder;
     ASSERT_EQ(
-        doc2x({dataPath("doc/lo-pictures.doc").string(), "-o", (folder / "word.docx").string()})
+        doc2x({dataPath("doc/lo-pictures.doc").string(), "-o", (folder.path() / "word.docx").string()})
             .exitCode,
         0);
     ASSERT_EQ(
-        ppt2x({dataPath("ppt/pictures.ppt").string(), "-o", (folder / "slides.pptx").string()})
+        ppt2x({dataPath("ppt/pictures.ppt").string(), "-o", (folder.path() / "slides.pptx").string()})
             .exitCode,
         0);
-    ASSERT_EQ(doc2x({dataPath("doc/lo-empty.doc").string(), "-o", (folder / "empty.docx").string()})
+    ASSERT_EQ(doc2x({dataPath("doc/lo-empty.doc").string(), "-o", (folder.path() / "empty.docx").string()})
                   .exitCode,
               0);
     // Its own profile, so that it neither meets another running instance nor the user's settings.
     const RunResult r = run(
-        "/usr/bin/env", {"soffice", "-env:UserInstallation=file://" + (folder / "profile").string(),
-                         "--headless", "--convert-to", "pdf", "--outdir", (folder / "pdf").string(),
-                         (folder / "word.docx").string(), (folder / "slides.pptx").string(),
-                         (folder / "empty.docx").string()});
+        "/usr/bin/env", {"soffice", "-env:UserInstallation=file://" + (folder.path() / "profile").string(),
+                         "--headless", "--convert-to", "pdf", "--outdir", (folder.path() / "pdf").string(),
+                         (folder.path() / "word.docx").string(), (folder.path() / "slides.pptx").string(),
+                         (folder.path() / "empty.docx").string()});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     for (const char* pdf : {"word.pdf", "slides.pdf", "empty.pdf"}) {
-        const fs::path p = folder / "pdf" / pdf;
+        const fs::path p = folder.path() / "pdf" / pdf;
         ASSERT_TRUE(fs::exists(p)) << pdf << " not written: " << r.err;
         EXPECT_EQ(readFile(p).size() > 0 ? readFile(p)[0] : 0, '%') << pdf;
     }
     // Five pictures on five pages of the presentation.
-    const auto slides = readFile(folder / "pdf" / "slides.pdf");
+    const auto slides = readFile(folder.path() / "pdf" / "slides.pdf");
     const std::string text(slides.begin(), slides.end());
     std::size_t pages = 0;
     for (std::size_t at = text.find("/Type/Page"); at != std::string::npos;

@@ -139,12 +139,30 @@ TEST(PicturesStream, KeepsEachPictureOnceInOrderAndStopsAtPadding) {
     EXPECT_EQ(found.blips()[2].dataLength, 31u);
 }
 
-TEST(PicturesStream, BlipLengthPastTheStreamIsDamaged) {
+TEST(PicturesStream, BlipLengthPastTheStreamIsLeftOutAndEndsTheWalk) {
     Bytes stream = bitmapBlip(0xF01E, 0x6E0, 0x02, Bytes(20, 0x89));
     append(stream, withLength(bitmapBlip(0xF01D, 0x46A, 0x01, Bytes(30, 0xD8)), 5000));
+    append(stream, bitmapBlip(0xF01E, 0x6E0, 0x03, Bytes(20, 0x8A)));
     MemorySource source("Pictures", stream);
     BlipCollection found;
-    EXPECT_THROW(walkPicturesStream(source, found), ConversionError);
+    walkPicturesStream(source, found);
+    ASSERT_EQ(found.blips().size(), 1u);
+    ASSERT_EQ(found.damage().size(), 1u);
+    EXPECT_NE(found.damage()[0].find("points past the end of Pictures"), std::string::npos)
+        << found.damage()[0];
+}
+
+TEST(PicturesStream, DamagedBlipIsLeftOutAndTheWalkGoesOn) {
+    Bytes stream = bitmapBlip(0xF01E, 0x6E0, 0x02, Bytes(20, 0x89));
+    // A JPEG type with a PNG instance: no picture record, but its length fits.
+    append(stream, bitmapBlip(0xF01D, 0x6E0, 0x01, Bytes(30, 0xD8)));
+    append(stream, bitmapBlip(0xF01E, 0x6E0, 0x03, Bytes(20, 0x8A)));
+    MemorySource source("Pictures", stream);
+    BlipCollection found;
+    walkPicturesStream(source, found);
+    EXPECT_EQ(found.blips().size(), 2u);
+    ASSERT_EQ(found.damage().size(), 1u);
+    EXPECT_NE(found.damage()[0].find("no picture record"), std::string::npos) << found.damage()[0];
 }
 
 }  // namespace

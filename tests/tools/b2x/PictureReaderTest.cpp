@@ -66,13 +66,13 @@ TEST(PictureReader, DeflatedWmfGetsAPlaceableHeaderFromTheRecordBoundsWhateverTh
     const BlipRef blip = readBlip(source, 0, source.size());
     const Bytes expectedHeader = wmfPlaceableHeader(blip.bounds, blip.sizeEmu);
     ASSERT_EQ(expectedHeader.size(), 22u);
-    EXPECT_EQ(le32(expectedHeader.data()), 0x9AC6CDD7u);
-    EXPECT_EQ(static_cast<std::int16_t>(le16(expectedHeader.data() + 6)), -1821);
-    EXPECT_EQ(static_cast<std::int16_t>(le16(expectedHeader.data() + 12)), -365);
-    EXPECT_EQ(le16(expectedHeader.data() + 14), 1000);  // units per inch
+    EXPECT_EQ(ReadLe32(expectedHeader.data()), 0x9AC6CDD7u);
+    EXPECT_EQ(static_cast<std::int16_t>(ReadLe16(expectedHeader.data() + 6)), -1821);
+    EXPECT_EQ(static_cast<std::int16_t>(ReadLe16(expectedHeader.data() + 12)), -365);
+    EXPECT_EQ(ReadLe16(expectedHeader.data() + 14), 1000);  // units per inch
     std::uint16_t checksum = 0;
-    for (int i = 0; i < 10; ++i) checksum ^= le16(expectedHeader.data() + 2 * i);
-    EXPECT_EQ(le16(expectedHeader.data() + 20), checksum);
+    for (int i = 0; i < 10; ++i) checksum ^= ReadLe16(expectedHeader.data() + 2 * i);
+    EXPECT_EQ(ReadLe16(expectedHeader.data() + 20), checksum);
 
     Bytes expected = expectedHeader;
     append(expected, wmf);
@@ -88,12 +88,12 @@ TEST(PictureReader, UnitBoundsGiveWayToTheWindowTheWmfSets) {
     MemorySource source("Pictures", metafileBlip(0xF01B, 0x216, 1, m, wmf));
     const Bytes out = readAll(readBlip(source, 0, source.size()), 4096);
     ASSERT_EQ(out.size(), 22 + wmf.size());
-    const std::int16_t left = static_cast<std::int16_t>(le16(out.data() + 6));
-    const std::int16_t top = static_cast<std::int16_t>(le16(out.data() + 8));
+    const std::int16_t left = static_cast<std::int16_t>(ReadLe16(out.data() + 6));
+    const std::int16_t top = static_cast<std::int16_t>(ReadLe16(out.data() + 8));
     EXPECT_EQ(left, -10);
     EXPECT_EQ(top, -20);
-    EXPECT_EQ(static_cast<std::int16_t>(le16(out.data() + 10)), -10 + 2564);
-    EXPECT_EQ(static_cast<std::int16_t>(le16(out.data() + 12)), -20 + 635);
+    EXPECT_EQ(static_cast<std::int16_t>(ReadLe16(out.data() + 10)), -10 + 2564);
+    EXPECT_EQ(static_cast<std::int16_t>(ReadLe16(out.data() + 12)), -20 + 635);
 }
 
 TEST(PictureReader, MetafilesThatNeedNoHeaderPassUnchanged) {
@@ -180,8 +180,8 @@ TEST_P(BitmapHeaderTest, PixelsStartAfterInfoHeaderMasksAndColourTable) {
     ASSERT_EQ(h.size(), 14u);
     EXPECT_EQ(h[0], 'B');
     EXPECT_EQ(h[1], 'M');
-    EXPECT_EQ(le32(h.data() + 2), 14 + dib.size());
-    EXPECT_EQ(le32(h.data() + 10), GetParam().offBits);
+    EXPECT_EQ(ReadLe32(h.data() + 2), 14 + dib.size());
+    EXPECT_EQ(ReadLe32(h.data() + 10), GetParam().offBits);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,37 +1,26 @@
 #pragma once
-// Helpers of the b2x tests: temporary folders, running the built tools,
-// reading the packages they write.
+// Helpers of the b2x tests: the fixtures' folder and reading the packages
+// the tools write.
 
 #include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "../../support/TestSupport.h"
+
 namespace b2x::test {
 
 std::filesystem::path dataPath(const std::string& relative);
 
-// A fresh folder under the system's temporary folder, removed at the end.
-class TempFolder {
-  public:
-    TempFolder();
-    ~TempFolder();
-    const std::filesystem::path& path() const { return path_; }
-    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
-    // Names of the entries in the folder, sorted.
-    std::vector<std::string> entries() const;
+// Temporary folders and running the built tools come from the shared test support.
+using glimmer::test::ListFolder;
+using glimmer::test::TempDir;
+using RunResult = glimmer::test::ProgramRun;
 
-  private:
-    std::filesystem::path path_;
-};
-
-struct RunResult {
-    int exitCode = -1;
-    std::string err;
-};
-
-// Runs a program with arguments (no shell), capturing its stderr.
-RunResult run(const std::string& program, const std::vector<std::string>& args);
+inline RunResult run(const std::string& program, const std::vector<std::string>& args) {
+    return glimmer::test::RunProgram(program, args);
+}
 inline RunResult doc2x(const std::vector<std::string>& args) { return run(B2X_DOC2X, args); }
 inline RunResult ppt2x(const std::vector<std::string>& args) { return run(B2X_PPT2X, args); }
 

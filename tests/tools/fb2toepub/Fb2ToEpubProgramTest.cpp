@@ -2,14 +2,10 @@
 // the EPUB it writes.
 
 #include "EpubInspector.h"
+#include "TestSupport.h"
 
 #include <SafeName.h>
 #include <gtest/gtest.h>
-
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -18,8 +14,6 @@
 #include <set>
 #include <string>
 #include <vector>
-
-extern char** environ;
 
 namespace fb2toepub::testing {
 namespace {
@@ -39,20 +33,18 @@ std::string Join(const std::vector<std::string>& lines) {
     return text;
 }
 
-struct RunResult {
-    int exitCode = -1;
-    std::string err;
-};
+using RunResult = glimmer::test::ProgramRun;
+
+// Every line of stderr is one message of the tool.
+void ExpectMessageLines(const std::string& err) {
+    for (const std::string& line : glimmer::test::Lines(err))
+        EXPECT_EQ(line.rfind("fb2toepub: ", 0), 0u) << line;
+    EXPECT_TRUE(err.empty() || err.back() == '\n') << err;
+}
 
 // Each test works in its own folder, with the fixture copied in.
 class Fb2ToEpubTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/fb2toepub-test-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override { fs::remove_all(dir_); }
 
     fs::path copyFixture(const std::string& name) {
         fs::copy_file(kData / name, dir_ / name);
@@ -60,35 +52,18 @@ protected:
     }
 
     RunResult run(const std::vector<std::string>& arguments) {
-        const fs::path errFile = dir_ / "stderr.txt";
-        std::vector<std::string> all{FB2TOEPUB_PROGRAM};
-        all.insert(all.end(), arguments.begin(), arguments.end());
-        std::vector<char*> argv;
-        for (std::string& argument : all) argv.push_back(argument.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0600);
-        pid_t pid = 0;
-        RunResult result;
-        if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
-            int status = 0;
-            waitpid(pid, &status, 0);
-            // A crash shows as a signal, never as an exit code.
-            result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        }
-        posix_spawn_file_actions_destroy(&actions);
-        result.err = ReadFile(errFile);
-        fs::remove(errFile);
+        RunResult result = glimmer::test::RunProgram(FB2TOEPUB_PROGRAM, arguments);
+        ExpectMessageLines(result.err);
         return result;
     }
 
     // Converts a fixture and checks the package; the contents for more checks.
-    EpubContents convert(const std::string& fixture, std::string* err = nullptr) {
+    // exitCode 1: a damaged book of which what could be read is written.
+    EpubContents convert(const std::string& fixture, std::string* err = nullptr,
+                         int exitCode = 0) {
         const fs::path out = dir_ / "out.epub";
         const RunResult result = run({copyFixture(fixture).string(), out.string()});
-        EXPECT_EQ(result.exitCode, 0) << result.err;
+        EXPECT_EQ(result.exitCode, exitCode) << result.err;
         if (err) *err = result.err;
         std::vector<std::string> problems;
         EpubContents contents = InspectEpub(out.string(), problems);
@@ -98,7 +73,8 @@ protected:
 
     std::string picture(const std::string& name) { return ReadFile(kData / "pictures" / name); }
 
-    fs::path dir_;
+    glimmer::test::TempDir temp_;
+    const fs::path dir_ = temp_.path();
 };
 
 const ManifestItem* ItemFor(const EpubContents& contents, const std::string& entry) {
@@ -177,11 +153,64 @@ TEST_F(Fb2ToEpubTest, HostileIdsStayInsideThePictureFolder) {
 
 TEST_F(Fb2ToEpubTest, LeavesOutAPictureThatIsNotBase64) {
     std::string err;
-    const EpubContents epub = convert("invalid-base64.fb2", &err);
-    EXPECT_NE(err.find("\"bad\" is not valid base64"), std::string::npos) << err;
+    const EpubContents epub = convert("invalid-base64.fb2", &err, 1);
+    EXPECT_EQ(glimmer::test::Lines(err).size(), 1u) << err;
+    EXPECT_NE(err.find("\"bad\" is not valid base64; left out"), std::string::npos) << err;
     EXPECT_NE(epub.find("OEBPS/images/good.png"), nullptr);
     EXPECT_EQ(epub.find("OEBPS/images/bad.jpg"), nullptr);
 }
+
+// The id comes from the book: a line break in it must not break the message.
+TEST_F(Fb2ToEpubTest, TheWarningOfAPictureWithATwoLineIdIsOneLine) {
+    std::string err;
+    const EpubContents epub = convert("bad-base64-two-line-id.fb2", &err, 1);
+    EXPECT_EQ(err,
+              "fb2toepub: " + (dir_ / "bad-base64-two-line-id.fb2").string() +
+                  ": picture \"first?second\" is not valid base64; left out\n");
+    EXPECT_NE(epub.find("OEBPS/images/good.gif"), nullptr);
+}
+
+struct DamagedCase {
+    const char* name;
+    const char* fixture;
+    std::vector<std::string> messages;  // one line each, in this order
+    std::vector<std::string> pictures;  // written
+};
+
+void PrintTo(const DamagedCase& c, std::ostream* out) { *out << c.name; }
+
+class DamagedBookTest : public Fb2ToEpubTest, public ::testing::WithParamInterface<DamagedCase> {};
+
+// A book damaged after some content: what came before is written, exit 1.
+TEST_P(DamagedBookTest, WritesWhatCameBeforeTheDamage) {
+    const DamagedCase& c = GetParam();
+    std::string err;
+    const EpubContents epub = convert(c.fixture, &err, 1);
+    const std::vector<std::string> lines = glimmer::test::Lines(err);
+    ASSERT_EQ(lines.size(), c.messages.size()) << err;
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        EXPECT_NE(lines[i].find(c.messages[i]), std::string::npos) << lines[i];
+    std::vector<std::string> pictures;
+    for (const EpubEntryInfo& entry : epub.entries)
+        if (entry.name.rfind("OEBPS/images/", 0) == 0) pictures.push_back(entry.name);
+    EXPECT_EQ(pictures, c.pictures);
+    const EpubEntryInfo* first = epub.find("OEBPS/chapter-1.xhtml");
+    ASSERT_NE(first, nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fb2ToEpub, DamagedBookTest,
+    ::testing::Values(
+        DamagedCase{"Truncated",
+                    "truncated.fb2",
+                    {"picture \"diagram\" is cut off; left out",
+                     "breaks off inside <binary>; what came before is written"},
+                    {"OEBPS/images/cover.jpg"}},
+        DamagedCase{"BadEncoding",
+                    "bad-encoding.fb2",
+                    {"bytes that are not in its declared encoding; what came before is written"},
+                    {}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Fb2ToEpubTest, NeverLoadsAnExternalDtd) {
     const EpubContents epub = convert("external-dtd.fb2");
@@ -225,8 +254,6 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         RefusedCase{"Missing", nullptr, "cannot open: No such file or directory"},
         RefusedCase{"TextFile", "not-xml.fb2", "not an XML document"},
-        RefusedCase{"Truncated", "truncated.fb2", "breaks off inside <binary>"},
-        RefusedCase{"BadEncoding", "bad-encoding.fb2", "bytes that are not in its declared encoding"},
         RefusedCase{"OtherXml", "not-fictionbook.fb2", "not a FictionBook (its root element is <html>)"},
         RefusedCase{"NoBody", "no-body.fb2", "malformed FictionBook, it has no <body>"},
         RefusedCase{"ExternalEntity", "external-entity.fb2", "declares the entity \"secret\""},
@@ -236,7 +263,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Fb2ToEpubTest, UnwritableOutputFailsCleanly) {
     const fs::path book = copyFixture("two-pictures.fb2");
     const RunResult result = run({book.string(), (dir_ / "no-such-folder" / "out.epub").string()});
-    EXPECT_EQ(result.exitCode, 2) << result.err;
+    EXPECT_EQ(result.exitCode, 4) << result.err;
     EXPECT_NE(result.err.find("no-such-folder/out.epub"), std::string::npos) << result.err;
     EXPECT_FALSE(fs::exists(dir_ / "no-such-folder"));
 }
@@ -245,8 +272,10 @@ TEST_F(Fb2ToEpubTest, WrongArgumentCountShowsUsage) {
     for (const std::vector<std::string>& arguments :
          {std::vector<std::string>{}, {"one.fb2"}, {"a.fb2", "b.epub", "c"}}) {
         const RunResult result = run(arguments);
-        EXPECT_EQ(result.exitCode, 3);
-        EXPECT_EQ(result.err.rfind("usage: fb2toepub BOOK.fb2 OUT.epub\n", 0), 0u) << result.err;
+        EXPECT_EQ(result.exitCode, 2);
+        EXPECT_EQ(result.err.rfind("fb2toepub: usage: fb2toepub BOOK.fb2 OUT.epub", 0), 0u)
+            << result.err;
+        EXPECT_EQ(glimmer::test::Lines(result.err).size(), 1u) << result.err;
     }
 }
 

@@ -323,6 +323,84 @@ TEST(Hh, TheBuiltProgramTakesTheEnginesCommandLine) {
     EXPECT_NE(bad.furtherText, "");
 }
 
+// Every line hh writes to stderr is one message starting with "hh: ".
+void ExpectMessageLines(const std::string& err) {
+    for (const std::string& line : Lines(err)) EXPECT_EQ(line.rfind("hh: ", 0), 0u) << line;
+    EXPECT_TRUE(err.empty() || err.back() == '\n') << err;
+}
+
+TEST(Hh, ObjectsWhoseNamesBeginWithADotAreWrittenLikeAnyOther) {
+    TempDir dir;
+    const fs::path dest = dir.path() / "out";
+    WriteFile(dir.path() / "help.chm", PatchedManual("/images/logo.gif", "/images/.ogo.gif"));
+    const ProgramRun r = RunProgram(HH_PATH, {"-decompile", dest.string(), dir / "help.chm"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(ReadFile(dest / "images/.ogo.gif"), ReadFile(kProject / "images/logo.gif"));
+    EXPECT_FALSE(fs::exists(dest / "images/logo.gif"));
+}
+
+// A help file cut off inside its content: each object that cannot be read is
+// left out with a line, the others are still written, and hh exits 1. Their
+// content is not compared: chmlib inflates the missing compressed blocks of
+// a cut file to zeros without a word (a known gap, see the tools' report).
+TEST(Hh, ACutOffHelpFileGivesWhatCanBeReadAndExitsOne) {
+    TempDir dir;
+    const std::string manual = ReadFile(kManual);
+    WriteFile(dir.path() / "cut.chm", manual.substr(0, manual.size() * 9 / 10));
+    const fs::path dest = dir.path() / "out";
+    const ProgramRun r = RunProgram(HH_PATH, {"-decompile", dest.string(), dir / "cut.chm"});
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    ExpectMessageLines(r.err);
+    int written = 0, leftOut = 0;
+    for (const std::string& name : kManualContent) {
+        const std::string line = "hh: cannot read /" + name + ": the help file is damaged; left out";
+        if (r.err.find(line) != std::string::npos) {
+            EXPECT_FALSE(fs::exists(dest / name)) << name;
+            ++leftOut;
+        } else {
+            EXPECT_TRUE(fs::is_regular_file(dest / name)) << name;
+            ++written;
+        }
+    }
+    EXPECT_GT(written, 0) << r.err;
+    EXPECT_GT(leftOut, 0) << r.err;
+    EXPECT_EQ(Lines(r.err).size(), static_cast<std::size_t>(leftOut)) << r.err;
+}
+
+// The exit status of every situation (ToolExitCodes.h), as the engine sees it.
+TEST(Hh, ExitStatusFollowsTheToolContract) {
+    TempDir dir;
+    WriteFile(dir.path() / "file", "a file where a folder should be");
+    WriteFile(dir.path() / "bad.chm", "nothing");
+    struct Case {
+        const char* name;
+        std::vector<std::string> arguments;
+        int exitCode;
+        const char* message;
+    };
+    for (const Case& c : {
+             Case{"Done", {"-decompile", dir / "ok", kManual.string()}, 0, nullptr},
+             Case{"Usage", {"-decompile", dir / "x"}, 2, "hh: usage: hh -decompile DEST FILE.chm"},
+             Case{"NotAHelpFile", {"-decompile", dir / "x", dir / "bad.chm"}, 1,
+                  "is not a readable compiled help file"},
+             Case{"MissingHelpFile", {"-decompile", dir / "x", dir / "missing.chm"}, 1,
+                  "cannot open"},
+             Case{"DestinationUnderAFile", {"-decompile", dir / "file/out", kManual.string()}, 4,
+                  "cannot create"},
+         }) {
+        const ProgramRun r = RunProgram(HH_PATH, c.arguments);
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.name << ": " << r.err;
+        ExpectMessageLines(r.err);
+        if (c.message) {
+            EXPECT_NE(r.err.find(c.message), std::string::npos) << c.name << ": " << r.err;
+            EXPECT_EQ(Lines(r.err).size(), 1u) << c.name << ": " << r.err;
+        } else {
+            EXPECT_EQ(r.err, "") << c.name;
+        }
+    }
+}
+
 TEST(Hh, EveryObjectOfAListingOfSeveralChunksComesOut) {
     const std::string chm = ReadFile(kListing);
     // The fixture shows the fault: its directory header names chunk 1 as the

@@ -407,7 +407,13 @@ TEST_F(SwfExtractTest, UnusableInputFailsWithAMessageAndWritesNothing) {
         ToolRun r = Extract(args);
         EXPECT_EQ(r.status, 1) << c.name;
         EXPECT_NE(r.err, "") << c.name;
-        EXPECT_EQ(r.out, "") << c.name << ": a failed listing prints nothing";
+        EXPECT_EQ(Lines(r.err).size(), 1u) << c.name << ": " << r.err;
+        EXPECT_EQ(r.err.rfind("swfextract: ", 0), 0u) << c.name << ": " << r.err;
+        // A movie damaged after some objects still lists those (see
+        // CutMovie below); an extraction prints nothing.
+        if (!c.options.empty()) {
+            EXPECT_EQ(r.out, "") << c.name;
+        }
         EXPECT_EQ(ReadFile(target), "kept") << c.name;
         EXPECT_EQ(ListFolder(dir.path()), (std::vector<std::string>{"bad.swf", "target"}))
             << c.name;
@@ -434,6 +440,8 @@ TEST_F(SwfExtractTest, WrongCommandLinesAreRefused) {
         ToolRun r = Extract(args);
         EXPECT_EQ(r.status, 2) << ::testing::PrintToString(args);
         EXPECT_NE(r.err.find("usage"), std::string::npos);
+        EXPECT_EQ(Lines(r.err).size(), 1u) << r.err;
+        EXPECT_EQ(r.err.rfind("swfextract: ", 0), 0u) << r.err;
     }
     EXPECT_FALSE(fs::exists(dir / "x"));
 }
@@ -471,4 +479,46 @@ TEST_F(SwfExtractTest, TheBuiltProgramAnswersTheEngine) {
     EXPECT_NE(bad.status, 0);
     EXPECT_NE(bad.furtherText, "");
     EXPECT_FALSE(fs::exists(dir / "clip-5.png"));
+}
+
+// A movie cut off inside its second picture, through the built program: the
+// listing names the complete first object and exits 1; that object is still
+// written (exit 0); asking for the cut one exits 1 and writes nothing.
+class CutMovie : public SwfExtractTest, public ::testing::WithParamInterface<char> {};
+
+TEST_P(CutMovie, ListsAndWritesTheCompleteObjectsAndRefusesTheCutOne) {
+    const std::string whole =
+        SwfMovieWriter().tag(21, DefineBitsJpeg2(1, jpeg)).tag(21, DefineBitsJpeg2(2, png)).finish(
+            GetParam());
+    // Stored: the End tag and the last 20 bytes of the PNG go. Compressed: the
+    // compressed data is cut as much, which loses at least the end of the PNG.
+    const std::string movie = WriteMovie("cut.swf", whole.substr(0, whole.size() - 22));
+
+    const ProgramRun listing = RunProgram(SWFEXTRACT_PATH, {movie});
+    EXPECT_EQ(listing.exitCode, 1) << listing.err;
+    EXPECT_EQ(listing.out, " [-j] 1 JPEGs: ID(s) 1\r\n");
+    ASSERT_EQ(Lines(listing.err).size(), 1u) << listing.err;
+    EXPECT_EQ(listing.err.rfind("swfextract: " + movie + ": ", 0), 0u) << listing.err;
+
+    const ProgramRun first = RunProgram(SWFEXTRACT_PATH, {"-j", "1", movie, "-o", dir / "1.jpg"});
+    EXPECT_EQ(first.exitCode, 0) << first.err;
+    EXPECT_EQ(first.err, "");
+    EXPECT_EQ(ReadFile(dir / "1.jpg"), jpeg);
+
+    const ProgramRun cut = RunProgram(SWFEXTRACT_PATH, {"-p", "2", movie, "-o", dir / "2.png"});
+    EXPECT_EQ(cut.exitCode, 1) << cut.err;
+    EXPECT_EQ(Lines(cut.err).size(), 1u) << cut.err;
+    EXPECT_EQ(ListFolder(dir.path()), (std::vector<std::string>{"1.jpg", "cut.swf"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Signatures, CutMovie, ::testing::Values('F', 'C', 'Z'),
+                         [](const auto& info) { return std::string(1, info.param); });
+
+TEST_F(SwfExtractTest, ATargetThatCannotBeWrittenExitsFour) {
+    const std::string movie = WriteMovie("m.swf", EveryPictureTag(jpeg, png, 'F'));
+    const ProgramRun r =
+        RunProgram(SWFEXTRACT_PATH, {"-p", "4", movie, "-o", dir / "no-such-folder/4.png"});
+    EXPECT_EQ(r.exitCode, 4) << r.err;
+    EXPECT_EQ(Lines(r.err).size(), 1u) << r.err;
+    EXPECT_EQ(r.err.rfind("swfextract: ", 0), 0u) << r.err;
 }

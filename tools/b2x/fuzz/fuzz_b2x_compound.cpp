@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (Tool tool : {Tool::Doc2x, Tool::Ppt2x}) {
         try {
             auto file = CompoundFile::openMemory(data, size);
-            readAllPictures(collectPictures(tool, *file));
+            readAllPictures(collectPictures(tool, *file).blips());
         } catch (const ConversionError&) {
         }
     }

@@ -27,8 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     if (size < 4) return 0;
-    std::size_t a = std::min<std::size_t>(le16(data), size - 4);
-    std::size_t b = std::min<std::size_t>(le16(data + 2), size - 4 - a);
+    std::size_t a = std::min<std::size_t>(ReadLe16(data), size - 4);
+    std::size_t b = std::min<std::size_t>(ReadLe16(data + 2), size - 4 - a);
     const std::uint8_t* p = data + 4;
     MemorySource wordDocument("WordDocument", p, a);
     MemorySource table("1Table", p + a, b);
