@@ -16,12 +16,13 @@ struct CliOptions {
     int jobs = 0;                    // 0 = number of cores
     bool json = false;
     bool quiet = false;
+    bool verbose = false;            // a line per picture after each log line
     bool listKinds = false;          // print the kinds of documents read, then exit
 };
 
 // Exit statuses.
-inline constexpr int kExitSuccess = 0;        // no document failed
-inline constexpr int kExitDocumentFailed = 1; // at least one document failed
+inline constexpr int kExitSuccess = 0;        // every document ok or without pictures
+inline constexpr int kExitDocumentFailed = 1; // a document ended otherwise, or a path named nothing
 inline constexpr int kExitUsage = 2;          // the command line was wrong
 inline constexpr int kExitInterrupted = 130;  // stopped by SIGINT or SIGTERM
 

@@ -1,16 +1,22 @@
 #include "CliRun.h"
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
-#include <set>
+#include <memory>
 #include <mutex>
+#include <optional>
 
 #include "AppFolder.h"
 #include "CliOptions.h"
+#include "DistinctBaseNames.h"
 #include "DocumentGathering.h"
 #include "ExtractionEngine.h"
 #include "JobRunner.h"
 #include "JsonReport.h"
 #include "KindListing.h"
+#include "OrderedLog.h"
+#include "PathHelpers.h"
 #include "ProgressBar.h"
 #include "RunSummary.h"
 #include "WorkFolder.h"
@@ -19,29 +25,54 @@ namespace glimmer::cli {
 
 namespace {
 
-// Prints the log lines in the order of the inputs while jobs finish in any order.
-class OrderedLog {
-public:
-    OrderedLog(std::ostream& out, const JobList& jobs, bool enabled) : out_(out), jobs_(jobs), enabled_(enabled) {}
-    void Finished(int index) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        done_.insert(index);
-        while (done_.count(next_)) {
-            const ExtractionJob& job = jobs_.at(next_);
-            if (enabled_) out_ << '[' << job.BaseName << "] " << job.ResultMessage << '\n' << std::flush;
-            done_.erase(next_);
-            ++next_;
+// The paths of the command line and of --files-from, in that order; nothing
+// when the list cannot be read (after a message on err).
+std::optional<std::vector<std::string>> CollectPaths(const CliOptions& options,
+                                                     const CliEnvironment& env) {
+    std::vector<std::string> paths = options.paths;
+    if (options.filesFrom.empty()) return paths;
+    std::vector<std::string> more;
+    if (options.filesFrom == "-") {
+        more = ReadPathList(env.in);
+    } else {
+        // An ifstream opens a folder without complaint and then reads nothing,
+        // which would look like an empty list.
+        if (FolderExists(options.filesFrom)) {
+            env.err
+                << "glimmerdoc-cli: the path list " << options.filesFrom
+                << " is a folder; --files-from reads a file of paths, one a line (name the folder "
+                   "itself as a PATH to search it)\n";
+            return std::nullopt;
         }
+        std::ifstream list(options.filesFrom);
+        if (!list) {
+            env.err << "glimmerdoc-cli: cannot read the path list " << options.filesFrom << '\n';
+            return std::nullopt;
+        }
+        more = ReadPathList(list);
     }
+    paths.insert(paths.end(), more.begin(), more.end());
+    return paths;
+}
 
-private:
-    std::ostream& out_;
-    const JobList& jobs_;
-    bool enabled_;
-    std::mutex mutex_;
-    std::set<int> done_;  // finished jobs not printed yet
-    int next_ = 1;
-};
+std::string AbsoluteFolder(const std::string& folder) {
+    std::error_code ec;
+    std::string absolute = std::filesystem::absolute(folder, ec).lexically_normal().string();
+    return ec ? folder : absolute;
+}
+
+// What standard error says about a document that did not end cleanly or has
+// notes: every note, the failure's detail, and the status when nothing else
+// says why the run will end with 1.
+std::string DocumentTroubleText(const ExtractionJob& job) {
+    std::string text;
+    const std::string prefix = "glimmerdoc-cli: " + job.DocumentPath + ": ";
+    for (const std::string& note : job.Notes) text += prefix + note + '\n';
+    if (job.HasError) text += prefix + job.ErrorDetail + '\n';
+    if (text.empty() && !IsCleanStatus(job.Status))
+        text += prefix + std::string(JobStatusName(job.Status)) + '\n';
+    return text;
+}
 
 }  // namespace
 
@@ -57,40 +88,25 @@ int RunCli(int argc, const char* const* argv, const CliEnvironment& env) {
         return kExitSuccess;
     }
 
-    std::vector<std::string> paths = options.paths;
-    if (!options.filesFrom.empty()) {
-        if (options.filesFrom == "-") {
-            auto more = ReadPathList(env.in);
-            paths.insert(paths.end(), more.begin(), more.end());
-        } else {
-            std::ifstream list(options.filesFrom);
-            if (!list) {
-                env.err << "glimmerdoc-cli: cannot read the path list " << options.filesFrom << '\n';
-                return kExitUsage;
-            }
-            auto more = ReadPathList(list);
-            paths.insert(paths.end(), more.begin(), more.end());
-        }
-    }
-    GatheredDocuments gathered = GatherDocuments(paths);
-    if (!gathered.missing.empty()) {
-        for (const std::string& path : gathered.missing)
-            env.err << "glimmerdoc-cli: no such file or folder: " << path << '\n';
-        return kExitUsage;
-    }
+    std::optional<std::vector<std::string>> paths = CollectPaths(options, env);
+    if (!paths) return kExitUsage;
+    GatheredDocuments gathered = GatherDocuments(*paths);
+    // A path that names nothing is reported and skipped; the others are
+    // still worth doing, and the exit status tells that something was amiss.
+    for (const std::string& path : gathered.missing)
+        env.err << "glimmerdoc-cli: no such file or folder: " << path << '\n';
     if (gathered.documents.empty()) {
-        env.err << "glimmerdoc-cli: no supported document found\n";
+        // Nothing at all can be done: that is the command line's fault.
+        if (gathered.missing.size() < paths->size() || paths->empty())
+            env.err << "glimmerdoc-cli: no supported document found\n";
         return kExitUsage;
     }
 
-    std::string outputFolder = options.outputFolder;
-    if (!outputFolder.empty()) {
-        std::error_code ec;
-        outputFolder = std::filesystem::absolute(outputFolder, ec).lexically_normal().string();
-        if (ec) outputFolder = options.outputFolder;
-    }
+    const std::string outputFolder =
+        options.outputFolder.empty() ? std::string() : AbsoluteFolder(options.outputFolder);
     JobList jobs = BuildBatchJobList(gathered.documents, outputFolder.empty() ? 0 : 1, outputFolder,
                                      options.folderPerDocument ? 1 : 0);
+    MakeBaseNamesDistinct(jobs);
 
     std::unique_ptr<PrivateWorkFolder> workFolder;
     try {
@@ -100,38 +116,37 @@ int RunCli(int argc, const char* const* argv, const CliEnvironment& env) {
         return kExitDocumentFailed;
     }
 
-    std::mutex errMutex;
+    const bool textOutput = !options.quiet && !options.json;
+    ProgressBar printer(env.out, env.err, jobs.Count(), env.errIsTerminal && !options.quiet,
+                        env.outIsTerminal);
+    OrderedLog log(printer, jobs, options.verbose);
+
     EngineOptions engineOptions;
     engineOptions.WorkFolder = workFolder->path();
     engineOptions.AppFolder = ApplicationFolder();
     engineOptions.PauseMilliseconds = 0;
     engineOptions.StopRequested = env.stopRequested;
     engineOptions.PasswordNotice = [&](const ExtractionJob& job, const std::string& message) {
-        std::lock_guard<std::mutex> lock(errMutex);
-        if (!options.quiet) env.err << "glimmerdoc-cli: " << job.BaseName << ": " << message << '\n';
+        if (!options.quiet)
+            printer.Print(ProgressBar::Stream::Err,
+                          "glimmerdoc-cli: " + job.DocumentPath + ": " + message + '\n');
     };
     ExtractionEngine engine(engineOptions);
 
-    bool textOutput = !options.quiet && !options.json;
-    ProgressBar progress(env.err, jobs.Count(), env.errIsTerminal && !options.quiet);
-    OrderedLog log(env.out, jobs, textOutput);
     RunCallbacks callbacks;
     callbacks.Parallel = options.jobs;
     callbacks.StopRequested = env.stopRequested;
     callbacks.JobFinished = [&](int index) {
         const ExtractionJob& job = jobs.at(index);
-        if ((job.HasError || !job.Notes.empty()) && !options.quiet) {
-            std::lock_guard<std::mutex> lock(errMutex);
-            progress.Finish();
-            const std::string& document = job.DocumentPath;
-            for (const std::string& note : job.Notes) env.err << "glimmerdoc-cli: " << document << ": " << note << '\n';
-            if (job.HasError) env.err << "glimmerdoc-cli: " << document << ": " << job.ErrorDetail << '\n';
-        }
-        log.Finished(index);
-        progress.Advance();
+        if (!options.quiet)
+            if (std::string trouble = DocumentTroubleText(job); !trouble.empty())
+                printer.Print(ProgressBar::Stream::Err, trouble);
+        printer.Advance();
+        if (textOutput) log.Finished(index);
     };
+    printer.Start();
     RunJobs(jobs, engine, callbacks);
-    progress.Finish();
+    printer.Finish();
 
     if (env.stopRequested && env.stopRequested->load()) {
         env.err << "glimmerdoc-cli: interrupted\n";
@@ -140,13 +155,16 @@ int RunCli(int argc, const char* const* argv, const CliEnvironment& env) {
 
     RunSummary summary = SummarizeRun(jobs, true);
     if (options.json) {
-        env.out << BuildJsonReport(jobs, summary)
+        env.out << BuildJsonReport(jobs, summary, gathered.missing)
                        .dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace)
                 << '\n';
     } else if (textOutput) {
         env.out << summary.Headline << '\n';
     }
-    return summary.ErrorCount > 0 ? kExitDocumentFailed : kExitSuccess;
+    const bool allClean =
+        std::all_of(jobs.jobs().begin(), jobs.jobs().end(),
+                    [](const ExtractionJob& job) { return IsCleanStatus(job.Status); });
+    return allClean && gathered.missing.empty() ? kExitSuccess : kExitDocumentFailed;
 }
 
 }  // namespace glimmer::cli

@@ -12,11 +12,12 @@ struct CliEnvironment {
     std::istream& in;   // for --files-from -
     std::ostream& out;  // log lines, headline, JSON
     std::ostream& err;  // messages, progress
-    bool errIsTerminal = false;
+    bool errIsTerminal = false;                        // the progress bar is drawn on err
     const std::atomic<bool>* stopRequested = nullptr;  // set by SIGINT/SIGTERM
+    bool outIsTerminal = false;                        // out shares the terminal with the bar
 };
 
-// Returns the exit status.
+// Returns the exit status (see CliOptions.h).
 int RunCli(int argc, const char* const* argv, const CliEnvironment& env);
 
 }  // namespace glimmer::cli

@@ -1,11 +1,11 @@
 #include "DocumentGathering.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <set>
 
 #include "DocumentKinds.h"
 #include "FolderLister.h"
-#include "ListEmu.h"
 #include "PathHelpers.h"
 
 namespace glimmer::cli {
@@ -25,10 +25,8 @@ GatheredDocuments GatherDocuments(const std::vector<std::string>& paths) {
         // lexically_normal keeps a trailing '/' of a folder; the lister adds its own.
         if (path.size() > 1 && path.back() == '/') path.pop_back();
         if (FolderExists(path)) {
-            ListEmu files;
-            RecursiveGetFolderContent(path, files, true, false, true);
-            for (std::int32_t i = 0; i < files.ListCount(); ++i)
-                if (PassesExtensionTest(files.List(i))) take(files.List(i));
+            for (const std::string& file : ListFolderContent(path, FolderListing{}))
+                if (KindForPath(file) != nullptr) take(file);
         } else if (FileExists(path)) {
             take(path);
         } else {
@@ -41,9 +39,10 @@ GatheredDocuments GatherDocuments(const std::vector<std::string>& paths) {
 std::vector<std::string> ReadPathList(std::istream& in) {
     std::vector<std::string> paths;
     std::string line;
+    auto isBlank = [](unsigned char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; };
     while (std::getline(in, line)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (!line.empty()) paths.push_back(line);
+        if (!std::all_of(line.begin(), line.end(), isBlank)) paths.push_back(line);
     }
     return paths;
 }

@@ -2,7 +2,6 @@
 // Turns the paths of the command line into the list of documents to process.
 
 #include <istream>
-#include <ostream>
 #include <string>
 #include <vector>
 
@@ -10,16 +9,19 @@ namespace glimmer::cli {
 
 struct GatheredDocuments {
     std::vector<std::string> documents;  // absolute paths, each once, in the order given
-    std::vector<std::string> missing;    // paths that named nothing
+    std::vector<std::string> missing;    // paths that named nothing, as given
 };
 
-// A named file is taken as it is; a named folder contributes every file below
-// it that passes the batch list's extension test (hidden files skipped, links
-// to folders not followed). Relative paths are made absolute, so that each
-// document's own folder is a real folder.
+// A named file is taken as it is, whatever its suffix (the engine says when
+// it cannot read it). A named folder contributes every file below it whose
+// suffix is exactly one of a document kind (KindForPath): hidden names are
+// skipped and links to folders not followed. Relative paths are made
+// absolute, so that each document's own folder is a real folder.
 GatheredDocuments GatherDocuments(const std::vector<std::string>& paths);
 
-// Reads one path a line; blank lines are skipped, a trailing CR is dropped.
+// Reads one path a line; a trailing CR is dropped, and lines that are empty
+// or only blanks are skipped. Other lines are kept as they are, blanks
+// included, since a file name may begin or end with one.
 std::vector<std::string> ReadPathList(std::istream& in);
 
 }  // namespace glimmer::cli

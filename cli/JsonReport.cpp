@@ -1,30 +1,76 @@
 #include "JsonReport.h"
 
+#include <map>
+#include <string_view>
+
+#include "JsonText.h"
+
 namespace glimmer::cli {
 
-nlohmann::ordered_json BuildJsonReport(const JobList& jobs, const RunSummary& summary) {
-    nlohmann::ordered_json documents = nlohmann::ordered_json::array();
-    for (int i = 1; i <= jobs.Count(); ++i) {
-        const ExtractionJob& job = jobs.at(i);
-        nlohmann::ordered_json doc;
-        doc["path"] = job.DocumentPath;
-        doc["base_name"] = job.BaseName;
-        doc["output_folder"] = job.OutputFolder.empty() ? std::string("/") : job.OutputFolder;
-        doc["image_count"] = job.ImageCount;
-        doc["error"] = job.HasError;
-        doc["message"] = job.ResultMessage;
-        if (job.HasError) doc["error_detail"] = job.ErrorDetail;
-        doc["password_protected"] = job.PasswordRequested;
-        doc["notes"] = job.Notes;
-        doc["files"] = job.WrittenFiles;
-        documents.push_back(std::move(doc));
+namespace {
+
+nlohmann::ordered_json PictureSourceJson(const PictureSource& source) {
+    nlohmann::ordered_json json = nlohmann::ordered_json::object();
+    if (!source.Entry.empty()) PutText(json, "entry", source.Entry);
+    if (source.ObjectId) json["object_id"] = *source.ObjectId;
+    if (source.StoreIndex) json["store_index"] = *source.StoreIndex;
+    return json;
+}
+
+nlohmann::ordered_json PicturesJson(const std::vector<WrittenPicture>& pictures) {
+    nlohmann::ordered_json json = nlohmann::ordered_json::array();
+    for (const WrittenPicture& picture : pictures) {
+        nlohmann::ordered_json item;
+        PutText(item, "path", picture.Path);
+        item["source"] = PictureSourceJson(picture.Source);
+        item["bytes"] = picture.Bytes;
+        item["media_type"] = picture.MediaType;
+        json.push_back(std::move(item));
     }
+    return json;
+}
+
+nlohmann::ordered_json DocumentJson(const ExtractionJob& job) {
+    nlohmann::ordered_json doc;
+    PutText(doc, "path", job.DocumentPath);
+    PutText(doc, "base_name", job.BaseName);
+    PutText(doc, "output_folder", job.OutputFolder.empty() ? std::string("/") : job.OutputFolder);
+    doc["status"] = JobStatusName(job.Status);
+    doc["image_count"] = job.ImageCount;
+    doc["error"] = job.HasError;
+    doc["message"] = job.ResultMessage;
+    if (job.HasError) PutText(doc, "error_detail", job.ErrorDetail);
+    doc["password_protected"] = job.PasswordRequested;
+    PutTextList(doc, "notes", job.Notes);
+    PutTextList(doc, "files", job.WrittenFiles);
+    doc["pictures"] = PicturesJson(job.Pictures);
+    return doc;
+}
+
+// Only the statuses that occur, in the order of JobStatus.
+nlohmann::ordered_json StatusCounts(const JobList& jobs) {
+    std::map<JobStatus, int> counts;
+    for (const ExtractionJob& job : jobs.jobs()) ++counts[job.Status];
+    nlohmann::ordered_json json = nlohmann::ordered_json::object();
+    for (const auto& [status, count] : counts) json[std::string(JobStatusName(status))] = count;
+    return json;
+}
+
+}  // namespace
+
+nlohmann::ordered_json BuildJsonReport(const JobList& jobs, const RunSummary& summary,
+                                       const std::vector<std::string>& missing) {
+    nlohmann::ordered_json documents = nlohmann::ordered_json::array();
+    for (const ExtractionJob& job : jobs.jobs()) documents.push_back(DocumentJson(job));
     nlohmann::ordered_json report;
+    report["schema"] = kJsonReportSchema;
     report["documents"] = std::move(documents);
+    PutTextList(report, "missing", missing);
     report["totals"] = {{"documents", jobs.Count()},
                         {"images", summary.ImageTotal},
                         {"documents_with_images", summary.DocumentsWithImages},
-                        {"errors", summary.ErrorCount}};
+                        {"errors", summary.ErrorCount},
+                        {"statuses", StatusCounts(jobs)}};
     report["headline"] = summary.Headline;
     return report;
 }

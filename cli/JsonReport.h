@@ -1,5 +1,7 @@
 #pragma once
-// The --json report: one object with every document, the totals and the headline.
+// The --json report: one object with the schema version, every document, the
+// paths that named nothing, the totals and the headline. Text fields that are
+// not valid UTF-8 get a "<key>_bytes" sibling (see JsonText.h).
 
 #include <nlohmann/json.hpp>
 #include <string>
@@ -10,6 +12,11 @@
 
 namespace glimmer::cli {
 
-nlohmann::ordered_json BuildJsonReport(const JobList& jobs, const RunSummary& summary);
+// Raised when a key changes its meaning or goes away; new keys keep it.
+inline constexpr int kJsonReportSchema = 1;
+
+// missing: the paths of the command line that named nothing, as given.
+nlohmann::ordered_json BuildJsonReport(const JobList& jobs, const RunSummary& summary,
+                                       const std::vector<std::string>& missing);
 
 }  // namespace glimmer::cli

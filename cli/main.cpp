@@ -21,6 +21,6 @@ int main(int argc, char** argv) {
     std::signal(SIGTERM, RequestStop);
     std::ios::sync_with_stdio(true);
     glimmer::cli::CliEnvironment env{std::cin, std::cout, std::cerr, ::isatty(STDERR_FILENO) == 1,
-                                     &g_stopRequested};
+                                     &g_stopRequested, ::isatty(STDOUT_FILENO) == 1};
     return glimmer::cli::RunCli(argc, argv, env);
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <fcntl.h>
 #include <nlohmann/json.hpp>
 #include <spawn.h>
@@ -8,6 +10,8 @@
 #include <unistd.h>
 
 #include "CliRun.h"
+#include "DistinctBaseNames.h"
+#include "ExtractionJob.h"
 #include "TestSupport.h"
 
 extern char** environ;
@@ -62,8 +66,13 @@ protected:
 };
 
 TEST_F(CliTest, ExtractsAFolderOfRealDocumentsWithLogLinesAndHeadline) {
+    // Files below a folder count only by their exact suffix: these are no
+    // documents (the last four letters of "weekly.wages" are those of .pages).
+    for (const char* decoy : {"images", "weekly.wages", "notes.txt", "report.docx.bak"})
+        glimmer::test::WriteFile(dir / ("in/" + std::string(decoy)), "not a document");
     Outcome r = RunProgram({"-o", dir / "out", dir / "in"});
     EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "") << "no progress bar and no message in a file";
     EXPECT_EQ(r.out,
               "[field-report.docx] 2 images extracted!\n"
               "[harbour-comic.cbz] 3 images extracted!\n"
@@ -84,6 +93,16 @@ TEST_F(CliTest, JsonReportAndFolderPerDocument) {
     EXPECT_EQ(report["documents"][0]["base_name"], "story.epub");
     EXPECT_EQ(report["documents"][0]["image_count"], 2);
     EXPECT_EQ(report["documents"][1]["files"][0], dir / "out/field-report/image1.jpeg");
+    EXPECT_EQ(report["schema"], 1);
+    EXPECT_EQ(report["documents"][0]["status"], "ok");
+    const auto& picture = report["documents"][1]["pictures"][0];
+    EXPECT_EQ(picture["path"], dir / "out/field-report/image1.jpeg");
+    EXPECT_EQ(picture["source"], nlohmann::json({{"entry", "word/media/image1.jpeg"}})) << "only the fields set";
+    EXPECT_EQ(picture["bytes"], fs::file_size(dir / "out/field-report/image1.jpeg"));
+    EXPECT_EQ(picture["media_type"], "image/jpeg");
+    EXPECT_FALSE(report["documents"][1].contains("path_bytes")) << "UTF-8 paths need no bytes";
+    EXPECT_EQ(report["totals"]["statuses"], nlohmann::json({{"ok", 2}}));
+    EXPECT_EQ(report["missing"], nlohmann::json::array());
     EXPECT_EQ(report["totals"]["images"], 4);
     EXPECT_EQ(report["headline"], "4 images extracted from 2 documents!");
     for (const auto& doc : report["documents"])
@@ -135,8 +154,9 @@ TEST_F(CliTest, OddNamesAndPathListsFromStandardInput) {
               (std::vector<std::string>{"-x\" -o \"$HOME é.docx-image1.jpeg", "-x\" -o \"$HOME é.docx-image2.png"}));
 
     Outcome listed = RunProgram({"--files-from", "-", "-o", dir / "listed"},
-                                odd + "\n\n" + (dir / "in/story.epub") + "\r\n");
+                                odd + "\n\n  \t\r\n" + (dir / "in/story.epub") + "\r\n \n");
     EXPECT_EQ(listed.status, 0) << listed.err;
+    EXPECT_EQ(listed.err, "") << "blank lines name no missing file";
     EXPECT_EQ(ListFolder(dir / "listed").size(), 4u);
 }
 
@@ -167,11 +187,17 @@ TEST_P(ToolRoutesCli, ExtractsEveryKindWithItsNames) {
                              "fb2/two-pictures.fb2", "doc/lo-empty.doc", "fb2/not-xml.fb2"})
         args.push_back(Data(name));
     Outcome r = RunProgram(args);
-    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_EQ(r.status, 1) << "the damaged FictionBook was not read in full: " << r.err;
     nlohmann::json report = nlohmann::json::parse(r.out);
     std::vector<std::int64_t> counts;
-    for (const auto& doc : report["documents"]) counts.push_back(doc["image_count"].get<std::int64_t>());
+    std::vector<std::string> statuses;
+    for (const auto& doc : report["documents"]) {
+        counts.push_back(doc["image_count"].get<std::int64_t>());
+        statuses.push_back(doc["status"].get<std::string>());
+    }
     EXPECT_EQ(counts, (std::vector<std::int64_t>{4, 1, 12, 4, 4, 4, 2, 0, 0}));
+    EXPECT_EQ(statuses, (std::vector<std::string>{"ok", "ok", "ok", "ok", "ok", "ok", "ok", "no-pictures", "damaged"}));
+    EXPECT_EQ(report["documents"][1]["pictures"][0]["source"], nlohmann::json({{"object_id", 1}}));
     EXPECT_EQ(report["documents"][7]["message"], "No images to extract...") << "a converter that writes nothing";
     EXPECT_EQ(report["documents"][8]["error"], false);
     // The damaged FictionBook gives no pictures, but the user learns why, on
@@ -202,5 +228,261 @@ TEST_P(ToolRoutesCli, ExtractsEveryKindWithItsNames) {
 
 INSTANTIATE_TEST_SUITE_P(FolderPerDocument, ToolRoutesCli, testing::Bool(),
                          [](const testing::TestParamInfo<bool>& info) { return info.param ? "On" : "Off"; });
+
+// The exit status tells whether every document was read in full.
+struct ExitCase {
+    const char* name;
+    std::vector<std::string> args;  // "@" stands for the fixture folder
+    int exitStatus;
+    std::string firstStatus;  // the first document's status in the report; "" when there is none
+    std::string message;      // a part of standard error; "" when it must be empty
+};
+void PrintTo(const ExitCase& c, std::ostream* os) { *os << c.name; }
+
+class CliExitStatus : public testing::TestWithParam<ExitCase> {
+protected:
+    void SetUp() override {
+        fs::copy_file(fs::path(GLIMMERDOC_SAMPLES) / "field-report.docx", dir / "ok.docx");
+        glimmer::test::WriteZip(dir / "empty.docx", {{"word/document.xml", "<w:document/>"}});
+        glimmer::test::WriteFile(dir / "damaged.docx", "a text file under a Word suffix");
+        glimmer::test::WriteFile(dir / "notes.txt", "named directly, so taken as it is");
+        fs::create_directories(dir / "a-folder");
+    }
+    std::string Expand(std::string text) const {
+        for (auto at = text.find('@'); at != std::string::npos; at = text.find('@', at + dir.str().size()))
+            text.replace(at, 1, dir.str());
+        return text;
+    }
+    std::vector<std::string> Arguments() const {
+        const std::vector<std::string>& given = GetParam().args;
+        std::vector<std::string> args = {"--json"};
+        if (std::find(given.begin(), given.end(), "-o") == given.end()) args.insert(args.end(), {"-o", dir / "out"});
+        for (const std::string& arg : given) args.push_back(Expand(arg));
+        return args;
+    }
+    TempDir dir;
+};
+
+TEST_P(CliExitStatus, TellsHowTheDocumentsEnded) {
+    const ExitCase& c = GetParam();
+    Outcome r = RunProgram(Arguments());
+    EXPECT_EQ(r.status, c.exitStatus) << r.err;
+    if (c.message.empty())
+        EXPECT_EQ(r.err, "");
+    else
+        EXPECT_NE(r.err.find(Expand(c.message)), std::string::npos) << r.err;
+    if (c.firstStatus.empty()) {
+        EXPECT_EQ(r.out, "") << "a usage error extracts nothing";
+        EXPECT_FALSE(fs::exists(dir / "out"));
+    } else {
+        nlohmann::json report = nlohmann::json::parse(r.out);
+        EXPECT_EQ(report["documents"][0]["status"], c.firstStatus);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CliExitStatus,
+    testing::Values(
+        ExitCase{"Ok", {"@/ok.docx"}, 0, "ok", ""},
+        ExitCase{"NoPictures", {"@/empty.docx"}, 0, "no-pictures", ""},
+        ExitCase{"DamagedNotAZip", {"@/damaged.docx", "@/ok.docx"}, 1, "damaged", "@/damaged.docx: not a readable ZIP"},
+        ExitCase{"UnsupportedNamedDirectly", {"@/notes.txt"}, 1, "unsupported", "@/notes.txt: "},
+        ExitCase{"MissingAmongSeveral", {"@/ok.docx", "@/gone.docx"}, 1, "ok",
+                 "glimmerdoc-cli: no such file or folder: @/gone.docx\n"},
+        ExitCase{"EveryPathMissing", {"@/gone.docx", "@/gone.odt"}, 2, "", "no such file or folder: @/gone.odt"},
+        ExitCase{"EmptyOutputFolder", {"-o", "", "@/ok.docx"}, 2, "", "the output folder (-o) is empty"},
+        ExitCase{"FilesFromAFolder", {"--files-from", "@/a-folder"}, 2, "", "is a folder"}),
+    [](const testing::TestParamInfo<ExitCase>& info) { return info.param.name; });
+
+// Documents of one name sent to one output folder: each keeps its own
+// pictures, under names decided by the input order alone.
+class SameNameCli : public testing::TestWithParam<std::tuple<int, bool>> {
+protected:
+    void SetUp() override {
+        for (const char* folder : {"a", "b", "c"}) {
+            fs::create_directories(dir / folder);
+            glimmer::test::WriteZip(dir / (std::string(folder) + "/report.docx"),
+                                    {{"word/media/image1.png", glimmer::test::PictureBytes(folder)}});
+        }
+    }
+    TempDir dir;
+};
+
+TEST_P(SameNameCli, NeverMixThePicturesOfTwoDocuments) {
+    const auto [jobs, folderPerDocument] = GetParam();
+    std::vector<std::string> args = {"-j", std::to_string(jobs), "-o", dir / "out"};
+    if (folderPerDocument) args.push_back("-f");
+    for (const char* folder : {"a", "b", "c"}) args.push_back(dir / (std::string(folder) + "/report.docx"));
+    Outcome r = RunProgram(args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out,
+              "[report.docx] 1 image extracted!\n"
+              "[report (2).docx] 1 image extracted!\n"
+              "[report (3).docx] 1 image extracted!\n"
+              "3 images extracted from 3 documents!\n");
+    const std::vector<std::pair<std::string, std::string>> expected =
+        folderPerDocument ? std::vector<std::pair<std::string, std::string>>{{"report/image1.png", "a"},
+                                                                             {"report (2)/image1.png", "b"},
+                                                                             {"report (3)/image1.png", "c"}}
+                          : std::vector<std::pair<std::string, std::string>>{{"report.docx-image1.png", "a"},
+                                                                             {"report (2).docx-image1.png", "b"},
+                                                                             {"report (3).docx-image1.png", "c"}};
+    std::vector<std::string> names;
+    for (const auto& [name, seed] : expected) {
+        names.push_back(name);
+        EXPECT_EQ(glimmer::test::ReadFile(dir / ("out/" + name)), glimmer::test::PictureBytes(seed)) << name;
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(ListFolder(dir / "out", true), names) << "nothing else written";
+
+    args.push_back("--json");
+    Outcome json = RunProgram(args);
+    nlohmann::json report = nlohmann::json::parse(json.out);
+    EXPECT_EQ(report["documents"][1]["path"], dir / "b/report.docx");
+    EXPECT_EQ(report["documents"][1]["base_name"], "report (2).docx") << "the report says which";
+}
+
+INSTANTIATE_TEST_SUITE_P(JobsAndFolders, SameNameCli, testing::Combine(testing::Values(1, 4), testing::Bool()),
+                         [](const testing::TestParamInfo<std::tuple<int, bool>>& info) {
+                             return "Jobs" + std::to_string(std::get<0>(info.param)) +
+                                    (std::get<1>(info.param) ? "FolderPerDocument" : "Prefixed");
+                         });
+
+// The rule behind those names, for the cases a run of real documents would
+// take long to set up.
+struct NamingCase {
+    const char* name;
+    bool toOneFolder;  // -o /out, or each document's own folder
+    bool folderPerDocument;
+    std::vector<std::string> documents;
+    std::vector<std::string> baseNames;
+};
+void PrintTo(const NamingCase& c, std::ostream* os) { *os << c.name; }
+
+class DistinctBaseNames : public testing::TestWithParam<NamingCase> {};
+
+TEST_P(DistinctBaseNames, GivesEachClaimOneOwner) {
+    const NamingCase& c = GetParam();
+    glimmer::JobList jobs =
+        glimmer::BuildBatchJobList(c.documents, c.toOneFolder ? 1 : 0, "/out", c.folderPerDocument ? 1 : 0);
+    glimmer::cli::MakeBaseNamesDistinct(jobs);
+    std::vector<std::string> baseNames;
+    for (const glimmer::ExtractionJob& job : jobs.jobs()) baseNames.push_back(job.BaseName);
+    EXPECT_EQ(baseNames, c.baseNames);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DistinctBaseNames,
+    testing::Values(
+        NamingCase{"ARealNameIsKeptAndSkipped", true, false,
+                   {"/a/report.docx", "/b/report.docx", "/c/report (2).docx"},
+                   {"report.docx", "report (3).docx", "report (2).docx"}},
+        NamingCase{"LetterCaseCounts", true, false, {"/a/Report.docx", "/b/report.docx"}, {"Report.docx", "report.docx"}},
+        NamingCase{"OwnFoldersNeedNoNewName", false, false, {"/a/report.docx", "/b/report.docx"},
+                   {"report.docx", "report.docx"}},
+        NamingCase{"PrefixesOfOtherSuffixesDiffer", true, false, {"/a/report.docx", "/b/report.odt"},
+                   {"report.docx", "report.odt"}},
+        NamingCase{"FoldersOfOneStemMeet", true, true, {"/a/report.docx", "/b/report.odt"},
+                   {"report.docx", "report (2).odt"}},
+        NamingCase{"FoldersOfOneStemMeetBesideThemselves", false, true, {"/a/report.docx", "/a/report.odt"},
+                   {"report.docx", "report (2).odt"}},
+        NamingCase{"NoSuffix", true, false, {"/a/images", "/b/images"}, {"images", "images (2)"}},
+        NamingCase{"OnlyALeadingDot", true, false, {"/a/.notes", "/b/.notes"}, {".notes", ".notes (2)"}},
+        // No folder name to give: the engine writes such pictures into the
+        // output folder itself, and the rule must not loop looking for one.
+        NamingCase{"NoFolderNameToGive", true, true, {"/a/.notes", "/b/.notes"}, {".notes", ".notes"}}),
+    [](const testing::TestParamInfo<NamingCase>& info) { return info.param.name; });
+
+// A name that is not UTF-8 stays findable through the report.
+TEST_F(CliTest, JsonReportGivesTheBytesOfNamesThatAreNotUtf8) {
+    const std::string odd = dir / "in/caf\xff.epub";
+    fs::rename(dir / "in/story.epub", odd);
+    Outcome r = RunProgram({"--json", "-o", dir / "out", odd, dir / "in/gone\xfe.docx"});
+    EXPECT_EQ(r.status, 1) << "a path named nothing";
+    nlohmann::json report = nlohmann::json::parse(r.out);
+    auto hex = [](const std::string& bytes) {
+        std::string text;
+        char pair[3];
+        for (unsigned char byte : bytes) {
+            std::snprintf(pair, sizeof pair, "%02x", byte);
+            text += pair;
+        }
+        return text;
+    };
+    auto unhex = [](const std::string& text) {
+        std::string bytes;
+        for (std::size_t i = 0; i + 1 < text.size(); i += 2)
+            bytes += static_cast<char>(std::stoi(text.substr(i, 2), nullptr, 16));
+        return bytes;
+    };
+    const auto& doc = report["documents"][0];
+    EXPECT_EQ(doc["path"], dir / "in/caf\xEF\xBF\xBD.epub") << "the invalid byte replaced, as before";
+    EXPECT_EQ(doc["path_bytes"], hex(odd));
+    EXPECT_EQ(doc["base_name_bytes"], "636166ff2e65707562");
+    EXPECT_FALSE(doc.contains("output_folder_bytes"));
+    ASSERT_EQ(doc["pictures"].size(), 2u);
+    for (const auto& picture : doc["pictures"])
+        EXPECT_TRUE(fs::exists(unhex(picture["path_bytes"].get<std::string>()))) << picture;
+    ASSERT_EQ(doc["files_bytes"].size(), 2u);
+    EXPECT_EQ(unhex(doc["files_bytes"][1].get<std::string>()), dir / "out/caf\xff.epub-image0002.png");
+    EXPECT_EQ(report["missing_bytes"], nlohmann::json::array({hex(dir / "in/gone\xfe.docx")}));
+}
+
+TEST_F(CliTest, VerboseListsEveryPictureWithItsSource) {
+    const std::string flash = std::string(GLIMMERDOC_TEST_DATA) + "/swf/DefineBitsLossless.swf";
+    Outcome r = RunProgram({"-v", "-o", dir / "out", dir / "in/field-report.docx", flash});
+    ASSERT_EQ(r.status, 0) << r.err;
+    auto size = [&](const std::string& name) { return std::to_string(fs::file_size(dir / ("out/" + name))); };
+    EXPECT_EQ(r.out, "[field-report.docx] 2 images extracted!\n"
+                     "  " + (dir / "out/field-report.docx-image1.jpeg") + " <- word/media/image1.jpeg (" +
+                         size("field-report.docx-image1.jpeg") + " bytes)\n"
+                     "  " + (dir / "out/field-report.docx-image2.png") + " <- word/media/image2.png (" +
+                         size("field-report.docx-image2.png") + " bytes)\n"
+                     "[DefineBitsLossless.swf] 1 image extracted!\n"
+                     "  " + (dir / "out/DefineBitsLossless.swf-1.png") + " <- object 1 (" +
+                         size("DefineBitsLossless.swf-1.png") + " bytes)\n"
+                     "3 images extracted from 2 documents!\n");
+}
+
+// The bar makes way for every line printed on its terminal and comes back
+// after it; a stream that is not the terminal never sees it.
+TEST_F(CliTest, ProgressBarMakesWayForEveryLine) {
+    glimmer::test::WriteFile(dir / "in/damaged.docx", "not a ZIP archive");
+    const std::string damaged = dir / "in/damaged.docx";
+    const std::string story = dir / "in/story.epub";
+    const std::string output = dir / "out";
+    const char* argv[] = {"glimmerdoc-cli", "-j", "1", "-o", output.c_str(), damaged.c_str(), story.c_str()};
+    constexpr int argc = 7;
+
+    // The same run without a terminal gives the lines themselves.
+    std::stringstream in, plainOut, plainErr;
+    ASSERT_EQ(glimmer::cli::RunCli(argc, argv, {in, plainOut, plainErr}), 1);
+    ASSERT_NE(plainErr.str(), "");
+    const std::vector<std::string> log = glimmer::test::Lines(plainOut.str());
+    ASSERT_EQ(log.size(), 3u) << plainOut.str();
+
+    auto bar = [](int done) {
+        return "\r[" + std::string(static_cast<std::size_t>(done * 15), '#') +
+               std::string(static_cast<std::size_t>(30 - done * 15), '.') + "] " + std::to_string(done) +
+               "/2 documents";
+    };
+    const std::string clear = "\r\033[K";
+
+    // Standard output and standard error on one terminal.
+    std::stringstream terminal;
+    glimmer::cli::CliEnvironment both{in, terminal, terminal, true, nullptr, true};
+    EXPECT_EQ(glimmer::cli::RunCli(argc, argv, both), 1);
+    EXPECT_EQ(terminal.str(), bar(0) + clear + plainErr.str() + bar(0) +          //
+                                  bar(1) + clear + log[0] + "\n" + bar(1) +       //
+                                  bar(2) + clear + log[1] + "\n" + bar(2) +       //
+                                  clear + log[2] + "\n");
+
+    // Standard output into a pipe: its lines need no room on the terminal.
+    std::stringstream piped, err;
+    glimmer::cli::CliEnvironment split{in, piped, err, true, nullptr, false};
+    EXPECT_EQ(glimmer::cli::RunCli(argc, argv, split), 1);
+    EXPECT_EQ(piped.str(), plainOut.str());
+    EXPECT_EQ(err.str(), bar(0) + clear + plainErr.str() + bar(0) + bar(1) + bar(2) + clear);
+}
 
 }  // namespace
