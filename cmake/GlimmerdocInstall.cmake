@@ -7,8 +7,9 @@
 #   <prefix>/bin/glimmerdoc[-cli]       relative links into the application folder; the
 #                                       programs resolve /proc/self/exe, so the tools are
 #                                       found through a link too
-#   <prefix>/share/...                  desktop entry, icon, AppStream metainfo, MIME
-#                                       package, manual pages
+#   <prefix>/share/...                  desktop entry (made at build time from the
+#                                       table of kinds), icon, AppStream metainfo,
+#                                       MIME package, manual pages
 #
 # The application folder is plain lib/, not the multiarch library folder: it holds
 # programs, and the same relative links must work under any prefix.
@@ -36,11 +37,29 @@ foreach(entry IN LISTS glimmerdoc_app_entries)
   endif()
 endforeach()
 
+# The desktop entry's MimeType line is made from the table of document kinds
+# by the built glimmerdoc-cli (--list-kinds), so that a new kind is offered in
+# "Open with" from its table row alone. It is made wherever the command-line
+# tool is built, also without the wizard, so that the tests check it in every
+# build; it is installed only with the wizard it starts.
+set(glimmerdoc_desktop_entry "${glimmerdoc_staging_dir}/glimmerdoc.desktop")
+if(TARGET glimmerdoc_cli)
+  add_custom_command(OUTPUT "${glimmerdoc_desktop_entry}"
+    COMMAND "${CMAKE_COMMAND}" -D "CLI=$<TARGET_FILE:glimmerdoc_cli>"
+      -D "TEMPLATE=${glimmerdoc_packaging_dir}/glimmerdoc.desktop.in"
+      -D "OUTPUT=${glimmerdoc_desktop_entry}"
+      -P "${glimmerdoc_packaging_dir}/generate-desktop-entry.cmake"
+    DEPENDS glimmerdoc_cli "${glimmerdoc_packaging_dir}/glimmerdoc.desktop.in"
+      "${glimmerdoc_packaging_dir}/generate-desktop-entry.cmake"
+    COMMENT "Making the desktop entry from glimmerdoc-cli --list-kinds"
+    VERBATIM)
+  add_custom_target(glimmerdoc_desktop_entry ALL DEPENDS "${glimmerdoc_desktop_entry}")
+endif()
+
 # Desktop integration. The entry and the metainfo serve the wizard; a build
 # without it installs the command-line tool alone.
 if(TARGET glimmerdoc)
-  install(FILES "${glimmerdoc_packaging_dir}/glimmerdoc.desktop"
-    DESTINATION "${CMAKE_INSTALL_DATADIR}/applications")
+  install(FILES "${glimmerdoc_desktop_entry}" DESTINATION "${CMAKE_INSTALL_DATADIR}/applications")
   install(FILES "${PROJECT_SOURCE_DIR}/wizard/pictures/glimmerdoc.svg"
     DESTINATION "${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps")
   install(FILES "${glimmerdoc_packaging_dir}/org.quillmark.Glimmerdoc.metainfo.xml"

@@ -1,7 +1,6 @@
 #include "DocumentKinds.h"
 
 #include <array>
-#include <set>
 
 #include "PathHelpers.h"
 
@@ -96,7 +95,7 @@ const DocumentKind kKinds[] = {
     {"FictionBook", kFictionBookSuffixes, kFictionBookTypes, RouteId::Conversion,
      ConverterId::Fb2ToEpub, "epub", "the embedded pictures, through our converter fb2/fb2toepub"},
     {"XPS, OXPS, DWFx", kXpsSuffixes, kXpsTypes, RouteId::Container, ConverterId::None, "",
-     "the same (the page resources)"},
+     "the same as Office Open XML (the page resources)"},
     {"Compiled HTML help", kHelpSuffixes, kHelpTypes, RouteId::Help, ConverterId::None, "",
      "the picture files of the help (jpg, jpeg, gif, png, wmf, emf, svg, bmp), unpacked by our "
      "chm/hh"},
@@ -126,6 +125,11 @@ bool OneOf(const std::string& value, const std::array<std::string_view, N>& tabl
 }
 
 }  // namespace
+
+const std::string_view kSupportedFormatsCaption =
+    "supported file formats: doc, ppt, pps, docx, pptx, dot, pot, docm, dotm, dotx, potm, potx, "
+    "pptm, ppsm, ppsx, xps, oxps, sldm, xlsm, xlsx, xltm, xltx, odt, odp, ods, ott, odg, ots, otp, "
+    "otg, pages, numbers, template, sxw, stw, dwfx, sxc, stc, sxi, sti, epub, fb2, chm, swf & cbz.";
 
 std::span<const DocumentKind> DocumentKindTable() { return kKinds; }
 
@@ -167,18 +171,6 @@ const std::string& SupportedDocumentsPattern() {
         return text;
     }();
     return pattern;
-}
-
-std::string SupportedMediaTypes() {
-    std::string text;
-    std::set<std::string_view> seen;
-    for (const DocumentKind& kind : kKinds)
-        for (std::string_view type : kind.mediaTypes)
-            if (seen.insert(type).second) {
-                text += type;
-                text += ';';
-            }
-    return text;
 }
 
 bool PassesExtensionTest(const std::string& path) {

@@ -43,8 +43,11 @@ const DocumentKind* KindForPath(std::string_view path);
 // open dialogs' pattern ("*.doc;*.dot;..."), both derived from the table.
 const std::string& SupportedExtensionList();
 const std::string& SupportedDocumentsPattern();
-// Every media type of the table, each once, ';'-terminated (desktop entry).
-std::string SupportedMediaTypes();
+
+// The wizard's caption under the document field, word for word as the window
+// has always shown it. Its suffixes are those of the table (a test keeps them
+// so); it lives here so that the test can reach it without Qt.
+extern const std::string_view kSupportedFormatsCaption;
 
 // The batch page's extension test: the last four characters of the
 // lower-cased path occur anywhere in the extension list, so ".DOCX", "ages"

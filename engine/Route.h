@@ -7,8 +7,8 @@
 // cannot be read or written is lost on its own (LosePicture) and the route
 // goes on with the next; a document it cannot read at all is a document
 // trouble (DocumentTrouble). It throws only for what ends the job on the
-// error path (the destination cannot be made). It checks StopRequested()
-// between pictures. It never writes outside the destination and the job's
+// error path (the destination cannot be made). It asks StopHere() before
+// each picture. It never writes outside the destination and the job's
 // work folder.
 
 #include "JobContext.h"

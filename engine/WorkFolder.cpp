@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <stdexcept>
 #include <system_error>
 #include <vector>
 
@@ -10,13 +11,20 @@
 
 namespace glimmer {
 
-std::string TemporaryFolder() {
+std::vector<std::string> TemporaryFolderCandidates() {
+    std::vector<std::string> candidates;
     for (const char* name : {"TEMP", "TMPDIR"}) {
         const char* value = std::getenv(name);
-        if (value && *value && FolderExists(value)) return value;
+        // Only an absolute folder: a relative or empty value would put the
+        // work folder wherever the process happens to be (the root, for a
+        // program started from a menu).
+        if (value && value[0] == '/' && FolderExists(value)) candidates.emplace_back(value);
     }
-    return "/tmp";
+    candidates.emplace_back("/tmp");
+    return candidates;
 }
+
+std::string TemporaryFolder() { return TemporaryFolderCandidates().front(); }
 
 std::string MakePrivateFolder(const std::string& parent, const std::string& prefix) {
     std::string pattern = parent;
@@ -32,6 +40,20 @@ std::string MakePrivateFolder(const std::string& parent, const std::string& pref
 
 PrivateWorkFolder::PrivateWorkFolder(const std::string& parent)
     : path_(MakePrivateFolder(parent, "glimmerdoc-")) {}
+
+PrivateWorkFolder::PrivateWorkFolder() {
+    std::string reasons;
+    for (const std::string& parent : TemporaryFolderCandidates()) {
+        try {
+            path_ = MakePrivateFolder(parent, "glimmerdoc-");
+            return;
+        } catch (const std::system_error& e) {
+            if (!reasons.empty()) reasons += "; ";
+            reasons += e.what();
+        }
+    }
+    throw std::runtime_error(reasons);
+}
 
 PrivateWorkFolder::~PrivateWorkFolder() {
     std::error_code ec;

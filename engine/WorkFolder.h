@@ -5,17 +5,24 @@
 // everything still in it, when the object goes away.
 
 #include <string>
+#include <vector>
 
 namespace glimmer {
 
-// TEMP as it stands when it names an existing folder, else TMPDIR (same
-// test), else /tmp.
+// Where temporary files may go, in order: TEMP as it stands when it names an
+// existing absolute folder, then TMPDIR (same test), then /tmp.
+std::vector<std::string> TemporaryFolderCandidates();
+// The first of them.
 std::string TemporaryFolder();
 
 class PrivateWorkFolder {
 public:
-    // Throws std::system_error when the folder cannot be made.
-    explicit PrivateWorkFolder(const std::string& parent = TemporaryFolder());
+    // Makes the folder in the first temporary folder that takes it (see
+    // TemporaryFolderCandidates); throws std::runtime_error with every
+    // reason when none does.
+    PrivateWorkFolder();
+    // Makes the folder in parent; throws std::system_error when it cannot.
+    explicit PrivateWorkFolder(const std::string& parent);
     ~PrivateWorkFolder();
     PrivateWorkFolder(const PrivateWorkFolder&) = delete;
     PrivateWorkFolder& operator=(const PrivateWorkFolder&) = delete;

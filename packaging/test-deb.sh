@@ -3,7 +3,8 @@
 # Builds the Debian package from a configured and built BUILD_DIR with cpack,
 # checks its control data (name, Depends found by dpkg-shlibdeps) and layout,
 # unpacks it into a scratch root and runs glimmerdoc-cli --version and
-# extractions from the unpacked files through the link usr/bin/glimmerdoc-cli.
+# extractions from the unpacked files through the link usr/bin/glimmerdoc-cli,
+# and checks the packaged desktop entry against that program's --list-kinds.
 # With --install (as root) it also installs the package into this machine with
 # apt, runs the installed program and its manual page, removes the package
 # again and checks that nothing of it is left.
@@ -70,6 +71,14 @@ extract() { # extract PROGRAM DOCUMENT EXPECTED_COUNT
     echo "$1 $name: $got pictures" >&2
   fi
 }
+# The desktop entry, made at build time, offers exactly the kinds the packaged
+# program reads.
+if [ -x "$build/app/glimmerdoc" ]; then
+  grep -q '\./usr/share/applications/glimmerdoc\.desktop$' "$work/contents" || fail "no desktop entry"
+  sh "$here/check-desktop-mime-types.sh" "$root/usr/share/applications/glimmerdoc.desktop" "$cli" ||
+    fail "the packaged desktop entry's MimeType is not that of glimmerdoc-cli --list-kinds"
+fi
+
 extract "$cli" "$source/samples/field-report.docx" 2
 # A legacy Word document goes through b2x/doc2x: the tools are found from the link.
 extract "$cli" "$source/tests/data/doc/testPictures.doc" 6

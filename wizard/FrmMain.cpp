@@ -75,42 +75,34 @@ FrmMain::FrmMain(WizardStart start, QWidget* parent)
     BuildFinishedPage();
 
     // Start-up. Every step stands on its own: one that fails leaves what it
-    // would have set as it was, and the next one runs.
-    try {
+    // would have set as it was, notes why, and the next one runs.
+    StartupStep(QStringLiteral("application folder"), [&] {
         appFolder_ = start.appFolder.isEmpty() ? QString::fromStdString(ApplicationFolder())
                                                : start.appFolder;
         if (!appFolder_.isEmpty()) QDir::setCurrent(appFolder_);
-    } catch (...) {
-    }
-    try {
+    });
+    StartupStep(QStringLiteral("settings store"), [&] {
         // Portable mode is decided here, before any setting is read.
         session_ = start.session ? std::move(start.session)
                                  : std::make_unique<settings::SettingsSession>(appFolder_);
-    } catch (...) {
-    }
+    });
     if (!session_) {
         session_ = std::make_unique<settings::SettingsSession>(
             settings::SettingsStore::platformStore(), false);
     }
     setWindowTitle(windowTitle() + QStringLiteral(" 4.01"));
-    try {
+    StartupStep(QStringLiteral("welcome page"), [&] {
         WizardPage_ = WizardPage::Welcome;
         ShowPage();
-    } catch (...) {
-    }
-    try {
-        SystemFolders_ = LookUpSystemFolders();
-        WorkFolder_ = std::make_unique<PrivateWorkFolder>(TemporaryFolder());
-    } catch (...) {
-    }
-    try {
-        setWindowIcon(PictureIcon(QStringLiteral("glimmerdoc")));
-    } catch (...) {
-    }
-    try {
-        settings::RestoreSettings(*this, *session_);
-    } catch (...) {
-    }
+    });
+    StartupStep(QStringLiteral("system folders"), [&] { SystemFolders_ = LookUpSystemFolders(); });
+    StartupStep(QStringLiteral("work folder"), [&] {
+        // TEMP and TMPDIR are passed over when no folder can be made in
+        // them, down to /tmp; without any, jobs that need one say so.
+        WorkFolder_ = std::make_unique<PrivateWorkFolder>();
+    });
+    StartupStep(QStringLiteral("window icon"), [&] { setWindowIcon(PictureIcon(QStringLiteral("glimmerdoc"))); });
+    StartupStep(QStringLiteral("restoring settings"), [&] { settings::RestoreSettings(*this, *session_); });
     // Folder listing needs no platform object on Linux.
     FileSystemAvailable_ = true;
     CreateHelpTips();
@@ -125,6 +117,22 @@ FrmMain::~FrmMain() {
         worker_ = nullptr;
     }
     for (CTooltip* tip : HelpTips_) delete tip;
+}
+
+void FrmMain::StartupStep(const QString& step, const std::function<void()>& action) {
+    QString why;
+    try {
+        action();
+        return;
+    } catch (const std::exception& e) {
+        why = QString::fromLocal8Bit(e.what());
+    } catch (...) {
+        why = QStringLiteral("unknown failure");
+    }
+    // Nothing is shown to the user here (the window still opens); the
+    // reason goes to standard error and stays for whoever asks.
+    startupProblems_.append(step + QStringLiteral(": ") + why);
+    qWarning("glimmerdoc: %s", qPrintable(startupProblems_.back()));
 }
 
 QString FrmMain::workFolder() const {
@@ -301,10 +309,7 @@ void FrmMain::CommandLineStart() {
 bool FrmMain::Unload() {
     if (unloaded_) return true;
     unloaded_ = true;
-    try {
-        settings::SaveSettings(*this, *session_);
-    } catch (...) {
-    }
+    StartupStep(QStringLiteral("saving settings"), [&] { settings::SaveSettings(*this, *session_); });
     for (CTooltip* tip : HelpTips_)
         if (tip) tip->Destroy();
     return true;

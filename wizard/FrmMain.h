@@ -12,6 +12,7 @@
 #include <QDialog>
 #include <QStringList>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -91,6 +92,8 @@ public:
     bool isRunning() const { return worker_ != nullptr; }
     const SystemFolders& systemFolders() const { return SystemFolders_; }
     QString workFolder() const;
+    // The start-up and shutdown steps that failed, "step: reason" each.
+    const QStringList& startupProblems() const { return startupProblems_; }
     WizardSeams& seams() { return seams_; }
     settings::SettingsSession& settingsSession() { return *session_; }
     const std::vector<CTooltip*>& helpTips() const { return HelpTips_; }
@@ -133,6 +136,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Runs one start-up or shutdown step; a failure is noted, not raised.
+    void StartupStep(const QString& step, const std::function<void()>& action);
+    QStringList startupProblems_;
+
     // Building the window.
     void BuildSkeleton();
     void BuildWelcomePage();

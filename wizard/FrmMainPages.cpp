@@ -17,6 +17,7 @@
 #include <system_error>
 
 #include "BatchFileList.h"
+#include "DocumentKinds.h"
 #include "FrmMain.h"
 #include "LinkLabel.h"
 #include "NativePaths.h"
@@ -140,13 +141,9 @@ void FrmMain::BuildInputPage() {
         picFrameInput_);
     grid->addWidget(cmdInput_, 1, 1);
 
-    QLabel* formats = MakeLabel(
-        QStringLiteral(
-            "supported file formats: doc, ppt, pps, docx, pptx, dot, pot, docm, dotm, dotx, potm, "
-            "potx, pptm, ppsm, ppsx, xps, oxps, sldm, xlsm, xlsx, xltm, xltx, odt, odp, ods, ott, "
-            "odg, ots, otp, otg, pages, numbers, template, sxw, stw, dwfx, sxc, stc, sxi, sti, epub, "
-            "fb2, chm, swf & cbz."),
-        picFrameInput_, QStringLiteral("Label33"));
+    const std::string_view caption = kSupportedFormatsCaption;
+    QLabel* formats = MakeLabel(QString::fromUtf8(caption.data(), qsizetype(caption.size())),
+                                picFrameInput_, QStringLiteral("Label33"));
     formats->setWordWrap(true);
     QPalette grey = formats->palette();
     grey.setColor(QPalette::WindowText, grey.color(QPalette::Disabled, QPalette::WindowText));

@@ -1,13 +1,14 @@
 #!/bin/sh
-# desktop-files-test.sh SOURCE_DIR
-# The desktop entry and the AppStream metainfo pass their validators; the entry
-# offers Glimmerdoc for every suffix the engine accepts (looked up in the MIME
-# database of this machine plus our own MIME package); the manual pages format
-# without warnings. Exits 77 (skipped) when desktop-file-validate is missing.
+# desktop-files-test.sh SOURCE_DIR DESKTOP_ENTRY GLIMMERDOC_CLI
+# The desktop entry made by the build (DESKTOP_ENTRY, from the table of kinds)
+# and the AppStream metainfo pass their validators; the entry's MimeType line is
+# exactly the media types of `glimmerdoc-cli --list-kinds`, and offers Glimmerdoc
+# for every suffix of the table (looked up in the MIME database of this machine
+# plus our own MIME package); the manual pages format without warnings. Exits 77
+# (skipped) when desktop-file-validate is missing.
 set -eu
-source=$1
+source=$1 entry=$2 cli=$3
 packaging=$source/packaging
-entry=$packaging/glimmerdoc.desktop
 failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 skip() { echo "skipped: $*"; }
@@ -16,9 +17,11 @@ if ! command -v desktop-file-validate >/dev/null 2>&1; then
   echo "desktop-file-validate (desktop-file-utils) is not installed" >&2
   exit 77
 fi
+[ -f "$entry" ] || { echo "FAIL: no desktop entry at $entry (build the target glimmerdoc_desktop_entry)" >&2; exit 1; }
 # It prints hints too; any output is something to fix.
 report=$(desktop-file-validate "$entry" 2>&1) || fail "desktop-file-validate: $report"
 [ -z "$report" ] || fail "desktop-file-validate: $report"
+sh "$packaging/check-desktop-mime-types.sh" "$entry" "$cli" || fail "the entry's MimeType is not that of --list-kinds"
 
 if command -v appstreamcli >/dev/null 2>&1; then
   report=$(appstreamcli validate --no-net "$packaging/org.quillmark.Glimmerdoc.metainfo.xml" 2>&1) ||
@@ -42,10 +45,9 @@ globs=/usr/share/mime/globs2
 if [ -f "$globs" ]; then
   work=$(mktemp -d)
   trap 'rm -rf "$work"' EXIT
-  # The engine's list of suffixes, from its source.
-  sed -n '/kSupportedExtensionList =/,/;/p' "$source/engine/DocumentKinds.cpp" |
-    grep -o '\.[a-z0-9]*' | sed 's/^\.//' | sort -u >"$work/suffixes"
-  [ -s "$work/suffixes" ] || fail "no suffixes read from engine/DocumentKinds.cpp"
+  # The suffixes of the table of kinds.
+  "$cli" --list-kinds | cut -f2 | tr ' ' '\n' | sed '/^$/d' | sort -u >"$work/suffixes"
+  [ -s "$work/suffixes" ] || fail "no suffixes read from $cli --list-kinds"
   # "type suffix" pairs: the system's globs and those of our MIME package.
   awk -F: '$3 ~ /^\*\.[A-Za-z0-9]+$/ { print $2, tolower(substr($3, 3)) }' "$globs" >"$work/pairs"
   sed -n 's/.*<mime-type type="\([^"]*\)".*/\1/p' "$packaging/glimmerdoc-mime.xml" >"$work/own-type"

@@ -5,7 +5,8 @@
 #   - documents of every route are extracted through the link bin/glimmerdoc-cli,
 #     so each converter must be found beside the resolved executable and must run
 #     from the installed copy (no path into the build folder);
-#   - the desktop entry, its icon and the manual pages are where they belong;
+#   - the desktop entry, its icon and the manual pages are where they belong,
+#     and the entry's MimeType is that of the installed glimmerdoc-cli --list-kinds;
 #   - the uninstall script leaves no file behind.
 set -eu
 build=$1 source=$2 scratch=$3
@@ -88,6 +89,9 @@ if [ -e "$build/app/glimmerdoc" ]; then
     [ -f "$share/icons/hicolor/scalable/apps/$icon.svg" ] || fail "no icon $icon.svg for the desktop entry"
     program=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$entry")
     [ -x "$prefix/bin/$program" ] || fail "the desktop entry runs $program, which is not in bin/"
+    # The installed entry offers exactly the kinds the installed program reads.
+    sh "$source/packaging/check-desktop-mime-types.sh" "$entry" "$prefix/bin/glimmerdoc-cli" ||
+      fail "the installed entry's MimeType is not that of the installed glimmerdoc-cli --list-kinds"
   else
     fail "$entry is not installed"
   fi

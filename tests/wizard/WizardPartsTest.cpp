@@ -31,6 +31,7 @@ private slots:
     void largeFontDecision();
     void systemFolders();
     void startUpAndShutdownSettings();
+    void unusableTemporaryFoldersFallBackToTmp();
     void portableModeFoundInAppFolder();
 };
 
@@ -174,6 +175,23 @@ void WizardPartsTest::systemFolders() {
     QVERIFY(folders.DocumentsFolder.endsWith(QLatin1Char('/')));
     QCOMPARE(folders.NetworkShortcutsFolder, QString());
     if (!saved.isNull()) qputenv("TEMP", saved);
+}
+
+void WizardPartsTest::unusableTemporaryFoldersFallBackToTmp() {
+    const QByteArray savedTemp = qgetenv("TEMP");
+    const QByteArray savedTmpdir = qgetenv("TMPDIR");
+    // /proc and /sys are folders in which no one, not even root, can make one.
+    for (const char* temp : {"/proc", "/no/such/folder", "relative/folder", ""}) {
+        qputenv("TEMP", temp);
+        qputenv("TMPDIR", "/sys");
+        WizardHarness h;
+        FrmMain* w = h.open();
+        QVERIFY2(w->workFolder().startsWith(QStringLiteral("/tmp/glimmerdoc-")), qPrintable(w->workFolder()));
+        QVERIFY(QFileInfo(w->workFolder()).isDir());
+        QCOMPARE(w->startupProblems(), QStringList());
+    }
+    if (savedTemp.isNull()) qunsetenv("TEMP"); else qputenv("TEMP", savedTemp);
+    if (savedTmpdir.isNull()) qunsetenv("TMPDIR"); else qputenv("TMPDIR", savedTmpdir);
 }
 
 void WizardPartsTest::startUpAndShutdownSettings() {
