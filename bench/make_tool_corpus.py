@@ -3,8 +3,12 @@
 - help.chm: a compiled help file with 300 pictures in subfolders (chmcmd);
 - movie.swf: a zlib-compressed Flash movie with 150 JPEG and 150 lossless
   picture objects;
-- legacy/: copies of the LibreOffice-saved Word and PowerPoint test documents.
-Usage: make_tool_corpus.py OUT_FOLDER REPO_FOLDER [LEGACY_COPIES]"""
+- legacy/: copies of the LibreOffice-saved Word and PowerPoint test documents;
+- many-pictures.ppt: a presentation whose Pictures stream holds 60,000 tiny
+  distinct PNG pictures, for the memory of ppt2x (its peak must not follow
+  the number of pictures).
+Usage: make_tool_corpus.py OUT_FOLDER REPO_FOLDER [LEGACY_COPIES]
+       make_tool_corpus.py --many-pictures OUT.ppt [COUNT]"""
 import os
 import random
 import shutil
@@ -74,7 +78,70 @@ def legacy(out, repo, copies):
             if not os.path.exists(target):
                 shutil.copyfile(source, target)
 
+def compound_file(path, streams):
+    """Writes a compound file (version 3, 512-byte sectors) holding the given
+    top-level streams. Every stream is padded to 4096 bytes at least, so that
+    all of them live in ordinary sectors and no mini stream is needed."""
+    SECTOR, END, FREE, FATSECT = 512, 0xFFFFFFFE, 0xFFFFFFFF, 0xFFFFFFFD
+    streams = [(name, data + bytes(max(0, 4096 - len(data)))) for name, data in streams]
+    fat, chunks, starts = [], [], []
+    for _, data in streams:
+        count = (len(data) + SECTOR - 1) // SECTOR
+        starts.append(len(fat))
+        fat += [len(fat) + i + 1 for i in range(count - 1)] + [END]
+        chunks.append(data + bytes(count * SECTOR - len(data)))
+    # Directory: the root, then the streams as a right-leaning chain in the
+    # order the format sorts names (shorter first, then by upper case).
+    order = sorted(range(len(streams)), key=lambda i: (len(streams[i][0]), streams[i][0].upper()))
+    def entry(name, kind, child, right, start, size):
+        encoded = (name + "\0").encode("utf-16-le")
+        return (encoded.ljust(64, b"\0") + struct.pack("<HBB", len(encoded), kind, 1) +
+                struct.pack("<III", FREE, right, child) + bytes(16 + 4 + 16) +
+                struct.pack("<III", start, size, 0))
+    directory = entry("Root Entry", 5, 1 if order else FREE, FREE, END, 0)
+    for rank, i in enumerate(order):
+        right = rank + 2 if rank + 1 < len(order) else FREE  # entry ids follow the rank
+        directory += entry(streams[i][0], 2, FREE, right, starts[i], len(streams[i][1]))
+    directory = directory.ljust(-(-len(directory) // SECTOR) * SECTOR, b"\0")
+    dir_start = len(fat)
+    dir_count = len(directory) // SECTOR
+    fat += [dir_start + i + 1 for i in range(dir_count - 1)] + [END]
+    fat_count = 1
+    while (len(fat) + fat_count) > fat_count * (SECTOR // 4):
+        fat_count += 1
+    if fat_count > 109:
+        raise SystemExit("too many sectors for a file without DIFAT sectors")
+    fat_start = len(fat)
+    fat += [FATSECT] * fat_count
+    fat += [FREE] * (fat_count * (SECTOR // 4) - len(fat))
+    difat = [fat_start + i for i in range(fat_count)] + [FREE] * (109 - fat_count)
+    header = (bytes.fromhex("D0CF11E0A1B11AE1") + bytes(16) +
+              struct.pack("<HHHHH", 0x3E, 3, 0xFFFE, 9, 6) + bytes(6) +
+              struct.pack("<IIIIIIIII", 0, fat_count, dir_start, 0, 4096, END, 0, END, 0) +
+              struct.pack("<109I", *difat))
+    with open(path, "wb") as f:
+        f.write(header)
+        for chunk in chunks:
+            f.write(chunk)
+        f.write(directory)
+        f.write(struct.pack(f"<{len(fat)}I", *fat))
+
+def many_pictures(path, count=60000):
+    """A presentation of count tiny PNG pictures, each with its own id."""
+    pictures = bytearray()
+    for i in range(count):
+        png = (b"\x89PNG\r\n\x1a\n" + struct.pack(">I", 13) + b"IHDR" +
+               struct.pack(">IIBBBBB", 1 + i % 97, 1 + i % 89, 8, 2, 0, 0, 0) + bytes(4))
+        uid = struct.pack("<IIII", i, 0x67C1DDC0, 0xB2F5, 0x5EED)
+        body = uid + b"\xff" + png
+        pictures += struct.pack("<HHI", 0x6E0 << 4, 0xF01E, len(body)) + body
+    compound_file(path, [("PowerPoint Document", b""), ("Current User", b""),
+                         ("Pictures", bytes(pictures))])
+
 def main():
+    if len(sys.argv) > 2 and sys.argv[1] == "--many-pictures":
+        many_pictures(sys.argv[2], int(sys.argv[3]) if len(sys.argv) > 3 else 60000)
+        return
     out, repo = sys.argv[1], sys.argv[2]
     copies = int(sys.argv[3]) if len(sys.argv) > 3 else 50
     os.makedirs(out, exist_ok=True)
@@ -84,6 +151,8 @@ def main():
     if not os.path.exists(os.path.join(out, "movie.swf")):
         movie(out, rng)
     legacy(out, repo, copies)
+    if not os.path.exists(os.path.join(out, "many-pictures.ppt")):
+        many_pictures(os.path.join(out, "many-pictures.ppt"))
 
 if __name__ == "__main__":
     main()

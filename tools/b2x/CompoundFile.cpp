@@ -95,7 +95,15 @@ CompoundFile::~CompoundFile() {
 ByteSource* CompoundFile::stream(const std::string& name) {
     auto known = streams_.find(name);
     if (known != streams_.end()) return known->second.get();
+    // The format compares names without regard to case, and some writers
+    // store "worddocument" or "pictures": an exact match first, then any.
     GsfInput* child = gsf_infile_child_by_name(infile_, name.c_str());
+    const int count = child ? 0 : gsf_infile_num_children(infile_);
+    for (int i = 0; i < count && !child; ++i) {
+        const char* candidate = gsf_infile_name_by_index(infile_, i);
+        if (candidate && g_ascii_strcasecmp(candidate, name.c_str()) == 0)
+            child = gsf_infile_child_by_index(infile_, i);
+    }
     if (!child) return nullptr;
     // A storage of that name is no stream.
     if (GSF_IS_INFILE(child) && gsf_infile_num_children(GSF_INFILE(child)) >= 0) {

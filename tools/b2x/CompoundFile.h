@@ -26,8 +26,8 @@ class CompoundFile {
     CompoundFile(const CompoundFile&) = delete;
     CompoundFile& operator=(const CompoundFile&) = delete;
 
-    // The top-level stream of that name, or nullptr when there is none. The
-    // source stays valid as long as this object.
+    // The top-level stream of that name, in any letter case, or nullptr when
+    // there is none. The source stays valid as long as this object.
     ByteSource* stream(const std::string& name);
 
   private:

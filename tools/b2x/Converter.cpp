@@ -111,16 +111,14 @@ int runConverter(Tool tool, const std::vector<std::string>& args, std::ostream& 
     };
     try {
         auto file = CompoundFile::open(line.input);
-        const BlipCollection found = collectPictures(tool, *file);
+        BlipCollection found = collectPictures(tool, *file);
         std::vector<std::string> leftOut = found.damage();
-        std::vector<BlipRef> pictures;
-        for (const BlipRef& blip : found.blips()) {
-            if (auto why = whyUnreadable(blip)) {
-                leftOut.push_back(*why);
-            } else {
-                pictures.push_back(blip);
-            }
-        }
+        std::vector<BlipRef> pictures = found.takeBlips();
+        std::erase_if(pictures, [&](const BlipRef& blip) {
+            auto why = whyUnreadable(blip);
+            if (why) leftOut.push_back(*why);
+            return why.has_value();
+        });
         for (const std::string& why : leftOut) say(why + "; left out");
         if (!leftOut.empty() && pictures.empty()) {
             say("damaged document: no picture could be read; nothing written");

@@ -64,7 +64,7 @@ const char* extensionOf(BlipKind kind) {
         case BlipKind::Wmf:
             return "wmf";
         case BlipKind::Pict:
-            return "pict";
+            return "pct";
         case BlipKind::Jpeg:
         case BlipKind::CmykJpeg:
             return "jpeg";
@@ -85,7 +85,7 @@ const char* contentTypeOf(BlipKind kind) {
         case BlipKind::Wmf:
             return "image/x-wmf";
         case BlipKind::Pict:
-            return "image/pict";
+            return "image/x-pict";
         case BlipKind::Jpeg:
         case BlipKind::CmykJpeg:
             return "image/jpeg";
@@ -155,7 +155,7 @@ BlipRef readBlip(ByteSource& stream, std::uint64_t offset, std::uint64_t limit) 
     return blip;
 }
 
-Fbse readFbse(ByteSource& stream, std::uint64_t offset, std::uint64_t limit) {
+Fbse readFbse(ByteSource& stream, std::uint64_t offset, std::uint64_t limit, EmbeddedBlip embedded) {
     limit = std::min(limit, stream.size());
     auto header = readRecordHeader(stream, offset);
     if (!header || offset + 8 > limit || header->type != record::Fbse)
@@ -175,13 +175,32 @@ Fbse readFbse(ByteSource& stream, std::uint64_t offset, std::uint64_t limit) {
     const std::uint64_t embeddedAt = offset + 8 + kFbseFixedSize + f.cbName;
     if (embeddedAt > end)
         damaged("blip store entry name points past its record (" + where(stream, offset) + ")");
-    if (end - embeddedAt >= 8) f.embedded = readBlip(stream, embeddedAt, end);
+    f.end = end;
+    if (end - embeddedAt >= 8) f.embeddedAt = embeddedAt;
+    if (f.embeddedAt && embedded == EmbeddedBlip::Read) f.embedded = readBlip(stream, embeddedAt, end);
     return f;
 }
 
 void BlipCollection::add(const BlipRef& blip) {
     if (seen_.emplace(blip.type, blip.uid, blip.recordLength).second) blips_.push_back(blip);
 }
+
+namespace {
+
+// True when the stream holds only zero bytes from offset to its end.
+bool onlyZerosFrom(ByteSource& stream, std::uint64_t offset) {
+    std::uint8_t buffer[4096];
+    while (offset < stream.size()) {
+        const std::size_t n =
+            static_cast<std::size_t>(std::min<std::uint64_t>(sizeof buffer, stream.size() - offset));
+        if (!stream.readAt(offset, buffer, n)) return false;
+        if (std::any_of(buffer, buffer + n, [](std::uint8_t b) { return b != 0; })) return false;
+        offset += n;
+    }
+    return true;
+}
+
+}  // namespace
 
 void walkPicturesStream(ByteSource& pictures, BlipCollection& out) {
     std::uint64_t offset = 0;
@@ -194,7 +213,13 @@ void walkPicturesStream(ByteSource& pictures, BlipCollection& out) {
             // Behind a record whose length leaves the stream no record can be told.
             if (!read && header->length > size - offset - 8) break;
         } else if (header->type < 0xF000 || header->length > size - offset - 8) {
-            // No OfficeArt record: the padding some writers leave after the last picture.
+            // No OfficeArt record. Zeros are the padding some writers leave
+            // after the last picture; anything else is a damaged stream whose
+            // pictures from here on cannot be found.
+            if (!onlyZerosFrom(pictures, offset))
+                out.leaveOut("damaged document: no picture record at " + where(pictures, offset) +
+                             "; the " + std::to_string(size - offset) +
+                             " bytes to the end of the stream cannot be read");
             break;
         }
         offset += 8 + static_cast<std::uint64_t>(header->length);

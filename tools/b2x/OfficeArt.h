@@ -86,15 +86,24 @@ struct Fbse {
     std::uint32_t cRef = 0;
     std::uint32_t foDelay = 0;
     std::uint8_t cbName = 0;
-    // The embedded BLIP record, if the FBSE record holds one after its name.
+    // Where an embedded BLIP record begins, if the FBSE record has room for
+    // one after its name, and where the FBSE record ends.
+    std::optional<std::uint64_t> embeddedAt;
+    std::uint64_t end = 0;
+    // The embedded BLIP record, when it was asked for and is there.
     std::optional<BlipRef> embedded;
 };
 
 constexpr std::uint32_t kNoDelayOffset = 0xFFFFFFFF;
 
+enum class EmbeddedBlip { Read, Skip };
+
 // Reads the FBSE record whose header is at offset, ending at or before
-// limit; an embedded BLIP is read as well. Throws Damaged as readBlip does.
-Fbse readFbse(ByteSource& stream, std::uint64_t offset, std::uint64_t limit);
+// limit; an embedded BLIP is read as well unless asked to skip it (so that
+// the entry's fields stay known when its picture is damaged). Throws Damaged
+// as readBlip does.
+Fbse readFbse(ByteSource& stream, std::uint64_t offset, std::uint64_t limit,
+              EmbeddedBlip embedded = EmbeddedBlip::Read);
 
 // Collects BLIPs so that each stored picture is kept once, in the order in
 // which it was first found. Two BLIPs are the same picture when their record
@@ -105,6 +114,12 @@ class BlipCollection {
   public:
     void add(const BlipRef& blip);
     const std::vector<BlipRef>& blips() const { return blips_; }
+    // Hands the pictures over and forgets what was seen, so that a large
+    // collection is not held twice while its package is written.
+    std::vector<BlipRef> takeBlips() {
+        std::set<std::tuple<std::uint16_t, BlipUid, std::uint32_t>>().swap(seen_);
+        return std::move(blips_);
+    }
 
     void leaveOut(const std::string& why) { damage_.push_back(why); }
     const std::vector<std::string>& damage() const { return damage_; }
@@ -122,10 +137,10 @@ template <typename Read>
 bool readOrLeaveOut(BlipCollection& out, Read&& read);
 
 // Walks a PowerPoint "Pictures" stream, a plain sequence of BLIP records.
-// Stops quietly at bytes that are no record header (the stream is often
-// padded with zeros). A BLIP that cannot be read is left out (recorded in
-// out's damage); the walk goes on behind it, or stops when its length points
-// past the stream.
+// Stops at bytes that are no record header: quietly when only zeros are left
+// (the stream is often padded with them), else recording the rest as damage.
+// A BLIP that cannot be read is left out (recorded in out's damage); the walk
+// goes on behind it, or stops when its length points past the stream.
 void walkPicturesStream(ByteSource& pictures, BlipCollection& out);
 
 template <typename Read>

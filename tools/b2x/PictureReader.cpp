@@ -15,7 +15,10 @@ namespace {
 
 constexpr std::size_t kChunk = 64 * 1024;
 constexpr std::uint32_t kWmfPlaceableKey = 0x9AC6CDD7;
-constexpr std::size_t kWmfLookahead = 4096;  // enough for a WMF's header and first records
+constexpr std::size_t kLookahead = 4096;  // a WMF's header and first records, a PICT's header
+// A PICT file on disk begins with 512 bytes that belong to no picture (left
+// to applications, empty as written); a BLIP stores the picture without them.
+constexpr std::size_t kPictFileHeaderSize = 512;
 constexpr std::int64_t kEmuPerInch = 914400;
 constexpr std::int64_t kEmuPerPixel = 9525;  // at 96 dpi
 constexpr std::int64_t kDefaultExtent = 2 * kEmuPerInch;
@@ -29,8 +32,32 @@ void put32(std::vector<std::uint8_t>& v, std::uint32_t x) {
     put16(v, static_cast<std::uint16_t>(x & 0xFFFF));
     put16(v, static_cast<std::uint16_t>(x >> 16));
 }
-std::int16_t clamp16(std::int64_t x) {
-    return static_cast<std::int16_t>(std::clamp<std::int64_t>(x, -32768, 32767));
+// A bound of the metafile header as the 16-bit coordinate a WMF has: its low
+// 16 bits, signed. Writers store negative coordinates zero-extended (-1 as
+// 65535) and the far edge as that number plus the width (1603 as 67139);
+// both come back as the coordinates they were, and genuinely negative
+// 32-bit bounds keep their value.
+std::int32_t wmfCoordinate(std::int32_t x) {
+    return static_cast<std::int16_t>(static_cast<std::uint16_t>(static_cast<std::uint32_t>(x) & 0xFFFF));
+}
+
+// The bounds as a frame of WMF coordinates, left above and before right and
+// bottom whichever order they were stored in.
+std::array<std::int32_t, 4> wmfFrame(const std::array<std::int32_t, 4>& bounds) {
+    std::array<std::int32_t, 4> f;
+    for (std::size_t i = 0; i < 4; ++i) f[i] = wmfCoordinate(bounds[i]);
+    if (f[0] > f[2]) std::swap(f[0], f[2]);
+    if (f[1] > f[3]) std::swap(f[1], f[3]);
+    return f;
+}
+
+// True when the PICT data has a version opcode where a PICT begins (after
+// its size and frame), at offset.
+bool pictVersionAt(const std::uint8_t* p, std::size_t n, std::size_t offset) {
+    if (n < offset + 4) return false;
+    const std::uint8_t* v = p + offset;
+    return (v[0] == 0x11 && v[1] == 0x01) ||
+           (v[0] == 0x00 && v[1] == 0x11 && v[2] == 0x02 && v[3] == 0xFF);
 }
 
 // The window origin and extent a WMF sets in its first records, as bounds.
@@ -97,17 +124,27 @@ std::vector<std::uint8_t> bitmapFileHeader(const std::uint8_t* dib, std::size_t 
 
 std::vector<std::uint8_t> wmfPlaceableHeader(const std::array<std::int32_t, 4>& bounds,
                                              const std::array<std::int32_t, 2>& sizeEmu) {
-    // Units per inch: the bounds' width against the picture's width in EMUs.
-    const std::int64_t width = static_cast<std::int64_t>(bounds[2]) - bounds[0];
+    std::array<std::int32_t, 4> frame = wmfFrame(bounds);
+    if (frame[2] == frame[0] || frame[3] == frame[1]) {
+        // No area: a frame of the picture's size at 1440 units per inch, the
+        // only frame viewers still draw something in.
+        auto units = [](std::int32_t emu) {
+            return static_cast<std::int32_t>(
+                std::clamp<std::int64_t>(std::int64_t{emu} * 1440 / kEmuPerInch, 1, 32767));
+        };
+        frame = {0, 0, units(sizeEmu[0]), units(sizeEmu[1])};
+    }
+    // Units per inch: the frame's width against the picture's width in EMUs.
+    const std::int64_t width = static_cast<std::int64_t>(frame[2]) - frame[0];
     std::int64_t inch = 1440;
-    if (width > 0 && sizeEmu[0] > 0) {
+    if (sizeEmu[0] > 0) {
         inch = (width * kEmuPerInch + sizeEmu[0] / 2) / sizeEmu[0];
         inch = std::clamp<std::int64_t>(inch, 1, 65535);
     }
     std::vector<std::uint8_t> h;
     put32(h, kWmfPlaceableKey);
     put16(h, 0);  // handle, always 0 in a file
-    for (std::int32_t b : bounds) put16(h, static_cast<std::uint16_t>(clamp16(b)));
+    for (std::int32_t b : frame) put16(h, static_cast<std::uint16_t>(static_cast<std::int16_t>(b)));
     put16(h, static_cast<std::uint16_t>(inch));
     put32(h, 0);
     std::uint16_t checksum = 0;
@@ -139,14 +176,14 @@ PictureReader::PictureReader(const BlipRef& blip) : blip_(blip) {
             damaged("cannot read a bitmap header");
         prefix_ = bitmapFileHeader(head, n, blip_.dataLength);
         prefixDecided_ = true;
-    } else if (blip_.kind == BlipKind::Wmf && !blip_.deflated) {
-        std::uint8_t head[kWmfLookahead] = {};
+    } else if ((blip_.kind == BlipKind::Wmf || blip_.kind == BlipKind::Pict) && !blip_.deflated) {
+        std::uint8_t head[kLookahead] = {};
         const std::size_t n =
             static_cast<std::size_t>(std::min<std::uint64_t>(sizeof head, blip_.dataLength));
         if (!blip_.stream->readAt(blip_.dataOffset, head, n)) damaged("cannot read a metafile");
-        prefix_ = wmfPlaceableHeaderFor(head, n);
+        prefix_ = metafilePrefixFor(head, n);
         prefixDecided_ = true;
-    } else if (!blip_.deflated || blip_.kind != BlipKind::Wmf) {
+    } else if (!blip_.deflated || (blip_.kind != BlipKind::Wmf && blip_.kind != BlipKind::Pict)) {
         prefixDecided_ = true;
     }
     if (blip_.deflated) {
@@ -163,15 +200,20 @@ PictureReader::~PictureReader() {
     if (zstream_) inflateEnd(zstream_.get());
 }
 
-std::vector<std::uint8_t> PictureReader::wmfPlaceableHeaderFor(const std::uint8_t* firstBytes,
-                                                               std::size_t n) const {
+std::vector<std::uint8_t> PictureReader::metafilePrefixFor(const std::uint8_t* firstBytes,
+                                                           std::size_t n) const {
+    if (blip_.kind == BlipKind::Pict) {
+        // Some writers store the file's 512 bytes too; they are not added twice.
+        if (!pictVersionAt(firstBytes, n, 10) && pictVersionAt(firstBytes, n, kPictFileHeaderSize + 10))
+            return {};
+        return std::vector<std::uint8_t>(kPictFileHeaderSize, 0);
+    }
     if (n >= 4 && ReadLe32(firstBytes) == kWmfPlaceableKey) return {};
-    std::array<std::int32_t, 4> bounds = blip_.bounds;
+    std::array<std::int32_t, 4> bounds = wmfFrame(blip_.bounds);
     std::array<std::int32_t, 2> size = blip_.sizeEmu;
     // Some writers store bounds of 0,0,1,1; the picture's own window is then
     // the only useful frame, and the picture size no longer maps onto it.
-    if (bounds[2] - static_cast<std::int64_t>(bounds[0]) <= 1 ||
-        bounds[3] - static_cast<std::int64_t>(bounds[1]) <= 1) {
+    if (bounds[2] - bounds[0] <= 1 || bounds[3] - bounds[1] <= 1) {
         if (auto window = wmfWindow(firstBytes, n)) {
             bounds = *window;
             size = {0, 0};
@@ -216,8 +258,8 @@ void PictureReader::fillInflated() {
 
 std::size_t PictureReader::read(std::uint8_t* out, std::size_t n) {
     if (!prefixDecided_) {
-        // A deflated WMF: its first bytes tell whether it has a placeable header already.
-        while (pending_.size() - pendingPos_ < kWmfLookahead && !inflateDone_) {
+        // A deflated WMF or PICT: its first bytes tell whether it has its file header already.
+        while (pending_.size() - pendingPos_ < kLookahead && !inflateDone_) {
             std::vector<std::uint8_t> keep(
                 pending_.begin() + static_cast<std::ptrdiff_t>(pendingPos_), pending_.end());
             fillInflated();
@@ -225,8 +267,7 @@ std::size_t PictureReader::read(std::uint8_t* out, std::size_t n) {
             pending_ = std::move(keep);
             pendingPos_ = 0;
         }
-        prefix_ =
-            wmfPlaceableHeaderFor(pending_.data() + pendingPos_, pending_.size() - pendingPos_);
+        prefix_ = metafilePrefixFor(pending_.data() + pendingPos_, pending_.size() - pendingPos_);
         prefixDecided_ = true;
     }
     std::size_t done = 0;

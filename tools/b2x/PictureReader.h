@@ -3,8 +3,9 @@
 //
 // JPEG, PNG and TIFF bytes are copied as stored; a DIB gets the 14-byte bitmap
 // file header put in front; a metafile is inflated when the record says it is
-// deflated, and a WMF without one gets the 22-byte placeable header built from
-// the record's bounds, so that picture programs open it. The stored bytes are
+// deflated, a WMF without one gets the 22-byte placeable header built from
+// the record's bounds, and a PICT the 512 empty bytes that begin a PICT file,
+// so that picture programs open them. The stored bytes are
 // read once, in order, in small pieces: a large picture is never held whole.
 
 #include <cstddef>
@@ -37,8 +38,9 @@ class PictureReader {
 
   private:
     void fillInflated();
-    std::vector<std::uint8_t> wmfPlaceableHeaderFor(const std::uint8_t* firstBytes,
-                                                    std::size_t n) const;
+    // What goes before a WMF (its placeable header) or a PICT (the 512
+    // empty bytes of a PICT file), given the picture's first bytes.
+    std::vector<std::uint8_t> metafilePrefixFor(const std::uint8_t* firstBytes, std::size_t n) const;
 
     BlipRef blip_;
     std::vector<std::uint8_t> prefix_;
@@ -66,6 +68,11 @@ std::vector<std::uint8_t> bitmapFileHeader(const std::uint8_t* dib, std::size_t 
                                            std::uint64_t dataLength);
 
 // The 22-byte placeable header of a WMF with these OfficeArt bounds and size.
+// Its frame always has left < right and top < bottom: each bound is read as
+// the signed 16-bit coordinate it holds (writers store -1 zero-extended as
+// 65535, and the far edge as that plus the width), swapped bounds are put in
+// order, and a frame without area becomes one of the picture's size at 1440
+// units per inch.
 std::vector<std::uint8_t> wmfPlaceableHeader(const std::array<std::int32_t, 4>& bounds,
                                              const std::array<std::int32_t, 2>& sizeEmu);
 

@@ -13,9 +13,14 @@ namespace b2x {
 namespace {
 
 constexpr std::uint16_t kWordIdent = 0xA5EC;
+// Word 6 and 95 begin their information block with this mark instead; some
+// of their files carry the Word 97 mark with a version below Word 97's.
+constexpr std::uint16_t kWord6Ident = 0xA5DC;
 // Word 97 writes 0x00C1; Word 6 and 95 files, whose information block has a
-// different layout and no drawing group, stay below 0x00C0.
+// different layout and no drawing group, stay below 0x00C0 (0x65 to 0x68).
 constexpr std::uint16_t kFirstWord97Fib = 0x00C0;
+constexpr const char* kWord6Message =
+    "a Word 6.0/95 document; only Word 97-2003 documents are read";
 
 // Positions in the fc/lcb pairs of the information block.
 constexpr std::size_t kPairPlcfBteChpx = 12;
@@ -100,17 +105,20 @@ std::size_t operandSize(std::uint16_t sprm) {
     }
 }
 
-// A picture character of the text: where its picture header lies in the
-// Data stream, and where the character lies in the WordDocument stream.
+// A character run that carries a picture location: where its picture header
+// lies in the Data stream, and which bytes of the WordDocument stream the run
+// covers.
 struct TextPicture {
     std::uint32_t location = 0;
     std::uint32_t fc = 0;
+    std::uint32_t fcEnd = 0;
 };
 
-// Picture characters of the text, from the character property pages, in page
-// and run order, each location once. Runs of form fields and OLE objects point
-// at other kinds of data and are left out.
-std::vector<TextPicture> pictureCharacters(ByteSource& wd, ByteSource& table, FcLcb plc) {
+// Character runs with a picture location, from the character property pages,
+// in page and run order. Runs of form fields and OLE objects point at other
+// kinds of data and are left out. Whether a run holds a picture character is
+// for the caller to tell (pictureCharacterIn).
+std::vector<TextPicture> runsWithPictureLocation(ByteSource& wd, ByteSource& table, FcLcb plc) {
     std::vector<TextPicture> found;
     if (plc.lcb == 0) return found;
     if (plc.lcb < 4 || (plc.lcb - 4) % 8 != 0)
@@ -118,7 +126,6 @@ std::vector<TextPicture> pictureCharacters(ByteSource& wd, ByteSource& table, Fc
     const auto bytes = readBytes(table, plc.fc, plc.lcb, "character property bin table");
     const std::size_t count = (plc.lcb - 4) / 8;
     const std::uint8_t* pns = bytes.data() + 4 * (count + 1);
-    std::set<std::uint32_t> seen;
     std::set<std::uint32_t> pagesSeen;
     for (std::size_t i = 0; i < count; ++i) {
         const std::uint32_t pn = ReadLe32(pns + 4 * i) & 0x3FFFFF;
@@ -150,8 +157,9 @@ std::vector<TextPicture> pictureCharacters(ByteSource& wd, ByteSource& table, Fc
                 if ((sprm == kSprmFData || sprm == kSprmFOle2) && g[k] != 0) otherData = true;
                 k += size;
             }
-            if (location && !otherData && seen.insert(*location).second)
-                found.push_back({*location, ReadLe32(page.data() + 4 * r)});
+            if (location && !otherData)
+                found.push_back({*location, ReadLe32(page.data() + 4 * r),
+                                 ReadLe32(page.data() + 4 * (r + 1))});
         }
     }
     return found;
@@ -206,6 +214,50 @@ std::optional<std::uint32_t> characterPosition(const std::vector<Piece>& pieces,
     return std::nullopt;
 }
 
+// The character that stands for an inline picture. Word leaves a picture
+// location in the properties of other characters too (a field's end mark,
+// the padding after a picture); only this character shows the picture.
+constexpr std::uint16_t kPictureCharacter = 0x01;
+
+// Where in the WordDocument stream the run's first picture character lies,
+// or nullopt when it has none. The run is read a small piece at a time, in
+// the encoding of each text piece it overlaps (a run may begin before the
+// text does). Without a piece table every byte of the run is looked at: the
+// character's first byte is 01 in both encodings.
+std::optional<std::uint32_t> pictureCharacterIn(ByteSource& wd, const std::vector<Piece>& pieces,
+                                                const TextPicture& run) {
+    const std::uint64_t runEnd = std::min<std::uint64_t>(run.fcEnd, wd.size());
+    auto scan = [&](std::uint64_t from, std::uint64_t to,
+                    std::uint64_t charSize) -> std::optional<std::uint32_t> {
+        std::uint8_t buffer[512];
+        for (std::uint64_t at = from; to - at >= charSize;) {
+            const std::size_t n = static_cast<std::size_t>(
+                std::min<std::uint64_t>(sizeof buffer, (to - at) / charSize * charSize));
+            if (!wd.readAt(at, buffer, n)) return std::nullopt;
+            for (std::size_t k = 0; k + charSize <= n; k += charSize) {
+                const std::uint16_t c = charSize == 2 ? ReadLe16(buffer + k) : buffer[k];
+                if (c == kPictureCharacter) return static_cast<std::uint32_t>(at + k);
+            }
+            at += n;
+        }
+        return std::nullopt;
+    };
+    if (pieces.empty()) return run.fc < runEnd ? scan(run.fc, runEnd, 1) : std::nullopt;
+    std::optional<std::uint32_t> first;
+    for (const Piece& p : pieces) {
+        const std::uint64_t pieceEnd =
+            p.fc + static_cast<std::uint64_t>(p.cpEnd - p.cpStart) * p.charSize;
+        // Characters start at the piece's first byte and every charSize bytes after it.
+        std::uint64_t from = std::max<std::uint64_t>(run.fc, p.fc);
+        from += (from - p.fc) % p.charSize;
+        const std::uint64_t to = std::min(runEnd, pieceEnd);
+        if (from >= to) continue;
+        if (auto found = scan(from, to, p.charSize); found && (!first || *found < *first))
+            first = found;
+    }
+    return first;
+}
+
 // The picture header at a location of the Data stream, then the inline shape
 // and the blip store entries that embed the picture.
 void readInlinePicture(ByteSource& data, std::uint32_t location, std::vector<BlipRef>& out) {
@@ -247,34 +299,50 @@ void readInlinePicture(ByteSource& data, std::uint32_t location, std::vector<Bli
     }
 }
 
+// A blip store entry: its picture, and whether the document uses it.
+struct StoreEntry {
+    std::optional<BlipRef> blip;
+    bool unused = false;  // reference count 0: a picture the document no longer shows
+    std::string whyUnreadable;  // of an unused entry, told only if a shape shows it
+};
+
 // The drawing group: its blip store in store order (an entry that stores
 // nothing is empty), and which store entry each floating shape shows.
 struct DrawingGroup {
-    std::vector<std::optional<BlipRef>> store;
+    std::vector<StoreEntry> store;
     std::map<std::uint32_t, std::uint32_t> pictureOfShape;  // shape id -> 1-based store index
 };
 
 // An entry that cannot be read is left out (and stays an empty entry, so that
-// the shapes' store indexes still name the right ones).
+// the shapes' store indexes still name the right ones). An unused entry is
+// kept aside: Word leaves deleted pictures in the store, often with an offset
+// that no longer points into the WordDocument stream. Only a shape that still
+// shows it makes it a picture, so a broken unused entry costs nothing.
 void readBlipStore(ByteSource& table, ByteSource& wd, std::uint64_t pos, std::uint64_t end,
                    DrawingGroup& group, BlipCollection& damage) {
     while (end - pos >= 8) {
         auto r = readRecordHeader(table, pos);
         if (!r || r->length > end - pos - 8) damaged("blip store record runs past the store");
-        std::optional<BlipRef> entry;
+        StoreEntry entry;
         readOrLeaveOut(damage, [&] {
             if (r->type == record::Fbse) {
-                Fbse f = readFbse(table, pos, end);
-                if (f.embedded) {
-                    entry = f.embedded;
-                } else if (f.size != 0 && f.foDelay != kNoDelayOffset) {
-                    if (!wd.contains(f.foDelay, 8))
-                        damaged("blip store entry points outside the WordDocument stream (offset " +
-                                std::to_string(f.foDelay) + ")");
-                    entry = readBlip(wd, f.foDelay, wd.size());
+                Fbse f = readFbse(table, pos, end, EmbeddedBlip::Skip);
+                entry.unused = f.cRef == 0;
+                try {
+                    if (f.embeddedAt) {
+                        entry.blip = readBlip(table, *f.embeddedAt, f.end);
+                    } else if (f.size != 0 && f.foDelay != kNoDelayOffset) {
+                        if (!wd.contains(f.foDelay, 8))
+                            damaged("blip store entry points outside the WordDocument stream (offset " +
+                                    std::to_string(f.foDelay) + ")");
+                        entry.blip = readBlip(wd, f.foDelay, wd.size());
+                    }
+                } catch (const ConversionError& e) {
+                    if (e.failure() != Failure::Damaged || !entry.unused) throw;
+                    entry.whyUnreadable = e.what();
                 }
             } else if (isBlipType(r->type)) {
-                entry = readBlip(table, pos, end);
+                entry.blip = readBlip(table, pos, end);
             }
         });
         group.store.push_back(entry);
@@ -362,12 +430,14 @@ std::vector<std::pair<std::uint32_t, std::uint32_t>> shapeAnchors(ByteSource& ta
 
 WordFileInfo readWordFileInfo(ByteSource& wordDocument) {
     std::uint8_t b[12];
-    if (!wordDocument.readAt(0, b, sizeof b) || ReadLe16(b) != kWordIdent)
+    const bool read = wordDocument.readAt(0, b, sizeof b);
+    if (read && ReadLe16(b) == kWord6Ident)
+        throw ConversionError(Failure::WrongKind, kWord6Message);
+    if (!read || ReadLe16(b) != kWordIdent)
         throw ConversionError(Failure::WrongKind,
                               "not a Word 97-2003 document (no Word file information block)");
     if (ReadLe16(b + 2) < kFirstWord97Fib)
-        throw ConversionError(Failure::WrongKind,
-                              "a Word 6.0/95 document; only Word 97-2003 documents are supported");
+        throw ConversionError(Failure::WrongKind, kWord6Message);
     const std::uint16_t flags = ReadLe16(b + 10);
     WordFileInfo info;
     info.template_ = (flags & 0x0001) != 0;
@@ -398,16 +468,22 @@ void collectWordPictures(const WordStreams& streams, BlipCollection& out) {
     };
     constexpr std::uint64_t kUnplaced = std::uint64_t{1} << 40;
     std::vector<Placed> placed;
-    if (streams.data) {
-        std::vector<TextPicture> characters;
-        readOrLeaveOut(out, [&] { characters = pictureCharacters(wd, *table, pairs.plcfBteChpx); });
-        for (const TextPicture& c : characters) {
-            // The pictures read before a damaged one of the same place are kept.
-            std::vector<BlipRef> blips;
-            readOrLeaveOut(out, [&] { readInlinePicture(*streams.data, c.location, blips); });
-            const std::uint64_t position = characterPosition(pieces, c.fc).value_or(kUnplaced);
-            for (const BlipRef& b : blips) placed.push_back({position, b});
+    std::vector<TextPicture> runs;
+    readOrLeaveOut(out, [&] { runs = runsWithPictureLocation(wd, *table, pairs.plcfBteChpx); });
+    std::set<std::uint32_t> locationsSeen;
+    for (const TextPicture& run : runs) {
+        const auto fc = pictureCharacterIn(wd, pieces, run);
+        if (!fc || !locationsSeen.insert(run.location).second) continue;
+        if (!streams.data) {
+            out.leaveOut("damaged document: an inline picture (picture location " +
+                         std::to_string(run.location) + ") but no Data stream");
+            continue;
         }
+        // The pictures read before a damaged one of the same place are kept.
+        std::vector<BlipRef> blips;
+        readOrLeaveOut(out, [&] { readInlinePicture(*streams.data, run.location, blips); });
+        const std::uint64_t position = characterPosition(pieces, *fc).value_or(kUnplaced);
+        for (const BlipRef& b : blips) placed.push_back({position, b});
     }
     DrawingGroup group;
     readOrLeaveOut(out, [&] { readDrawingGroup(*table, wd, pairs.dggInfo, group, out); });
@@ -418,14 +494,23 @@ void collectWordPictures(const WordStreams& streams, BlipCollection& out) {
         if (pib == group.pictureOfShape.end() || pib->second == 0 ||
             pib->second > group.store.size())
             continue;
-        if (const auto& blip = group.store[pib->second - 1]) placed.push_back({cp, *blip});
+        StoreEntry& entry = group.store[pib->second - 1];
+        if (entry.blip) {
+            placed.push_back({cp, *entry.blip});
+        } else if (!entry.whyUnreadable.empty()) {
+            // A shape shows the entry after all, so its damage costs a picture.
+            out.leaveOut(entry.whyUnreadable);
+            entry.whyUnreadable.clear();
+        }
+        entry.unused = false;
     }
     std::stable_sort(placed.begin(), placed.end(),
                      [](const Placed& a, const Placed& b) { return a.position < b.position; });
     for (const Placed& p : placed) out.add(p.blip);
-    // Stored pictures that no anchor in the main text shows (headers, unused ones).
-    for (const auto& blip : group.store)
-        if (blip) out.add(*blip);
+    // Stored pictures that no anchor in the main text shows (headers, for
+    // instance); entries that nothing uses are no pictures of the document.
+    for (const StoreEntry& entry : group.store)
+        if (entry.blip && !entry.unused) out.add(*entry.blip);
 }
 
 }  // namespace b2x

@@ -9,7 +9,9 @@
 // point at it by offset in the WordDocument stream; the shape anchors of the
 // text say where each floating picture stands. Pictures come in the order of
 // the text, inline and floating alike, then the stored pictures that the main
-// text does not show; each stored picture once.
+// text does not show; each stored picture once. Only runs whose character is
+// the picture character are inline pictures, and blip store entries that
+// nothing uses (reference count 0) are no pictures.
 
 #include <cstdint>
 

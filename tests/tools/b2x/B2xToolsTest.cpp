@@ -85,6 +85,8 @@ TEST_P(PublishedDocumentTest, EveryStoredPictureOnceByteForByte) {
             EXPECT_EQ(pictures[i].text().substr(0, 2), "BM");
         } else if (want.prefix == 22) {
             EXPECT_EQ(pictures[i].text().substr(0, 4), "\xD7\xCD\xC6\x9A");
+        } else if (want.entry.ends_with(".pct")) {
+            EXPECT_EQ(pictures[i].text().substr(0, want.prefix), std::string(want.prefix, '\0'));
         }
         EXPECT_EQ(
             sha256(pictures[i].bytes.data() + want.prefix, pictures[i].bytes.size() - want.prefix),
@@ -406,7 +408,7 @@ INSTANTIATE_TEST_SUITE_P(
         SalvageCase{"DamagedMetafilesInPresentation",
                     false,
                     damagedMetafiles,
-                    {"ppt/media/image1.jpeg", "ppt/media/image2.png", "ppt/media/image3.pict"},
+                    {"ppt/media/image1.jpeg", "ppt/media/image2.png", "ppt/media/image3.pct"},
                     {"unknown metafile compression 7", "cannot be inflated"}},
         SalvageCase{"FbseOutsideWordDocument",
                     true,

@@ -152,6 +152,31 @@ TEST(PicturesStream, BlipLengthPastTheStreamIsLeftOutAndEndsTheWalk) {
         << found.damage()[0];
 }
 
+TEST(PicturesStream, BytesThatAreNoRecordAreDamageUnlessTheyAreZeros) {
+    for (const bool garbage : {false, true}) {
+        Bytes stream = bitmapBlip(0xF01E, 0x6E0, 0x02, Bytes(20, 0x89));
+        Bytes tail(300, 0);
+        if (garbage) tail[150] = 0x4B;
+        append(stream, tail);
+        MemorySource source("Pictures", stream);
+        BlipCollection found;
+        walkPicturesStream(source, found);
+        EXPECT_EQ(found.blips().size(), 1u);
+        ASSERT_EQ(found.damage().size(), garbage ? 1u : 0u);
+        if (garbage) {
+            EXPECT_NE(found.damage()[0].find("no picture record at Pictures at 45"),
+                      std::string::npos)
+                << found.damage()[0];
+        }
+    }
+    // A stream that is damaged from its first byte: no picture, but not silently.
+    MemorySource broken("Pictures", Bytes(64, 0x33));
+    BlipCollection found;
+    walkPicturesStream(broken, found);
+    EXPECT_TRUE(found.blips().empty());
+    EXPECT_EQ(found.damage().size(), 1u);
+}
+
 TEST(PicturesStream, DamagedBlipIsLeftOutAndTheWalkGoesOn) {
     Bytes stream = bitmapBlip(0xF01E, 0x6E0, 0x02, Bytes(20, 0x89));
     // A JPEG type with a PNG instance: no picture record, but its length fits.

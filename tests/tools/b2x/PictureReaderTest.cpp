@@ -107,7 +107,7 @@ TEST(PictureReader, MetafilesThatNeedNoHeaderPassUnchanged) {
     };
     for (const Case& c : {Case{0xF01B, 0x216, placeable, true},
                           Case{0xF01B, 0x216, placeable, false}, Case{0xF01A, 0x3D4, emf, true},
-                          Case{0xF01A, 0x3D4, emf, false}, Case{0xF01C, 0x542, emf, true}}) {
+                          Case{0xF01A, 0x3D4, emf, false}}) {
         MetafileFields m;
         m.compression = c.deflated ? 0x00 : 0xFE;
         MemorySource source("Pictures", metafileBlip(c.type, c.instance, 1, m,
@@ -116,6 +116,72 @@ TEST(PictureReader, MetafilesThatNeedNoHeaderPassUnchanged) {
             << std::hex << c.type << " " << c.deflated;
     }
 }
+
+// A PICT as stored: size, frame, then the version 2 opcode, then drawing.
+Bytes samplePict() {
+    Bytes p = {0x00, 0x40, 0, 0, 0, 0, 0, 20, 0, 30, 0x00, 0x11, 0x02, 0xFF};
+    p.resize(2000, 0x5C);
+    return p;
+}
+
+TEST(PictureReader, PictGetsTheEmptyHeaderOfAPictFileOnce) {
+    const Bytes pict = samplePict();
+    Bytes withHeader(512, 0);
+    append(withHeader, pict);
+    struct Case {
+        const char* name;
+        Bytes stored;
+        bool deflated;
+    };
+    for (const Case& c : {Case{"plain", pict, false}, Case{"deflated", pict, true},
+                          Case{"header stored already", withHeader, false},
+                          Case{"header stored already, deflated", withHeader, true}}) {
+        MetafileFields m;
+        m.compression = c.deflated ? 0x00 : 0xFE;
+        MemorySource source("Pictures", metafileBlip(0xF01C, 0x542, 1, m,
+                                                     c.deflated ? deflate(c.stored) : c.stored));
+        const BlipRef blip = readBlip(source, 0, source.size());
+        EXPECT_EQ(readAll(blip, 100), withHeader) << c.name;
+        EXPECT_STREQ(extensionOf(blip.kind), "pct");
+        EXPECT_STREQ(contentTypeOf(blip.kind), "image/x-pict");
+    }
+}
+
+struct FrameCase {
+    const char* name;
+    std::array<std::int32_t, 4> bounds;
+    std::array<std::int32_t, 4> frame;
+};
+
+void PrintTo(const FrameCase& c, std::ostream* os) { *os << c.name; }
+
+class WmfFrameTest : public ::testing::TestWithParam<FrameCase> {};
+
+TEST_P(WmfFrameTest, PlaceableFrameIsSignedAndPositive) {
+    const Bytes h = wmfPlaceableHeader(GetParam().bounds, {1524000, 914400});
+    ASSERT_EQ(h.size(), 22u);
+    std::array<std::int32_t, 4> frame;
+    for (int i = 0; i < 4; ++i) frame[i] = static_cast<std::int16_t>(ReadLe16(h.data() + 6 + 2 * i));
+    EXPECT_EQ(frame, GetParam().frame);
+    EXPECT_LT(frame[0], frame[2]);
+    EXPECT_LT(frame[1], frame[3]);
+    std::uint16_t checksum = 0;
+    for (int i = 0; i < 10; ++i) checksum ^= ReadLe16(h.data() + 2 * i);
+    EXPECT_EQ(ReadLe16(h.data() + 20), checksum);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Wmf, WmfFrameTest,
+    ::testing::Values(
+        FrameCase{"Plain", {0, 0, 2257, 1372}, {0, 0, 2257, 1372}},
+        // -1,-1 stored zero-extended, the far edges as that plus the size.
+        FrameCase{"ZeroExtendedNegativeOrigin", {65535, 65535, 67139, 66507}, {-1, -1, 1603, 971}},
+        FrameCase{"ZeroExtendedAll", {0xF8E3, 0xF6AD, 64, 0xFE93}, {-1821, -2387, 64, -365}},
+        FrameCase{"SignExtendedNegative", {-1821, -2387, 64, -365}, {-1821, -2387, 64, -365}},
+        FrameCase{"Swapped", {500, 400, 100, 50}, {100, 50, 500, 400}},
+        // No area: the picture's size (1.667 x 1 inch) at 1440 units per inch.
+        FrameCase{"NoArea", {7, 7, 7, 7}, {0, 0, 2400, 1440}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PictureReader, BrokenOrShortDeflateDataIsDamaged) {
     Bytes good = deflate(Bytes(5000, 0x33));

@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 
 #include <glib.h>
+#include <gsf/gsf.h>
 #include <zip.h>
 
 #include <algorithm>
@@ -56,6 +57,25 @@ std::vector<ZipEntry> readZip(const fs::path& path) {
     }
     zip_discard(archive);
     return entries;
+}
+
+void writeCompoundFile(const fs::path& path,
+                       const std::vector<std::pair<std::string, std::vector<std::uint8_t>>>& streams) {
+    gsf_init();
+    GError* error = nullptr;
+    GsfOutput* output = gsf_output_stdio_new(path.c_str(), &error);
+    if (!output) throw std::runtime_error("cannot create " + path.string());
+    GsfOutfile* outfile = gsf_outfile_msole_new(output);
+    for (const auto& [name, bytes] : streams) {
+        GsfOutput* stream = gsf_outfile_new_child(outfile, name.c_str(), FALSE);
+        gsf_output_write(stream, bytes.size(), bytes.data());
+        gsf_output_close(stream);
+        g_object_unref(stream);
+    }
+    gsf_output_close(GSF_OUTPUT(outfile));
+    g_object_unref(outfile);
+    gsf_output_close(output);
+    g_object_unref(output);
 }
 
 }  // namespace b2x::test

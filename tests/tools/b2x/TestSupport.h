@@ -36,4 +36,8 @@ struct ZipEntry {
 };
 std::vector<ZipEntry> readZip(const std::filesystem::path& path);
 
+// Writes a compound file at path holding these top-level streams (libgsf).
+void writeCompoundFile(const std::filesystem::path& path,
+                       const std::vector<std::pair<std::string, std::vector<std::uint8_t>>>& streams);
+
 }  // namespace b2x::test
