@@ -57,4 +57,15 @@ ConsoleCommand SwfExtractionCommand(const fs::path& appFolder, SwfPictureKind ki
                  PathArgument(document), "-o", PathArgument(target)});
 }
 
+ConsoleCommand SwfBatchExtractionCommand(const fs::path& appFolder, SwfPictureKind kind,
+                                         const std::vector<std::uint16_t>& ids,
+                                         const fs::path& document, const fs::path& folder,
+                                         const std::string& prefix) {
+    std::string idList;
+    for (std::uint16_t id : ids) idList += (idList.empty() ? "" : ",") + std::to_string(id);
+    return Tool(appFolder, "SWFTools", "swfextract",
+                {kind == SwfPictureKind::Png ? "-P" : "-J", ids.empty() ? "all" : idList,
+                 PathArgument(document), "-d", PathArgument(folder), "-n", prefix});
+}
+
 }  // namespace glimmer

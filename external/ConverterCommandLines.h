@@ -11,6 +11,8 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "ConsoleRunner.h"
 
@@ -46,5 +48,14 @@ enum class SwfPictureKind { Png, Jpeg };
 ConsoleCommand SwfExtractionCommand(const std::filesystem::path& appFolder, SwfPictureKind kind,
                                     std::uint16_t id, const std::filesystem::path& document,
                                     const std::filesystem::path& target);
+
+// <app>/SWFTools/swfextract -P|-J all|ID,ID,... DOCUMENT -d FOLDER -n PREFIX —
+// the objects of one kind in one run, to FOLDER/PREFIX<id>.png or .jpg; ids
+// empty: every object of the kind. The prefix is always passed, empty or not.
+ConsoleCommand SwfBatchExtractionCommand(const std::filesystem::path& appFolder,
+                                         SwfPictureKind kind, const std::vector<std::uint16_t>& ids,
+                                         const std::filesystem::path& document,
+                                         const std::filesystem::path& folder,
+                                         const std::string& prefix);
 
 }  // namespace glimmer

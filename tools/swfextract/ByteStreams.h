@@ -17,6 +17,13 @@ class SwfError : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// A picture object that cannot be decoded, while the movie around it is
+// fine: the reader can go on with the next tag.
+class PictureError : public SwfError {
+  public:
+    using SwfError::SwfError;
+};
+
 class ByteSource {
   public:
     virtual ~ByteSource() = default;

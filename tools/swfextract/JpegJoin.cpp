@@ -1,5 +1,8 @@
 #include "JpegJoin.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace glimmer::swf {
 
 namespace {
@@ -8,65 +11,161 @@ bool IsStandalone(std::uint8_t marker) {
     return marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8);
 }
 
+bool IsRestart(std::uint8_t marker) { return marker >= 0xD0 && marker <= 0xD7; }
+
+void WriteFfRun(ByteSink& out, std::uint64_t count) {
+    static const std::vector<std::uint8_t> kRun(4096, 0xFF);
+    while (count > 0) {
+        std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(count, kRun.size()));
+        out.write(kRun.data(), n);
+        count -= n;
+    }
+}
+
 }  // namespace
 
-std::vector<std::pair<std::size_t, std::size_t>> FindEoiSoiPairs(
-    std::span<const std::uint8_t> jpeg) {
-    std::vector<std::pair<std::size_t, std::size_t>> drops;
-    const std::size_t size = jpeg.size();
-    std::size_t p = 0;
-    while (p + 1 < size) {
-        if (jpeg[p] != 0xFF) break;  // not at a marker: leave the rest alone
-        std::size_t q = p + 1;
-        while (q < size && jpeg[q] == 0xFF) ++q;  // fill bytes
-        if (q >= size) break;
-        const std::uint8_t marker = jpeg[q];
-        if (marker == 0xD9) {
-            if (q + 2 < size && jpeg[q + 1] == 0xFF && jpeg[q + 2] == 0xD8) {
-                drops.emplace_back(p, q + 3);
-                p = q + 3;
-                continue;
-            }
-            break;  // the real end of the image; trailing bytes stay as stored
-        }
-        if (IsStandalone(marker)) {
-            p = q + 1;
-            continue;
-        }
-        if (q + 2 >= size) break;
-        std::size_t length = (static_cast<std::size_t>(jpeg[q + 1]) << 8) | jpeg[q + 2];
-        if (length < 2) break;
-        p = q + 1 + length;
-        if (marker == 0xDA) {
-            // Entropy-coded data runs to the next marker that is neither a
-            // stuffed zero (FF 00) nor a restart marker.
-            while (p + 1 < size) {
-                if (jpeg[p] == 0xFF) {
-                    std::uint8_t next = jpeg[p + 1];
-                    if (next == 0x00 || (next >= 0xD0 && next <= 0xD7)) {
-                        p += 2;
-                        continue;
-                    }
-                    if (next != 0xFF) break;
+// The bytes held back are always FF.. [D9 [FF]], so the state says which.
+void JpegJoiner::emitHeld() {
+    WriteFfRun(out_, heldFf_);
+    heldFf_ = 0;
+    if (state_ == State::Eoi) out_.write("\xD9", 1);
+    if (state_ == State::EoiFf) out_.write("\xD9\xFF", 2);
+}
+
+void JpegJoiner::write(const void* data, std::size_t size) {
+    const auto* p = static_cast<const std::uint8_t*>(data);
+    std::size_t i = 0;
+    std::size_t runStart = 0;  // bytes [runStart, i) pass unchanged
+    auto flushRun = [&](std::size_t end) {
+        if (end > runStart) out_.write(p + runStart, end - runStart);
+        runStart = end;
+    };
+    // A byte that is held back leaves the run: what came before it goes out first.
+    auto hold = [&] {
+        flushRun(i);
+        ++i;
+        runStart = i;
+    };
+    while (i < size) {
+        const std::uint8_t b = p[i];
+        switch (state_) {
+            case State::PassAll:
+                i = size;
+                break;
+            case State::Marker:
+                if (b != 0xFF) {
+                    state_ = State::PassAll;
+                    break;
                 }
-                ++p;
+                hold();
+                heldFf_ = 1;
+                state_ = State::Fill;
+                break;
+            case State::Fill:
+                if (b == 0xFF) {
+                    hold();
+                    ++heldFf_;
+                } else if (b == 0xD9) {
+                    hold();
+                    state_ = State::Eoi;
+                } else {
+                    emitHeld();
+                    ++i;  // the marker byte joins the run
+                    if (IsStandalone(b)) {
+                        state_ = State::Marker;
+                    } else {
+                        marker_ = b;
+                        state_ = State::Length1;
+                    }
+                }
+                break;
+            case State::Eoi:
+                if (b == 0xFF) {
+                    hold();
+                    state_ = State::EoiFf;
+                } else {
+                    emitHeld();  // the real end of the image
+                    state_ = State::PassAll;
+                }
+                break;
+            case State::EoiFf:
+                if (b == 0xD8) {
+                    hold();
+                    heldFf_ = 0;  // the pair and its fill bytes are dropped
+                    state_ = State::Marker;
+                } else {
+                    emitHeld();
+                    state_ = State::PassAll;
+                }
+                break;
+            case State::Length1:
+                payloadLeft_ = static_cast<std::uint32_t>(b) << 8;
+                ++i;
+                state_ = State::Length2;
+                break;
+            case State::Length2:
+                payloadLeft_ |= b;
+                ++i;
+                if (payloadLeft_ < 2) {
+                    state_ = State::PassAll;
+                } else {
+                    payloadLeft_ -= 2;
+                    state_ = State::Payload;
+                    if (payloadLeft_ == 0)
+                        state_ = marker_ == 0xDA ? State::Entropy : State::Marker;
+                }
+                break;
+            case State::Payload: {
+                std::size_t n = std::min<std::size_t>(payloadLeft_, size - i);
+                i += n;
+                payloadLeft_ -= static_cast<std::uint32_t>(n);
+                if (payloadLeft_ == 0) state_ = marker_ == 0xDA ? State::Entropy : State::Marker;
+                break;
             }
+            case State::Entropy: {
+                const void* ff = std::memchr(p + i, 0xFF, size - i);
+                if (!ff) {
+                    i = size;
+                    break;
+                }
+                i = static_cast<std::size_t>(static_cast<const std::uint8_t*>(ff) - p);
+                hold();
+                heldFf_ = 1;
+                state_ = State::EntropyFf;
+                break;
+            }
+            case State::EntropyFf:
+                if (b == 0x00 || IsRestart(b)) {
+                    emitHeld();
+                    ++i;
+                    state_ = State::Entropy;
+                } else if (b == 0xFF) {
+                    // The first FF was data; the second may start a marker.
+                    emitHeld();
+                    hold();
+                    heldFf_ = 1;
+                } else {
+                    // A marker ends the scan; the held FF is its first byte,
+                    // and b is read again as the marker.
+                    state_ = State::Fill;
+                }
+                break;
         }
     }
-    return drops;
+    flushRun(size);
+}
+
+void JpegJoiner::finish() {
+    emitHeld();
+    state_ = State::PassAll;
 }
 
 std::vector<std::uint8_t> JoinJpegStreams(std::span<const std::uint8_t> jpeg) {
-    std::vector<std::uint8_t> out;
-    out.reserve(jpeg.size());
-    std::size_t from = 0;
-    for (auto [begin, end] : FindEoiSoiPairs(jpeg)) {
-        out.insert(out.end(), jpeg.begin() + static_cast<std::ptrdiff_t>(from),
-                   jpeg.begin() + static_cast<std::ptrdiff_t>(begin));
-        from = end;
-    }
-    out.insert(out.end(), jpeg.begin() + static_cast<std::ptrdiff_t>(from), jpeg.end());
-    return out;
+    MemorySink sink;
+    JpegJoiner joiner(sink);
+    joiner.write(jpeg.data(), jpeg.size());
+    joiner.finish();
+    return std::move(sink.bytes);
 }
 
 }  // namespace glimmer::swf

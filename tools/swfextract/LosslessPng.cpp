@@ -4,6 +4,8 @@
 #include <zlib.h>
 
 #include <csetjmp>
+#include <exception>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,13 +16,23 @@ namespace glimmer::swf {
 
 namespace {
 
-// Inflates the bitmap data in pieces of exactly the requested size.
+std::size_t ReadUpTo(ByteSource& source, std::uint8_t* buffer, std::size_t size) {
+    std::size_t done = 0;
+    while (done < size) {
+        std::size_t n = source.read(buffer + done, size - done);
+        if (n == 0) break;
+        done += n;
+    }
+    return done;
+}
+
+// Inflates the bitmap data in pieces of exactly the requested size, reading
+// the compressed data from the tag a buffer at a time.
 class BitmapInflater {
   public:
-    explicit BitmapInflater(std::span<const std::uint8_t> compressed) {
-        if (inflateInit(&stream_) != Z_OK) throw SwfError("cannot start the zlib decoder");
-        stream_.next_in = const_cast<Bytef*>(compressed.data());
-        stream_.avail_in = static_cast<uInt>(compressed.size());
+    explicit BitmapInflater(ByteSource& compressed)
+        : compressed_(compressed), input_(std::make_unique_for_overwrite<Bytef[]>(kInputSize)) {
+        if (inflateInit(&stream_) != Z_OK) throw PictureError("cannot start the zlib decoder");
     }
     ~BitmapInflater() { inflateEnd(&stream_); }
     BitmapInflater(const BitmapInflater&) = delete;
@@ -30,18 +42,27 @@ class BitmapInflater {
         stream_.next_out = buffer;
         stream_.avail_out = static_cast<uInt>(size);
         while (stream_.avail_out > 0) {
-            if (ended_) throw SwfError("the bitmap data ends early");
+            if (ended_) throw PictureError("the bitmap data ends early");
+            if (stream_.avail_in == 0) {
+                std::size_t n = compressed_.read(input_.get(), kInputSize);
+                if (n == 0) throw PictureError("the bitmap data ends early");
+                stream_.next_in = input_.get();
+                stream_.avail_in = static_cast<uInt>(n);
+            }
             int rc = inflate(&stream_, Z_NO_FLUSH);
             if (rc == Z_STREAM_END) {
                 ended_ = true;
                 continue;
             }
-            if (rc == Z_BUF_ERROR) throw SwfError("the bitmap data ends early");
-            if (rc != Z_OK) throw SwfError("the bitmap data is damaged (zlib)");
+            if (rc != Z_OK && rc != Z_BUF_ERROR)
+                throw PictureError("the bitmap data is damaged (zlib)");
         }
     }
 
   private:
+    static constexpr std::size_t kInputSize = 1 << 16;
+    ByteSource& compressed_;
+    std::unique_ptr<Bytef[]> input_;
     z_stream stream_{};
     bool ended_ = false;
 };
@@ -49,16 +70,19 @@ class BitmapInflater {
 struct PngWriteState {
     ByteSink* sink;
     std::string error;
+    // What the sink threw (a full disk): thrown again once out of libpng, so
+    // that a failed write stays a failed write and not a bad picture.
+    std::exception_ptr sinkFailure;
 };
 
 void PngWrite(png_structp png, png_bytep data, png_size_t size) {
     auto* state = static_cast<PngWriteState*>(png_get_io_ptr(png));
     try {
         state->sink->write(data, size);
-    } catch (const std::exception& e) {
-        // No C++ exception may cross libpng's C frames: note it and let
+    } catch (...) {
+        // No C++ exception may cross libpng's C frames: keep it and let
         // libpng take its own error exit.
-        state->error = e.what();
+        state->sinkFailure = std::current_exception();
         png_error(png, "write failed");
     }
 }
@@ -76,23 +100,23 @@ void PngWarning(png_structp, png_const_charp) {}
 // Produces the PNG rows (RGB or RGBA, 8 bits per channel) of one bitmap.
 class RowSource {
   public:
-    RowSource(std::span<const std::uint8_t> body, bool withAlpha) : withAlpha_(withAlpha) {
-        if (body.size() < 7) throw SwfError("the bitmap tag is too short");
-        format_ = body[2];
-        width_ = ReadLe16(body.data() + 3);
-        height_ = ReadLe16(body.data() + 5);
-        std::size_t offset = 7;
+    RowSource(ByteSource& body, bool withAlpha) : withAlpha_(withAlpha) {
+        std::uint8_t head[8];
+        if (ReadUpTo(body, head, 7) < 7) throw PictureError("the bitmap tag is too short");
+        format_ = head[2];
+        width_ = ReadLe16(head + 3);
+        height_ = ReadLe16(head + 5);
         if (format_ == 3) {
-            if (body.size() < 8) throw SwfError("the bitmap tag is too short");
-            colours_ = static_cast<unsigned>(body[7]) + 1u;
-            offset = 8;
+            if (ReadUpTo(body, head + 7, 1) < 1) throw PictureError("the bitmap tag is too short");
+            colours_ = static_cast<unsigned>(head[7]) + 1u;
         } else if (format_ == 4) {
-            if (withAlpha_) throw SwfError("15-bit pixels are not allowed in a bitmap with alpha");
+            if (withAlpha_)
+                throw PictureError("15-bit pixels are not allowed in a bitmap with alpha");
         } else if (format_ != 5) {
-            throw SwfError("unknown bitmap format " + std::to_string(format_));
+            throw PictureError("unknown bitmap format " + std::to_string(format_));
         }
-        if (width_ == 0 || height_ == 0) throw SwfError("the bitmap has no pixels");
-        inflater_.emplace(body.subspan(offset));
+        if (width_ == 0 || height_ == 0) throw PictureError("the bitmap has no pixels");
+        inflater_.emplace(body);
         if (format_ == 3) {
             const unsigned entry = withAlpha_ ? 4u : 3u;
             std::vector<std::uint8_t> table(colours_ * entry);
@@ -191,17 +215,17 @@ bool EncodeRows(png_structp png, png_infop info, RowSource& rows, std::uint8_t* 
 
 }  // namespace
 
-void WriteLosslessAsPng(std::span<const std::uint8_t> body, bool withAlpha, ByteSink& out) {
+void WriteLosslessAsPng(ByteSource& body, bool withAlpha, ByteSink& out) {
     RowSource rows(body, withAlpha);
     std::vector<std::uint8_t> row(static_cast<std::size_t>(rows.width()) * (withAlpha ? 4u : 3u));
 
-    PngWriteState state{&out, {}};
+    PngWriteState state{&out, {}, {}};
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &state, PngError, PngWarning);
-    if (!png) throw SwfError("cannot start the PNG encoder");
+    if (!png) throw PictureError("cannot start the PNG encoder");
     png_infop info = png_create_info_struct(png);
     if (!info) {
         png_destroy_write_struct(&png, nullptr);
-        throw SwfError("cannot start the PNG encoder");
+        throw PictureError("cannot start the PNG encoder");
     }
     struct Holder {
         png_structp* png;
@@ -213,7 +237,10 @@ void WriteLosslessAsPng(std::span<const std::uint8_t> body, bool withAlpha, Byte
     // limit for writing is lower.
     png_set_user_limits(png, 0x7fffffffL, 0x7fffffffL);
 
-    if (!EncodeRows(png, info, rows, row.data())) throw SwfError(state.error);
+    if (!EncodeRows(png, info, rows, row.data())) {
+        if (state.sinkFailure) std::rethrow_exception(state.sinkFailure);
+        throw PictureError(state.error);
+    }
 }
 
 }  // namespace glimmer::swf

@@ -10,15 +10,16 @@
 // memory whole. Premultiplied colours are divided back by their alpha.
 
 #include <cstdint>
-#include <span>
 
 #include "ByteStreams.h"
 
 namespace glimmer::swf {
 
-// body: the whole tag body, character id included. withAlpha: true for
-// DefineBitsLossless2. Throws SwfError for a damaged or unsupported bitmap;
-// the sink may then hold part of a PNG, so callers write to a temporary file.
-void WriteLosslessAsPng(std::span<const std::uint8_t> body, bool withAlpha, ByteSink& out);
+// body: the tag body from its start (character id included), read as far as
+// the bitmap goes. withAlpha: true for DefineBitsLossless2. Throws
+// PictureError for a damaged or unsupported bitmap, and passes on what the
+// body source or the sink throw; the sink may then hold part of a PNG, so
+// callers write to a temporary file.
+void WriteLosslessAsPng(ByteSource& body, bool withAlpha, ByteSink& out);
 
 }  // namespace glimmer::swf

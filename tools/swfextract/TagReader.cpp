@@ -47,16 +47,4 @@ std::size_t TagReader::readBody(void* buffer, std::size_t size) {
     return wanted;
 }
 
-std::vector<std::uint8_t> TagReader::readRestOfBody() {
-    std::vector<std::uint8_t> body;
-    constexpr std::size_t kStep = 1 << 20;
-    while (bodyLeft_ > 0) {
-        std::size_t chunk = std::min<std::size_t>(bodyLeft_, kStep);
-        std::size_t old = body.size();
-        body.resize(old + chunk);
-        readBody(body.data() + old, chunk);
-    }
-    return body;
-}
-
 }  // namespace glimmer::swf

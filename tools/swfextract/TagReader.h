@@ -7,8 +7,8 @@
 // length follows) and the tag body. The reader skips whatever part of a body
 // the caller did not read.
 
+#include <cstddef>
 #include <cstdint>
-#include <vector>
 
 #include "MovieStream.h"
 
@@ -34,10 +34,8 @@ class TagReader {
     void skipRestOfBody();
 
     // Reads up to size bytes of the current tag body; fewer only at its end.
+    // Bodies are read in pieces this way, never whole: a tag may be gigabytes.
     std::size_t readBody(void* buffer, std::size_t size);
-    // The rest of the current body. Grows as data arrives, so a tag that
-    // claims more bytes than the movie holds fails without a huge allocation.
-    std::vector<std::uint8_t> readRestOfBody();
 
   private:
     MovieStream& movie_;

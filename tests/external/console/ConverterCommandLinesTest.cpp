@@ -70,6 +70,23 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     {"/opt/gd/SWFTools/swfextract",
                      {"-j", "0", "/d/clip.swf", "-o", "/out/clip/0.jpg"},
+                     "/opt/gd/SWFTools"}},
+        CommandCase{"SwfBatchAllPng",
+                    [] {
+                        return SwfBatchExtractionCommand("/opt/gd", SwfPictureKind::Png, {},
+                                                         "/d/clip.swf", "/out", "clip.swf-");
+                    },
+                    {"/opt/gd/SWFTools/swfextract",
+                     {"-P", "all", "/d/clip.swf", "-d", "/out", "-n", "clip.swf-"},
+                     "/opt/gd/SWFTools"}},
+        // The ids in the order given; an empty prefix is still an argument.
+        CommandCase{"SwfBatchListJpeg",
+                    [] {
+                        return SwfBatchExtractionCommand("/opt/gd", SwfPictureKind::Jpeg,
+                                                         {65535, 0, 7}, kHostile, "/out/clip", "");
+                    },
+                    {"/opt/gd/SWFTools/swfextract",
+                     {"-J", "65535,0,7", kHostile, "-d", "/out/clip", "-n", ""},
                      "/opt/gd/SWFTools"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -80,4 +97,8 @@ TEST(ConverterCommandLines, RelativePathsBecomeAbsoluteSoNoneReadsAsAnOption) {
     EXPECT_EQ(c.workingFolder, (cwd / "app/SWFTools").string());
     EXPECT_EQ(c.arguments, (std::vector<std::string>{"-p", "4", (cwd / "-o.swf").string(), "-o",
                                                      (cwd / "-rf.png").string()}));
+    ConsoleCommand batch =
+        SwfBatchExtractionCommand("app", SwfPictureKind::Jpeg, {4}, "-o.swf", "-d", "-n");
+    EXPECT_EQ(batch.arguments, (std::vector<std::string>{"-J", "4", (cwd / "-o.swf").string(), "-d",
+                                                         (cwd / "-d").string(), "-n", "-n"}));
 }

@@ -4,6 +4,7 @@
 // and no file after a failure.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 
@@ -333,6 +334,13 @@ TEST_P(JpegJoin, DropsOnlyEoiSoiPairsAtMarkerPositions) {
                                      c.input.size());
     std::vector<std::uint8_t> out = glimmer::swf::JoinJpegStreams(in);
     EXPECT_EQ(std::string(out.begin(), out.end()), c.expected);
+
+    // Streamed a byte at a time, as a tag arrives in pieces cut anywhere.
+    glimmer::swf::MemorySink sink;
+    glimmer::swf::JpegJoiner joiner(sink);
+    for (char byte : c.input) joiner.write(&byte, 1);
+    joiner.finish();
+    EXPECT_EQ(std::string(sink.bytes.begin(), sink.bytes.end()), c.expected) << "byte by byte";
 }
 
 namespace {
@@ -347,18 +355,27 @@ const std::string kApp1 = Bytes({0xFF, 0xE1, 0x00, 0x06, 0xFF, 0xD9, 0xFF, 0xD8}
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, JpegJoin,
-    ::testing::Values(JoinCase{"PlainStreamUnchanged", kSoi + kApp1 + kDqt + kScan + kEoi,
-                               kSoi + kApp1 + kDqt + kScan + kEoi},
-                      JoinCase{"TablesThenImage", kSoi + kDqt + kEoi + kSoi + kScan + kEoi,
-                               kSoi + kDqt + kScan + kEoi},
-                      JoinCase{"ErroneousPrefix", kEoi + kSoi + kSoi + kDqt + kScan + kEoi,
-                               kSoi + kDqt + kScan + kEoi},
-                      JoinCase{"BytesAfterTheImageStay", kSoi + kScan + kEoi + "tail" + kEoi + kSoi,
-                               kSoi + kScan + kEoi + "tail" + kEoi + kSoi},
-                      JoinCase{"TruncatedSegmentLeftAsIs",
-                               kSoi + Bytes({0xFF, 0xDB, 0x00, 0x40, 1}),
-                               kSoi + Bytes({0xFF, 0xDB, 0x00, 0x40, 1})},
-                      JoinCase{"Empty", "", ""}),
+    ::testing::Values(
+        JoinCase{"PlainStreamUnchanged", kSoi + kApp1 + kDqt + kScan + kEoi,
+                 kSoi + kApp1 + kDqt + kScan + kEoi},
+        JoinCase{"TablesThenImage", kSoi + kDqt + kEoi + kSoi + kScan + kEoi,
+                 kSoi + kDqt + kScan + kEoi},
+        JoinCase{"ErroneousPrefix", kEoi + kSoi + kSoi + kDqt + kScan + kEoi,
+                 kSoi + kDqt + kScan + kEoi},
+        JoinCase{"BytesAfterTheImageStay", kSoi + kScan + kEoi + "tail" + kEoi + kSoi,
+                 kSoi + kScan + kEoi + "tail" + kEoi + kSoi},
+        JoinCase{"TruncatedSegmentLeftAsIs", kSoi + Bytes({0xFF, 0xDB, 0x00, 0x40, 1}),
+                 kSoi + Bytes({0xFF, 0xDB, 0x00, 0x40, 1})},
+        JoinCase{"FillBytesGoWithThePair",
+                 kSoi + kDqt + Bytes({0xFF, 0xFF, 0xFF}) + kEoi + kSoi + kScan + kEoi,
+                 kSoi + kDqt + kScan + kEoi},
+        // FF FF in entropy data: the first is data, the second may start a marker.
+        JoinCase{"PairRightAfterEntropyFf", kSoi + kScan + "\xFF" + kEoi + kSoi + kDqt + kEoi,
+                 kSoi + kScan + "\xFF" + kDqt + kEoi},
+        JoinCase{"EoiThenOtherMarkerStaysTheEnd", kSoi + kEoi + kDqt, kSoi + kEoi + kDqt},
+        JoinCase{"HeldBytesAtTheEndAreKept", kSoi + kDqt + kEoi + "\xFF",
+                 kSoi + kDqt + kEoi + "\xFF"},
+        JoinCase{"Empty", "", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SwfExtractTest, UnusableInputFailsWithAMessageAndWritesNothing) {
@@ -487,9 +504,10 @@ TEST_F(SwfExtractTest, TheBuiltProgramAnswersTheEngine) {
 class CutMovie : public SwfExtractTest, public ::testing::WithParamInterface<char> {};
 
 TEST_P(CutMovie, ListsAndWritesTheCompleteObjectsAndRefusesTheCutOne) {
-    const std::string whole =
-        SwfMovieWriter().tag(21, DefineBitsJpeg2(1, jpeg)).tag(21, DefineBitsJpeg2(2, png)).finish(
-            GetParam());
+    const std::string whole = SwfMovieWriter()
+                                  .tag(21, DefineBitsJpeg2(1, jpeg))
+                                  .tag(21, DefineBitsJpeg2(2, png))
+                                  .finish(GetParam());
     // Stored: the End tag and the last 20 bytes of the PNG go. Compressed: the
     // compressed data is cut as much, which loses at least the end of the PNG.
     const std::string movie = WriteMovie("cut.swf", whole.substr(0, whole.size() - 22));
@@ -521,4 +539,240 @@ TEST_F(SwfExtractTest, ATargetThatCannotBeWrittenExitsFour) {
     EXPECT_EQ(r.exitCode, 4) << r.err;
     EXPECT_EQ(Lines(r.err).size(), 1u) << r.err;
     EXPECT_EQ(r.err.rfind("swfextract: ", 0), 0u) << r.err;
+}
+
+// The batch forms: several objects in one pass, to FOLDER/PREFIX<id>.<suffix>,
+// one "<id> <bytes>" line per file in the order of the movie.
+class Batch : public SwfExtractTest, public ::testing::WithParamInterface<char> {
+  protected:
+    std::string movie = WriteMovie("movie.swf", EveryPictureTag(jpeg, png, GetParam()));
+    fs::path out = dir.path() / "out";
+    void SetUp() override { fs::create_directory(out); }
+
+    // What the single-object form writes for this object.
+    std::string Single(const char* flag, int id) {
+        const std::string target = dir / "single";
+        ToolRun r = Extract({flag, std::to_string(id), movie, "-o", target});
+        EXPECT_EQ(r.status, 0) << r.err;
+        return ReadFile(target);
+    }
+};
+
+TEST_P(Batch, AllObjectsOfAKindGoInOneRunAsTheSingleFormWritesThem) {
+    struct Case {
+        const char* batchFlag;
+        const char* singleFlag;
+        std::vector<std::string> prefixOptions;
+        std::string prefix;
+        const char* suffix;
+        std::vector<int> ids;
+    };
+    for (const Case& c :
+         {Case{"-J", "-j", {}, "", ".jpg", {1, 2, 3, 5}},
+          Case{"-P", "-p", {"-n", "clip \"$x\"-"}, "clip \"$x\"-", ".png", {4, 9, 10, 11}}}) {
+        std::vector<std::string> args = {c.batchFlag, "all", movie, "-d", out.string()};
+        args.insert(args.end(), c.prefixOptions.begin(), c.prefixOptions.end());
+        ToolRun r = Extract(args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+        std::string lines;
+        std::vector<std::string> names;
+        for (int id : c.ids) {
+            const std::string name = c.prefix + std::to_string(id) + c.suffix;
+            const std::string expected = Single(c.singleFlag, id);
+            EXPECT_EQ(ReadFile(out / name), expected) << name;
+            lines += std::to_string(id) + " " + std::to_string(expected.size()) + "\n";
+            names.push_back(name);
+        }
+        EXPECT_EQ(r.out, lines);
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(ListFolder(out), names) << "no temporary file may stay";
+        fs::remove_all(out);
+        fs::create_directory(out);
+    }
+}
+
+TEST_P(Batch, AListWritesWhatItCanAndNamesEachObjectLeftOut) {
+    WriteFile(out / "p-2.jpg", "an older file of the same name");
+    ToolRun r = Extract({"-J", "5,77,4,2,20,2", movie, "-d", out.string(), "-n", "p-"});
+    EXPECT_EQ(r.status, 1) << r.err;
+    // Files in the order of the movie; messages for the objects met, then
+    // for the ids never met.
+    EXPECT_EQ(r.out,
+              "2 " + std::to_string(jpeg.size()) + "\n5 " + std::to_string(jpeg.size()) + "\n");
+    EXPECT_EQ(
+        Lines(r.err),
+        (std::vector<std::string>{
+            "swfextract: " + movie + ": object 4 is a PNG picture, not a JPEG picture",
+            "swfextract: " + movie + ": object 20 holds image data that is neither JPEG nor PNG",
+            "swfextract: " + movie + ": the movie has no picture object with id 77"}));
+    EXPECT_EQ(ReadFile(out / "p-2.jpg"), jpeg);
+    EXPECT_EQ(ReadFile(out / "p-5.jpg"), jpeg);
+    EXPECT_EQ(ListFolder(out), (std::vector<std::string>{"p-2.jpg", "p-5.jpg"}));
+
+    // A list whose objects are all there ends 0.
+    ToolRun ok = Extract({"-P", "11,4", movie, "-d", out.string()});
+    EXPECT_EQ(ok.status, 0) << ok.err;
+    EXPECT_EQ(ok.out, "4 " + std::to_string(png.size()) + "\n11 " +
+                          std::to_string(fs::file_size(out / "11.png")) + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Compression, Batch, ::testing::Values('F', 'C', 'Z'),
+                         [](const auto& info) { return std::string(1, info.param) + "WS"; });
+
+TEST_F(SwfExtractTest, BatchLeavesOutAnUndecodableObjectAndGoesOn) {
+    const std::string movie =
+        WriteMovie("m.swf", SwfMovieWriter()
+                                .tag(20, Le16(7) + "\x05" + Le16(4) + Le16(4) + "not zlib")
+                                .tag(35, Le16(8) + Le32(1000) + jpeg)  // alpha offset past the end
+                                .tag(21, DefineBitsJpeg2(9, png))
+                                .finish('C'));
+    ToolRun png9 = Extract({"-P", "all", movie, "-d", dir.str()});
+    EXPECT_EQ(png9.status, 1);
+    EXPECT_EQ(png9.out, "9 " + std::to_string(png.size()) + "\n");
+    ASSERT_EQ(Lines(png9.err).size(), 1u) << png9.err;
+    EXPECT_NE(png9.err.find("object 7: the bitmap data is damaged"), std::string::npos) << png9.err;
+    ToolRun jpeg8 = Extract({"-J", "all", movie, "-d", dir.str()});
+    EXPECT_EQ(jpeg8.status, 1);
+    EXPECT_EQ(jpeg8.out, "");
+    ASSERT_EQ(Lines(jpeg8.err).size(), 1u) << jpeg8.err;
+    EXPECT_NE(jpeg8.err.find("object 8: "), std::string::npos) << jpeg8.err;
+    EXPECT_EQ(ListFolder(dir.path()), (std::vector<std::string>{"9.png", "m.swf"}));
+}
+
+TEST_F(SwfExtractTest, BatchThatCannotWriteStopsWithFourAndLeavesNoTemporaryFile) {
+    const std::string movie = WriteMovie("m.swf", EveryPictureTag(jpeg, png, 'C'));
+    // A missing folder: nothing is read or written.
+    ToolRun missing = Extract({"-J", "all", movie, "-d", dir / "no-such-folder"});
+    EXPECT_EQ(missing.status, 4) << missing.err;
+    EXPECT_EQ(missing.out, "");
+    ASSERT_EQ(Lines(missing.err).size(), 1u) << missing.err;
+    EXPECT_NE(missing.err.find("no-such-folder"), std::string::npos) << missing.err;
+
+    // A folder in the way of the second file: the first is written and said,
+    // the run stops there (object 5 is never written), whoever runs it.
+    const fs::path out = dir.path() / "out";
+    fs::create_directories(out / "2.jpg" / "in the way");
+    const ProgramRun r = RunProgram(SWFEXTRACT_PATH, {"-J", "all", movie, "-d", out.string()});
+    EXPECT_EQ(r.exitCode, 4) << r.err;
+    ASSERT_EQ(Lines(r.err).size(), 1u) << r.err;
+    EXPECT_EQ(r.err.rfind("swfextract: ", 0), 0u) << r.err;
+    EXPECT_EQ(r.out.substr(0, 2), "1 ");
+    EXPECT_EQ(Lines(r.out).size(), 1u) << r.out;
+    EXPECT_EQ(ListFolder(out), (std::vector<std::string>{"1.jpg", "2.jpg"}));
+}
+
+TEST_F(SwfExtractTest, WrongBatchCommandLinesAreRefused) {
+    const std::string movie = WriteMovie("m.swf", EveryPictureTag(jpeg, png, 'F'));
+    const std::string d = dir.str();
+    const std::vector<std::vector<std::string>> cases = {
+        {"-P", "all", movie},
+        {"-P", "", movie, "-d", d},
+        {"-P", "1,,2", movie, "-d", d},
+        {"-P", "1,", movie, "-d", d},
+        {"-P", "1, 2", movie, "-d", d},
+        {"-J", "all,1", movie, "-d", d},
+        {"-J", "65536", movie, "-d", d},
+        {"-J", "ALL", movie, "-d", d},
+        {"-J", "all", movie, "-d", ""},
+        {"-J", "all", movie, "-d", d, "-d", d},
+        {"-J", "all", movie, "-d", d, "-n", "sub/name"},
+        {"-J", "all", movie, "-d", d, "-o", dir / "x"},
+        {"-J", "all", "-P", "all", movie, "-d", d},
+        {"-j", "1", movie, "-o", dir / "x", "-d", d},
+        {movie, "-n", "x"},
+        {"-J", "all", movie, "-d"},
+    };
+    for (const auto& args : cases) {
+        ToolRun r = Extract(args);
+        EXPECT_EQ(r.status, 2) << ::testing::PrintToString(args);
+        EXPECT_NE(r.err.find("usage"), std::string::npos);
+        EXPECT_EQ(Lines(r.err).size(), 1u) << r.err;
+    }
+    EXPECT_EQ(ListFolder(dir.path()), (std::vector<std::string>{"m.swf"}));
+}
+
+// A movie cut off inside its second picture: the batch writes the complete
+// first one, names the cut one and the cut, and exits 1.
+TEST_P(CutMovie, BatchWritesTheCompleteObjectsAndTellsOfTheCut) {
+    const std::string whole = SwfMovieWriter()
+                                  .tag(21, DefineBitsJpeg2(1, jpeg))
+                                  .tag(21, DefineBitsJpeg2(2, png))
+                                  .finish(GetParam());
+    const std::string movie = WriteMovie("cut.swf", whole.substr(0, whole.size() - 22));
+    const std::string out = dir / "out";
+    fs::create_directory(out);
+
+    const ProgramRun jpegs = RunProgram(SWFEXTRACT_PATH, {"-J", "all", movie, "-d", out});
+    EXPECT_EQ(jpegs.exitCode, 1) << jpegs.err;
+    EXPECT_EQ(jpegs.out, "1 " + std::to_string(jpeg.size()) + "\n");
+    ASSERT_EQ(Lines(jpegs.err).size(), 1u) << jpegs.err;
+    EXPECT_EQ(jpegs.err.rfind("swfextract: " + movie + ": ", 0), 0u) << jpegs.err;
+    EXPECT_NE(jpegs.err.find("only the objects before it are written"), std::string::npos);
+    EXPECT_EQ(ReadFile(dir / "out/1.jpg"), jpeg);
+
+    const ProgramRun pngs = RunProgram(SWFEXTRACT_PATH, {"-P", "all", movie, "-d", out});
+    EXPECT_EQ(pngs.exitCode, 1) << pngs.err;
+    EXPECT_EQ(pngs.out, "");
+    const std::vector<std::string> lines = Lines(pngs.err);
+    ASSERT_EQ(lines.size(), 2u) << pngs.err;
+    EXPECT_EQ(lines[0].rfind("swfextract: " + movie + ": object 2 is cut off", 0), 0u) << lines[0];
+    EXPECT_NE(lines[1].find("only the objects before it are written"), std::string::npos);
+    EXPECT_EQ(ListFolder(out), (std::vector<std::string>{"1.jpg"}));
+}
+
+// Tags far larger than any buffer of the reader, checked by content: a JPEG
+// tag of 64 MB, one of the same size behind JPEG tables, and a lossless bitmap
+// whose zlib data spans many reads.
+TEST_F(SwfExtractTest, LargeTagsAreStreamedWhole) {
+    // 4 KB blocks, each numbered and filled with its own byte: a misplaced or
+    // lost piece shows, and the movie compresses quickly.
+    std::string big = "\xFF\xD8";
+    big.reserve((64u << 20) + 2);
+    for (std::uint32_t block = 0; block < (64u << 20) / 4096; ++block)
+        big += Le32(block) + std::string(4092, static_cast<char>(block % 251));
+    SplitJpeg split = Split(jpeg);
+    // The image stream of DefineBits: its own scan header, then the large data
+    // as entropy-coded bytes (FF followed by 00 as a coder writes it).
+    std::string scanData = big.substr(2);
+    for (std::size_t i = 0; i < scanData.size(); ++i)
+        if (scanData[i] == '\xFF') scanData[i] = '\xFE';
+    const std::string image =
+        "\xFF\xD8" + split.image.substr(2, split.image.size() - 4) + scanData + "\xFF\xD9";
+    const unsigned side = 1500;  // 9 MB of pixels, rows not a multiple of any buffer
+    std::string argb;
+    argb.reserve(side * side * 4);
+    for (unsigned y = 0; y < side; ++y)
+        for (unsigned x = 0; x < side; ++x)
+            argb += Bytes({255, static_cast<int>(x & 255), static_cast<int>(y & 255),
+                           static_cast<int>((x * y) & 255)});
+    const std::string movie =
+        WriteMovie("big.swf", SwfMovieWriter()
+                                  .tag(8, split.tables)
+                                  .tag(21, DefineBitsJpeg2(1, big))
+                                  .tag(6, DefineBits(2, image))
+                                  .tag(20, DefineBitsLossless(3, 5, side, side, 0, argb))
+                                  .finish('C'));
+    const std::string out = dir / "out";
+    fs::create_directory(out);
+    ToolRun jpegs = Extract({"-J", "all", movie, "-d", out});
+    ASSERT_EQ(jpegs.status, 0) << jpegs.err;
+    EXPECT_TRUE(ReadFile(dir / "out/1.jpg") == big) << "object 1 differs";
+    const std::string joined = split.tables.substr(0, split.tables.size() - 2) + image.substr(2);
+    EXPECT_TRUE(ReadFile(dir / "out/2.jpg") == joined) << "object 2 differs";
+
+    ToolRun pngs = Extract({"-P", "all", movie, "-d", out});
+    ASSERT_EQ(pngs.status, 0) << pngs.err;
+    DecodedImage decoded = DecodePng(ReadFile(dir / "out/3.png"));
+    ASSERT_TRUE(decoded.ok) << decoded.error;
+    EXPECT_EQ(decoded.width, side);
+    ASSERT_EQ(decoded.pixels.size(), std::size_t{side} * side * 4);
+    for (std::size_t p = 0; p < std::size_t{side} * side; ++p) {
+        const std::string rgba = decoded.pixels.substr(p * 4, 4);
+        const std::string expected = argb.substr(p * 4 + 1, 3) + "\xFF";
+        if (rgba != expected) {
+            ADD_FAILURE() << "pixel " << p << " differs";
+            break;
+        }
+    }
 }
