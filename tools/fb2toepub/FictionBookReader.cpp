@@ -53,7 +53,18 @@ bool IsLanguageTag(std::string_view tag) {
 
 void XmlFree(xmlChar* text) { xmlFree(text); }
 
-using ParserPtr = std::unique_ptr<xmlParserCtxt, decltype(&xmlFreeParserCtxt)>;
+// A document type declaration makes libxml2 build a document of its own for
+// it (myDoc), even though our handlers build none; freeing the context does
+// not free that document.
+void FreeParser(xmlParserCtxt* parser) {
+    if (parser->myDoc) {
+        xmlFreeDoc(parser->myDoc);
+        parser->myDoc = nullptr;
+    }
+    xmlFreeParserCtxt(parser);
+}
+
+using ParserPtr = std::unique_ptr<xmlParserCtxt, decltype(&FreeParser)>;
 
 class Reader {
 public:
@@ -383,7 +394,7 @@ private:
     std::string_view name_;
     Book book_;
     ChapterBuilder chapters_;
-    ParserPtr parser_{nullptr, &xmlFreeParserCtxt};
+    ParserPtr parser_{nullptr, &FreeParser};
     std::vector<std::string> path_;
     Region region_ = Region::None;
     Capture capture_ = Capture::None;
