@@ -31,6 +31,13 @@ ParseResult ParseCommandLine(int argc, const char* const* argv, std::ostream& ou
     app.add_flag("-q,--quiet", options.quiet, "Print no log lines, headline, progress or notes on documents");
     app.add_flag("-v,--verbose", options.verbose,
                  "After each log line, one line per picture written: its path, where it came from, its size");
+    std::uint64_t maxOutput = 0;
+    CLI::Option* maxOutputOption =
+        app.add_option("--max-output", maxOutput,
+                       "The most one document may write, e.g. 500M or 2G (default: 100 times the "
+                       "document's size, at least 1G; 0: no limit)")
+            ->type_name("SIZE")
+            ->transform(CLI::AsSizeValue(false));
     app.add_flag("--list-kinds", options.listKinds,
                  "Print the kinds of documents read (tab-separated: kind, suffixes, media types, "
                  "what is taken; with --json as JSON) and exit");
@@ -69,6 +76,7 @@ ParseResult ParseCommandLine(int argc, const char* const* argv, std::ostream& ou
             << "Try 'glimmerdoc-cli --help' for more information.\n";
         return {std::nullopt, kExitUsage};
     }
+    if (maxOutputOption->count() > 0) options.maxOutput = maxOutput;
     if (options.jobs == 0) options.jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     return {options, kExitSuccess};
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The command line of glimmerdoc-cli, parsed.
 
+#include <cstdint>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -17,7 +18,10 @@ struct CliOptions {
     bool json = false;
     bool quiet = false;
     bool verbose = false;            // a line per picture after each log line
-    bool listKinds = false;          // print the kinds of documents read, then exit
+    bool listKinds = false;
+    // The most one document may write: unset, the engine's default (100
+    // times the document's size, at least 1 GiB); 0, no limit.
+    std::optional<std::uint64_t> maxOutput;          // print the kinds of documents read, then exit
 };
 
 // Exit statuses.

@@ -126,6 +126,7 @@ int RunCli(int argc, const char* const* argv, const CliEnvironment& env) {
     engineOptions.AppFolder = ApplicationFolder();
     engineOptions.PauseMilliseconds = 0;
     engineOptions.StopRequested = env.stopRequested;
+    engineOptions.MaxOutputBytes = options.maxOutput;
     engineOptions.PasswordNotice = [&](const ExtractionJob& job, const std::string& message) {
         if (!options.quiet)
             printer.Print(ProgressBar::Stream::Err,
@@ -148,11 +149,7 @@ int RunCli(int argc, const char* const* argv, const CliEnvironment& env) {
     RunJobs(jobs, engine, callbacks);
     printer.Finish();
 
-    if (env.stopRequested && env.stopRequested->load()) {
-        env.err << "glimmerdoc-cli: interrupted\n";
-        return kExitInterrupted;
-    }
-
+    const bool stopped = env.stopRequested && env.stopRequested->load();
     RunSummary summary = SummarizeRun(jobs, true);
     if (options.json) {
         env.out << BuildJsonReport(jobs, summary, gathered.missing)
@@ -160,6 +157,15 @@ int RunCli(int argc, const char* const* argv, const CliEnvironment& env) {
                 << '\n';
     } else if (textOutput) {
         env.out << summary.Headline << '\n';
+    }
+    if (stopped) {
+        // What was complete stays; the report above says which documents
+        // ended "stopped".
+        const auto done = std::count_if(jobs.jobs().begin(), jobs.jobs().end(), [](const ExtractionJob& job) {
+            return job.Status != JobStatus::Stopped;
+        });
+        env.err << "glimmerdoc-cli: stopped; " << done << " of " << jobs.Count() << " documents done\n";
+        return kExitInterrupted;
     }
     const bool allClean =
         std::all_of(jobs.jobs().begin(), jobs.jobs().end(),

@@ -1,24 +1,49 @@
-#include <atomic>
-#include <csignal>
-#include <iostream>
+#include <pthread.h>
+#include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <iostream>
+#include <thread>
+
 #include "CliRun.h"
+#include "EmergencyCleanup.h"
 
 namespace {
+
 std::atomic<bool> g_stopRequested{false};
 
-extern "C" void RequestStop(int signalNumber) {
-    // The first signal lets the documents in progress finish and removes the
-    // work folder; a second one ends the program at once.
-    g_stopRequested.store(true);
-    std::signal(signalNumber, SIG_DFL);
+// SIGINT and SIGTERM are taken by one thread of their own (sigwait), not by
+// a handler, so that a second signal can clean up with ordinary calls: the
+// first asks the run to stop (the pictures in progress are abandoned, their
+// temporary files removed, the converters ended); the second kills the
+// converters, removes the temporary files and the work folder, and ends the
+// program at once.
+void WatchSignals(sigset_t signals) {
+    for (int seen = 0;;) {
+        int signalNumber = 0;
+        if (::sigwait(&signals, &signalNumber) != 0) continue;
+        if (++seen == 1) {
+            g_stopRequested.store(true);
+            continue;
+        }
+        glimmer::emergency::CleanUpNow();
+        ::_exit(130);
+    }
 }
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::signal(SIGINT, RequestStop);
-    std::signal(SIGTERM, RequestStop);
+    // Blocked before any other thread starts, so that every thread inherits
+    // the mask and only the watcher receives them.
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    ::pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+    std::thread(WatchSignals, signals).detach();
+
     std::ios::sync_with_stdio(true);
     glimmer::cli::CliEnvironment env{std::cin, std::cout, std::cerr, ::isatty(STDERR_FILENO) == 1,
                                      &g_stopRequested, ::isatty(STDOUT_FILENO) == 1};

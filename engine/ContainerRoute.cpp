@@ -53,16 +53,21 @@ void ContainerRoute::Harvest(JobContext& context) const {
         if (!IsContainerPictureName(entry.fileName)) continue;
         if (IsPreviewFolder(entry.directory)) continue;
         if (!IsSafeFileName(entry.fileName)) continue;
-        if (context.StopHere()) break;
+        if (context.StopHere() || context.OutputLimitReached()) break;
         const std::string target = context.ClaimTarget(entry.fileName);
         try {
-            ZipReader::Extraction done = reader->extract(entry, target, true);
+            ZipReader::Extraction done = reader->extract(entry, target, true, context.Bounds());
             if (done.outcome == ZipReader::Outcome::Written) {
                 context.RecordPicture(target, PictureSource{entry.path, std::nullopt, std::nullopt}, done.bytes);
             } else {
                 context.NotePassword();
                 context.LosePicture(JobStatus::Encrypted, entry.path + ": encrypted; left out");
             }
+        } catch (const ZipExtractionCut& e) {
+            if (e.why() == ZipExtractionCut::Why::OutputLimit)
+                context.ReachOutputLimit(entry.path);
+            else
+                context.StopHere();
         } catch (const ZipEntryDamaged& e) {
             context.LosePicture(JobStatus::Damaged, std::string(e.what()) + "; left out");
         } catch (const std::system_error& e) {

@@ -110,8 +110,10 @@ std::string LowerAscii(std::string_view text) {
     return lower;
 }
 
-constexpr std::array<std::string_view, 10> kContainerPictureSuffixes = {
-    ".jpg", "jpeg", ".gif", ".png", ".tif", "tiff", ".wmf", ".emf", ".svg", ".bmp"};
+// .pct: Macintosh PICT, which legacy PowerPoint and Word files store and
+// our converters write as such.
+constexpr std::array<std::string_view, 11> kContainerPictureSuffixes = {
+    ".jpg", "jpeg", ".gif", ".png", ".tif", "tiff", ".wmf", ".emf", ".svg", ".bmp", ".pct"};
 constexpr std::array<std::string_view, 8> kHelpPictureSuffixes = {".jpg", "jpeg", ".gif", ".png",
                                                                   ".wmf", ".emf", ".svg", ".bmp"};
 constexpr std::array<std::string_view, 4> kPreviewWords = {"thumbnail", "thumbs", "quicklook",

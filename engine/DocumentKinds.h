@@ -56,7 +56,7 @@ extern const std::string_view kSupportedFormatsCaption;
 bool PassesExtensionTest(const std::string& path);
 
 // The container route's picture suffixes (.jpg jpeg .gif .png .tif tiff .wmf
-// .emf .svg .bmp), tested against the last four characters of a bare name.
+// .emf .svg .bmp .pct), tested against the last four characters of a bare name.
 bool IsContainerPictureName(const std::string& fileName);
 
 // The compiled-help route's picture suffixes: the same without TIFF.

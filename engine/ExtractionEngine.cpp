@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "ConsoleRunner.h"
 #include "JobContext.h"
 #include "OutputPlacement.h"
 #include "Route.h"
@@ -28,7 +29,13 @@ std::string UnreadableReason(const std::string& path) {
 
 }  // namespace
 
-ExtractionEngine::ExtractionEngine(EngineOptions options) : options_(std::move(options)) {}
+ExtractionEngine::ExtractionEngine(EngineOptions options) : options_(std::move(options)) {
+    if (!options_.Runner) {
+        ConsoleLimits limits;
+        limits.stop = options_.StopRequested;
+        options_.Runner = std::make_shared<ProcessConsoleRunner>(limits);
+    }
+}
 
 void ExtractionEngine::ProcessCurrentJob(JobList& jobs) const {
     ProcessJob(jobs.at(jobs.CurrentJobIndex));

@@ -7,6 +7,8 @@
 // each gets its own folder inside the work folder and its own archive reader.
 
 #include <atomic>
+#include <cstdint>
+#include <optional>
 #include <functional>
 #include <memory>
 #include <string>
@@ -35,6 +37,11 @@ struct EngineOptions {
     // When it turns true, the job in progress stops before its next picture
     // and ends Stopped; what was written stays.
     const std::atomic<bool>* StopRequested = nullptr;
+    // The most a document may write: unset, 100 times the document's size
+    // and at least 1 GiB; 0, no limit. A picture that would pass it is
+    // removed and the document ends there (a small file that inflates to
+    // gigabytes is no document).
+    std::optional<std::uint64_t> MaxOutputBytes;
 };
 
 class ExtractionEngine {

@@ -22,11 +22,15 @@ void HelpRoute::Harvest(JobContext& context) const {
     what.includeHidden = true;
     for (const std::string& path : ListFolderContent(unpacking, what)) {
         if (!IsHelpPictureName(path)) continue;
-        if (context.StopHere()) break;
-        const std::string target = context.ClaimTarget(GetFileName(path));
+        if (context.StopHere() || context.OutputLimitReached()) break;
         const std::string object = path.substr(unpacking.size() + 1);
         struct stat st {};
         const std::uint64_t bytes = ::stat(path.c_str(), &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
+        if (bytes > context.OutputLeft()) {
+            context.ReachOutputLimit("/" + object);
+            break;
+        }
+        const std::string target = context.ClaimTarget(GetFileName(path));
         // The job's own final name is replaced, as a second run into the same
         // folder finds it.
         try {

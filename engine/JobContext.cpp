@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <sys/stat.h>
 #include <thread>
 
 #include "CUnzip.h"
@@ -38,7 +39,16 @@ std::string ToolNote(const std::string& tool, const std::string& line) {
 }  // namespace
 
 JobContext::JobContext(ExtractionJob& job, const EngineOptions& options)
-    : job(job), options(options), inputPath_(job.DocumentPath), kind_(KindForPath(job.DocumentPath)) {}
+    : job(job), options(options), inputPath_(job.DocumentPath), kind_(KindForPath(job.DocumentPath)) {
+    if (options.MaxOutputBytes) {
+        outputLimit_ = *options.MaxOutputBytes;
+    } else {
+        struct stat st {};
+        const std::uint64_t size = ::stat(job.DocumentPath.c_str(), &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
+        constexpr std::uint64_t kGiB = 1ull << 30;
+        outputLimit_ = size > UINT64_MAX / 100 ? UINT64_MAX : std::max(size * 100, kGiB);
+    }
+}
 
 JobContext::~JobContext() {
     // A failed job keeps what it left behind for inspection; the whole work
@@ -59,10 +69,7 @@ const std::string& JobContext::JobWorkFolder() {
     return jobWorkFolder_;
 }
 
-const ConsoleRunner& JobContext::Runner() const {
-    static const ProcessConsoleRunner processes;
-    return options.Runner ? *options.Runner : processes;
-}
+const ConsoleRunner& JobContext::Runner() const { return *options.Runner; }
 
 void JobContext::Pause() const {
     if (options.PauseMilliseconds > 0)
@@ -103,6 +110,10 @@ JobContext::ToolRun JobContext::RunTool(const ConsoleCommand& command) {
             run.trouble = JobStatus::Failed;
             AddNote(ToolNote(tool, run.result.errorText));
             break;
+        case ConsoleEnd::Stopped:
+            // The run is being stopped: not the document's fault.
+            stopped_ = true;
+            break;
         case ConsoleEnd::TimedOut:
         case ConsoleEnd::Signalled:
             // A tool that crashes or loops on a file has met a file it
@@ -136,6 +147,20 @@ void JobContext::RecordPicture(const std::string& path, PictureSource source, st
     job.Pictures.push_back(std::move(picture));
     job.WrittenFiles.push_back(path);
     ++job.ImageCount;
+    written_ += bytes;
+}
+
+std::uint64_t JobContext::OutputLeft() const {
+    if (outputLimit_ == 0) return UINT64_MAX;
+    return written_ >= outputLimit_ ? 0 : outputLimit_ - written_;
+}
+
+ExtractionBounds JobContext::Bounds() { return ExtractionBounds{OutputLeft(), options.StopRequested}; }
+
+void JobContext::ReachOutputLimit(const std::string& picture) {
+    limitReached_ = true;
+    LosePicture(JobStatus::Damaged, picture + ": the document's output limit of " + std::to_string(outputLimit_) +
+                                        " bytes was reached; it and the rest of the document are left out");
 }
 
 void JobContext::Trouble(JobStatus why) {

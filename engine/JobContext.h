@@ -10,6 +10,7 @@
 #include "DocumentKinds.h"
 #include "ExtractionEngine.h"
 #include "NameAllocator.h"
+#include "ZipReader.h"
 
 namespace glimmer {
 
@@ -57,6 +58,15 @@ public:
     std::string ClaimTarget(const std::string& ownName);
 
     void RecordPicture(const std::string& path, PictureSource source, std::uint64_t bytes);
+
+    // The bounds of the next picture: what is left of the document's output
+    // limit, and the stop.
+    ExtractionBounds Bounds();
+    std::uint64_t OutputLeft() const;
+    // The picture would pass the output limit: it is lost, and nothing more
+    // of this document is written (OutputLimitReached() from now on).
+    void ReachOutputLimit(const std::string& picture);
+    bool OutputLimitReached() const { return limitReached_; }
     // A picture that could not be read (Damaged) or written (Failed), or an
     // encrypted one (Encrypted); the note says which and why.
     void LosePicture(JobStatus why, const std::string& note);
@@ -82,6 +92,9 @@ private:
     int lostPictures_ = 0;
     bool passwordNoticeGiven_ = false;
     bool stopped_ = false;
+    bool limitReached_ = false;
+    std::uint64_t outputLimit_ = 0;  // 0: none
+    std::uint64_t written_ = 0;
     void Trouble(JobStatus why);
 };
 

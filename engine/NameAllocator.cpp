@@ -4,17 +4,12 @@
 
 namespace glimmer {
 
-namespace {
-
-// Cuts text to at most bytes, never inside a UTF-8 sequence.
 std::string CutUtf8(const std::string& text, std::size_t bytes) {
     if (text.size() <= bytes) return text;
     std::size_t end = bytes;
     while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
     return text.substr(0, end);
 }
-
-}  // namespace
 
 std::string NameAllocator::Fit(const std::string& stem, const std::string& counter,
                                const std::string& extension) const {

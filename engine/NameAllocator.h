@@ -21,6 +21,9 @@ namespace glimmer {
 
 inline constexpr std::size_t kMaxFileNameBytes = 255;
 
+// text cut to at most bytes, never inside a UTF-8 sequence.
+std::string CutUtf8(const std::string& text, std::size_t bytes);
+
 class NameAllocator {
 public:
     explicit NameAllocator(std::size_t maxNameBytes = kMaxFileNameBytes) : maxNameBytes_(maxNameBytes) {}

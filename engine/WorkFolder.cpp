@@ -7,6 +7,7 @@
 #include <system_error>
 #include <vector>
 
+#include "EmergencyCleanup.h"
 #include "PathHelpers.h"
 
 namespace glimmer {
@@ -39,13 +40,16 @@ std::string MakePrivateFolder(const std::string& parent, const std::string& pref
 }
 
 PrivateWorkFolder::PrivateWorkFolder(const std::string& parent)
-    : path_(MakePrivateFolder(parent, "glimmerdoc-")) {}
+    : path_(MakePrivateFolder(parent, "glimmerdoc-")) {
+    emergency::AddFolder(path_);
+}
 
 PrivateWorkFolder::PrivateWorkFolder() {
     std::string reasons;
     for (const std::string& parent : TemporaryFolderCandidates()) {
         try {
             path_ = MakePrivateFolder(parent, "glimmerdoc-");
+            emergency::AddFolder(path_);
             return;
         } catch (const std::system_error& e) {
             if (!reasons.empty()) reasons += "; ";
@@ -56,6 +60,7 @@ PrivateWorkFolder::PrivateWorkFolder() {
 }
 
 PrivateWorkFolder::~PrivateWorkFolder() {
+    emergency::RemoveFolder(path_);
     std::error_code ec;
     std::filesystem::remove_all(path_, ec);
 }

@@ -1,5 +1,7 @@
 #include "AtomicFile.h"
 
+#include "EmergencyCleanup.h"
+
 #include "FileDescriptor.h"
 
 #include <cerrno>
@@ -32,6 +34,7 @@ AtomicFile::AtomicFile(fs::path finalPath) : finalPath_(std::move(finalPath)) {
     fd_ = mkstemps(buffer.data(), 5);
     if (fd_ < 0) throwErrno(errno, "cannot create a file in " + folder.string());
     tempPath_ = buffer.data();
+    emergency::AddTemporaryFile(tempPath_.string());
     // mkstemps creates 0600; pictures should get the usual permissions.
     mode_t mask = umask(0);
     umask(mask);
@@ -57,6 +60,11 @@ void AtomicFile::write(const void* data, std::size_t size) {
     }
 }
 
+void AtomicFile::markDone() {
+    if (!done_ && !tempPath_.empty()) emergency::RemoveTemporaryFile(tempPath_.string());
+    done_ = true;
+}
+
 void AtomicFile::closeOrThrow() {
     int fd = fd_;
     fd_ = -1;
@@ -64,14 +72,14 @@ void AtomicFile::closeOrThrow() {
     if (::close(fd) != 0) {
         int err = errno;
         ::unlink(tempPath_.c_str());
-        done_ = true;
+        markDone();
         throwErrno(err, "cannot write " + finalPath_.string());
     }
 }
 
 void AtomicFile::commit() {
     closeOrThrow();
-    done_ = true;
+    markDone();
     if (::rename(tempPath_.c_str(), finalPath_.c_str()) != 0) {
         int err = errno;
         ::unlink(tempPath_.c_str());
@@ -81,7 +89,7 @@ void AtomicFile::commit() {
 
 bool AtomicFile::commitIfAbsent() {
     closeOrThrow();
-    done_ = true;
+    markDone();
     try {
         if (RenameNoReplace(tempPath_, finalPath_)) return true;
     } catch (...) {
@@ -96,7 +104,7 @@ void AtomicFile::discard() {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
     if (!tempPath_.empty()) ::unlink(tempPath_.c_str());
-    done_ = true;
+    markDone();
 }
 
 bool RenameNoReplace(const fs::path& source, const fs::path& target) {

@@ -52,6 +52,7 @@ public:
 
 private:
     void closeOrThrow();
+    void markDone();
 
     std::filesystem::path finalPath_;
     std::filesystem::path tempPath_;

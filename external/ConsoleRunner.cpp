@@ -1,11 +1,12 @@
 #include "ConsoleRunner.h"
 
+#include "EmergencyCleanup.h"
 #include "FileDescriptor.h"
 
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -126,51 +127,75 @@ ConsoleResult RunConsoleCommand(const ConsoleCommand& command, const ConsoleLimi
     if (!out.open() || !err.open())
         return fail(std::string("cannot create a pipe: ") + std::strerror(errno));
 
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, out.write.get(), 1);
-    posix_spawn_file_actions_adddup2(&actions, err.write.get(), 2);
-    if (!command.workingFolder.empty())
-        posix_spawn_file_actions_addchdir_np(&actions, command.workingFolder.c_str());
-
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    // Its own process group, so that a time-out can end the program's
-    // children too; no blocked signals, and none of the signals a front end
-    // may ignore stays ignored in the child.
-    sigset_t none, defaults;
-    sigemptyset(&none);
-    sigemptyset(&defaults);
-    for (int s : {SIGPIPE, SIGINT, SIGQUIT, SIGHUP, SIGTERM}) sigaddset(&defaults, s);
-    posix_spawnattr_setflags(
-        &attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-    posix_spawnattr_setpgroup(&attributes, 0);
-    posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setsigdefault(&attributes, &defaults);
-
+    // Everything the child needs is made before the fork: between fork and
+    // exec only async-signal-safe calls are allowed in a threaded program.
     std::vector<char*> argv;
     argv.push_back(program.data());
     std::vector<std::string> arguments = command.arguments;
     for (auto& a : arguments) argv.push_back(a.data());
     argv.push_back(nullptr);
+    const char* folder = command.workingFolder.empty() ? nullptr : command.workingFolder.c_str();
+    // The child writes errno here when it cannot start the program; the
+    // pipe closes on exec, so no bytes means the program runs.
+    Pipe startup;
+    if (!startup.open()) return fail(std::string("cannot create a pipe: ") + std::strerror(errno));
+    sigset_t none;
+    sigemptyset(&none);
+    const pid_t parent = ::getpid();
 
-    pid_t pid = -1;
-    int rc = ::posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        // Its own process group, so that a stop or a time-out ends the
+        // program's children too; killed when this thread's process dies,
+        // so that no converter outlives a program that was killed.
+        ::setpgid(0, 0);
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != parent) ::_exit(127);
+        struct sigaction standard {};
+        standard.sa_handler = SIG_DFL;
+        for (int s : {SIGPIPE, SIGINT, SIGQUIT, SIGHUP, SIGTERM}) ::sigaction(s, &standard, nullptr);
+        ::sigprocmask(SIG_SETMASK, &none, nullptr);
+        int input = ::open("/dev/null", O_RDONLY);
+        if (input >= 0) ::dup2(input, 0);
+        ::dup2(out.write.get(), 1);
+        ::dup2(err.write.get(), 2);
+        int step = 0;
+        if (folder && ::chdir(folder) != 0) step = 1;
+        if (step == 0) ::execve(argv[0], argv.data(), environ);
+        int report[2] = {step, errno};
+        ssize_t ignored = ::write(startup.write.get(), report, sizeof report);
+        (void)ignored;
+        ::_exit(127);
+    }
+    const int forkError = errno;
+    if (pid > 0) {
+        // Also from this side, so that a stop right after the fork finds the group.
+        ::setpgid(pid, pid);
+        emergency::AddProcessGroup(pid);
+    }
     out.write.reset();
     err.write.reset();
-    if (rc != 0) {
+    startup.write.reset();
+    if (pid < 0) return fail("cannot start " + command.program + ": " + std::strerror(forkError));
+    int report[2] = {0, 0};
+    ::fcntl(startup.read.get(), F_SETFL, ::fcntl(startup.read.get(), F_GETFL) & ~O_NONBLOCK);
+    ssize_t got;
+    while ((got = ::read(startup.read.get(), report, sizeof report)) < 0 && errno == EINTR) {
+    }
+    if (got == static_cast<ssize_t>(sizeof report)) {
+        int status = 0;
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        emergency::RemoveProcessGroup(pid);
         std::string message = "cannot start " + command.program;
-        if (!command.workingFolder.empty()) message += " in " + command.workingFolder;
-        return fail(message + ": " + std::strerror(rc));
+        if (report[0] == 1 || folder) message += " in " + command.workingFolder;
+        return fail(message + ": " + std::strerror(report[1]));
     }
 
     // -1 on kernels before 5.3: then the loop looks for the end every few ms.
     FileDescriptor pidfd(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
     const auto deadline = Clock::now() + limits.timeLimit;
-    bool outOpen = true, errOpen = true, ended = false, timedOut = false;
+    bool outOpen = true, errOpen = true, ended = false, timedOut = false, stopped = false;
     // Once the program has ended, a child it left behind may still hold
     // the pipes; its output is waited for only this long.
     std::optional<Clock::time_point> pipesUntil;
@@ -186,11 +211,17 @@ ConsoleResult RunConsoleCommand(const ConsoleCommand& command, const ConsoleLimi
             timedOut = true;
             break;
         }
+        if (limits.stop && limits.stop->load()) {
+            stopped = true;
+            break;
+        }
         auto until = deadline;
         if (pipesUntil) until = std::min(until, *pipesUntil);
         long long wait =
             std::chrono::duration_cast<std::chrono::milliseconds>(until - now).count() + 1;
         if (pidfd.get() < 0 && !ended) wait = std::min<long long>(wait, 5);
+        // A stop is looked for ten times a second.
+        if (limits.stop) wait = std::min<long long>(wait, 100);
 
         pollfd fds[3];
         nfds_t count = 0;
@@ -212,17 +243,22 @@ ConsoleResult RunConsoleCommand(const ConsoleCommand& command, const ConsoleLimi
     out.read.reset();
     err.read.reset();
 
-    if (timedOut) {
+    if (timedOut || stopped) {
         ::kill(-pid, SIGTERM);
-        WaitForEnd(pid, pidfd.get(), Clock::now() + limits.killGrace);
+        WaitForEnd(pid, pidfd.get(), Clock::now() + (stopped ? limits.stopGrace : limits.killGrace));
         // Still before the reaping: children that ignored SIGTERM go now.
         ::kill(-pid, SIGKILL);
     }
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
+    emergency::RemoveProcessGroup(pid);
 
-    if (timedOut) {
+    if (stopped) {
+        result.end = ConsoleEnd::Stopped;
+        result.status = -1;
+        result.errorText = command.program + " was stopped";
+    } else if (timedOut) {
         result.end = ConsoleEnd::TimedOut;
         result.status = -1;
         result.errorText = command.program + " did not finish within " + Seconds(limits.timeLimit) +

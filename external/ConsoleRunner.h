@@ -7,9 +7,11 @@
 // the child only. Standard output and standard error are captured
 // separately; the result belongs to the call, so jobs that run at the same
 // time never see each other's output. A program that runs past the time
-// limit is ended with SIGTERM and, after a short grace, SIGKILL, sent to its
-// whole process group so that its own children go too.
+// limit, or when a stop is asked for, is ended with SIGTERM and, after a short
+// grace, SIGKILL, sent to its whole process group so that its own children go
+// too; and it is killed when the program that started it dies.
 
+#include <atomic>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -34,6 +36,7 @@ enum class ConsoleEnd {
     CannotStart,  // missing, not executable, or the working folder is unusable
     TimedOut,     // ended by the runner after the time limit
     Signalled,    // ended by a signal from elsewhere
+    Stopped,      // ended by the runner because a stop was asked for
 };
 
 struct ConsoleResult {
@@ -56,6 +59,10 @@ struct ConsoleLimits {
     std::chrono::milliseconds killGrace{2000};
     // Each captured stream keeps at most this many bytes; the rest is read and dropped.
     std::size_t maxCapturedBytes = 16u << 20;
+    // When it turns true, the program's process group gets SIGTERM and,
+    // after stopGrace, SIGKILL.
+    const std::atomic<bool>* stop = nullptr;
+    std::chrono::milliseconds stopGrace{300};
 };
 
 // The seam between the engine's routes and real processes: routes take a
@@ -71,7 +78,7 @@ class ConsoleRunner {
     }
 };
 
-// Starts real processes (posix_spawn). Safe to use from several threads at once.
+// Starts real processes (fork and exec). Safe to use from several threads at once.
 class ProcessConsoleRunner : public ConsoleRunner {
   public:
     explicit ProcessConsoleRunner(ConsoleLimits limits = {}) : limits_(limits) {}

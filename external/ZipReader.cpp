@@ -28,6 +28,9 @@ ZipOpenError OpenError(int code) {
             return ZipOpenError(ZipOpenError::Kind::Unreadable, message);
         case ZIP_ER_NOZIP:
             return ZipOpenError(ZipOpenError::Kind::NotZip, message);
+        case ZIP_ER_INCONS:
+            return ZipOpenError(ZipOpenError::Kind::Damaged,
+                                message + ": entries overlap or contradict their headers");
         default:
             return ZipOpenError(ZipOpenError::Kind::Damaged, message);
     }
@@ -38,7 +41,7 @@ ZipOpenError OpenError(int code) {
 ZipReader::ZipReader(const std::filesystem::path& archive)
     : archivePath_(archive), archive_(nullptr, DiscardArchive) {
     int error = 0;
-    zip* opened = zip_open(archive.c_str(), ZIP_RDONLY, &error);
+    zip* opened = zip_open(archive.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &error);
     if (!opened) throw OpenError(error);
     archive_.reset(opened);
 
@@ -70,7 +73,7 @@ ZipReader::ZipReader(const std::filesystem::path& archive)
 ZipReader::~ZipReader() = default;
 
 ZipReader::Extraction ZipReader::extract(const ZipEntryInfo& entry, const std::filesystem::path& target,
-                                         bool replace) {
+                                         bool replace, const ExtractionBounds& bounds) {
     if (entry.encrypted) return {Outcome::Encrypted, 0};
     std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> in(
         zip_fopen_index(archive_.get(), entry.index, 0), zip_fclose);
@@ -85,9 +88,14 @@ ZipReader::Extraction ZipReader::extract(const ZipEntryInfo& entry, const std::f
     AtomicFile out(target);
     std::vector<char> buffer(1 << 16);
     for (;;) {
+        if (bounds.stop && bounds.stop->load())
+            throw ZipExtractionCut(ZipExtractionCut::Why::Stopped, entry.path + ": stopped");
         zip_int64_t n = zip_fread(in.get(), buffer.data(), buffer.size());
         if (n < 0) throw ZipEntryDamaged(entry.path + ": " + zip_file_strerror(in.get()));
         if (n == 0) break;
+        if (out.size() + static_cast<std::uint64_t>(n) > bounds.maxBytes)
+            throw ZipExtractionCut(ZipExtractionCut::Why::OutputLimit,
+                                   entry.path + ": the output limit of the document was reached");
         out.write(buffer.data(), static_cast<std::size_t>(n));
     }
     const std::uint64_t bytes = out.size();

@@ -10,6 +10,7 @@
 //
 // One reader serves one job on one thread; readers share nothing.
 
+#include <atomic>
 #include <cstdint>
 #include <ctime>
 #include <filesystem>
@@ -57,9 +58,31 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// An extraction cut short on purpose: the output limit was reached, or a
+// stop was asked for. The partial file is removed.
+class ZipExtractionCut : public std::runtime_error {
+public:
+    enum class Why { OutputLimit, Stopped };
+    ZipExtractionCut(Why why, const std::string& message) : std::runtime_error(message), why_(why) {}
+    Why why() const { return why_; }
+
+private:
+    Why why_;
+};
+
+// Bounds of one extraction.
+struct ExtractionBounds {
+    std::uint64_t maxBytes = UINT64_MAX;            // the entry may not write more than this
+    const std::atomic<bool>* stop = nullptr;        // looked at between chunks
+};
+
 class ZipReader {
 public:
-    // Opens the archive and reads its entry table. Throws ZipOpenError.
+    // Opens the archive and reads its entry table. Throws ZipOpenError. An
+    // archive whose entries overlap or share their data (one compressed
+    // entry listed many times over: a small file that writes gigabytes) or
+    // whose local headers contradict the directory is refused as Damaged
+    // before anything is read.
     explicit ZipReader(const std::filesystem::path& archive);
     ~ZipReader();
     ZipReader(const ZipReader&) = delete;
@@ -76,9 +99,11 @@ public:
     // Streams the entry to target (whose folder must exist). With replace,
     // a file of that name is replaced; without, Exists is returned and
     // nothing changes. Encrypted entries are never read. Throws
-    // ZipEntryDamaged for read problems and std::system_error when the
-    // target cannot be written; nothing is left behind either way.
-    Extraction extract(const ZipEntryInfo& entry, const std::filesystem::path& target, bool replace);
+    // ZipEntryDamaged for read problems, ZipExtractionCut when the bounds
+    // end it, and std::system_error when the target cannot be written;
+    // nothing is left behind in any of these cases.
+    Extraction extract(const ZipEntryInfo& entry, const std::filesystem::path& target, bool replace,
+                       const ExtractionBounds& bounds = {});
 
 private:
     std::filesystem::path archivePath_;

@@ -36,6 +36,8 @@ void FrmMain::RunJobs() {
     options.WorkFolder = WorkFolder_ ? WorkFolder_->path() : std::string();
     options.AppFolder = ToNative(appFolder_);
     options.PauseMilliseconds = pauseMilliseconds_;
+    // Closing the window during a run stops it within a picture.
+    options.StopRequested = &stopRequested_;
     options.PasswordNotice = [this](const ExtractionJob&, const std::string& message) {
         PasswordNotice(message);
     };

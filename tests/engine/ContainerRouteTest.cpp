@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include "ExtractionEngine.h"
+#include "EngineTestOptions.h"
 #include "TestSupport.h"
 
 using namespace glimmer;
@@ -32,8 +33,8 @@ protected:
     test::TempDir dir;
     test::TempDir work;
     std::vector<std::string> notices;
-    ExtractionEngine engine{EngineOptions{work.str(), "", 0, nullptr,
-                                          [this](const ExtractionJob&, const std::string& m) { notices.push_back(m); }}};
+    ExtractionEngine engine{test::TestOptions(work.str(), "", nullptr,
+                                              [this](const ExtractionJob&, const std::string& m) { notices.push_back(m); })};
 };
 
 TEST_F(ContainerRouteTest, PrefixedNamesOrAFolderPerDocument) {

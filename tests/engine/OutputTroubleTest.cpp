@@ -12,6 +12,7 @@
 #include <filesystem>
 
 #include "ExtractionEngine.h"
+#include "EngineTestOptions.h"
 #include "TestSupport.h"
 
 using namespace glimmer;
@@ -72,7 +73,7 @@ protected:
         job.DocumentPath = GetParam().document;
         job.OutputFolder = output.string();
         job.BaseName = fs::path(job.DocumentPath).filename().string();
-        ExtractionEngine engine(EngineOptions{work.str(), GLIMMERDOC_APP_DIR, 0, nullptr, nullptr, nullptr});
+        ExtractionEngine engine(test::TestOptions(work.str(), GLIMMERDOC_APP_DIR));
         engine.ProcessJob(job);
         return job;
     }

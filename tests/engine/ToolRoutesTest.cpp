@@ -9,6 +9,7 @@
 #include "ExtractionEngine.h"
 #include "OutputPlacement.h"
 #include "SwfListing.h"
+#include "EngineTestOptions.h"
 #include "TestSupport.h"
 
 using namespace glimmer;
@@ -81,7 +82,7 @@ protected:
         job.FolderPerDocument = folderPerDocument;
         // The tools are fakes, but the document must be there to be opened.
         if (!fs::exists(document)) test::WriteFile(document, "not read by the fake tools");
-        ExtractionEngine engine(EngineOptions{work.str(), "/app", 0, runner, nullptr, nullptr});
+        ExtractionEngine engine(test::TestOptions(work.str(), "/app", runner));
         engine.ProcessJob(job);
         return job;
     }
@@ -90,17 +91,29 @@ protected:
     std::shared_ptr<FakeRunner> runner;
 };
 
-// swfextract as the fake plays it: a listing, and -p/-j ID DOC -o TARGET.
-FakeRunner::Handler Swf(const std::string& listing, std::vector<std::string>* targets = nullptr) {
+// swfextract as the fake plays it: a listing, and -P|-J all DOC -d FOLDER -n
+// PREFIX writing every object of the kind that the listing names (object 13
+// cannot be decoded), one "<id> <bytes>" line each.
+FakeRunner::Handler Swf(const std::string& listing) {
     return [=](const std::string& tool, const std::vector<std::string>& args) {
         EXPECT_EQ(tool, "swfextract");
         if (args.size() == 1) return Ok(listing);
-        if (args.size() == 5 && args[3] == "-o") {
-            if (args[1] == "13") return Fails();
-            test::WriteFile(args[4], args[0] + args[1]);
-            if (targets) targets->push_back(args[4]);
-            return Ok();
+        if (args.size() == 7 && args[1] == "all" && args[3] == "-d" && args[5] == "-n") {
+            const bool png = args[0] == "-P";
+            ConsoleResult result = Ok();
+            for (std::uint16_t id : ReadSwfIds(listing, png ? "PNG" : "JPEG")) {
+                if (id == 13) {
+                    result.status = 1;
+                    result.furtherText += "swfextract: object 13 cannot be decoded\n";
+                    continue;
+                }
+                const std::string content = args[0] + std::to_string(id);
+                test::WriteFile(args[4] + "/" + args[6] + std::to_string(id) + (png ? ".png" : ".jpg"), content);
+                result.output += std::to_string(id) + " " + std::to_string(content.size()) + "\n";
+            }
+            return result;
         }
+        ADD_FAILURE() << "unexpected swfextract command";
         return Fails();
     };
 }
@@ -112,7 +125,12 @@ TEST_F(ToolRoutes, FlashPicturesByObjectId) {
     EXPECT_EQ(flat.ResultMessage, "5 images extracted!");
     EXPECT_EQ(test::ListFolder(dir / "out"), (std::vector<std::string>{"clip-10.png", "clip-11.png", "clip-4.png",
                                                                        "clip-7.jpg", "clip-9.png"}));
-    EXPECT_EQ(test::ReadFile(dir / "out/clip-7.jpg"), "-j7");
+    EXPECT_EQ(test::ReadFile(dir / "out/clip-7.jpg"), "-J7");
+    EXPECT_EQ(runner->calls.size(), 4u) << "a listing and one extraction run per pass";
+    ASSERT_EQ(flat.Pictures.size(), 5u);
+    EXPECT_EQ(flat.Pictures[0].Source.ObjectId, 4);
+    EXPECT_EQ(flat.Pictures[0].Bytes, 3u);
+    EXPECT_EQ(flat.Pictures[0].MediaType, "image/png");
 
     ExtractionJob nested = Run(dir / "movie.swf", 1, "clip.swf");
     EXPECT_EQ(test::ListFolder(dir / "out/clip"),
@@ -125,7 +143,7 @@ TEST_F(ToolRoutes, FlashCountsOnlySuccessfulExtractions) {
     EXPECT_EQ(job.ImageCount, 2) << "object 13 fails";
     EXPECT_FALSE(job.HasError);
     EXPECT_EQ(job.Status, JobStatus::Partial);
-    EXPECT_EQ(job.Notes, (std::vector<std::string>{"swfextract: ended with status 1",
+    EXPECT_EQ(job.Notes, (std::vector<std::string>{"swfextract: object 13 cannot be decoded",
                                                    "object 13 could not be extracted; left out"}));
 
     fs::remove_all(dir / "out");
@@ -291,8 +309,8 @@ TEST_F(ToolRoutes, DocumentsAreReadByWhatTheyAreNotTheirSuffix) {
         job.DocumentPath = dir / c.document;
         job.OutputFolder = dir / "out";
         job.BaseName = c.document;
-        EngineOptions options{work.str(), "/app", 0, runner,
-                              [&](const ExtractionJob&, const std::string& m) { notices.push_back(m); }};
+        EngineOptions options = test::TestOptions(
+            work.str(), "/app", runner, [&](const ExtractionJob&, const std::string& m) { notices.push_back(m); });
         ExtractionEngine(options).ProcessJob(job);
         EXPECT_EQ(runner->calls, std::vector<std::string>{c.tool}) << c.document;
         EXPECT_EQ(job.Status, JobStatus::Encrypted) << c.document;
@@ -355,12 +373,18 @@ TEST_F(ToolRoutes, AToolsEndSaysWhatBecameOfTheDocument) {
     }
 }
 
-TEST_F(ToolRoutes, AStopEndsTheDocumentBetweenPictures) {
+TEST_F(ToolRoutes, AStopEndsTheDocumentAndKeepsWhatIsComplete) {
     std::atomic<bool> stop{false};
-    int extracted = 0;
     runner = std::make_shared<FakeRunner>([&](const std::string& tool, const std::vector<std::string>& args) {
-        ConsoleResult r = Swf(" [-p] 3 PNGs: ID(s) 1-3\r\n")(tool, args);
-        if (args.size() == 5 && ++extracted == 1) stop = true;  // the user stops during the first picture
+        if (args.size() == 1) return Swf(" [-p] 3 PNGs: ID(s) 1-3\r\n [-j] 1 JPEGs: ID(s) 4\r\n")(tool, args);
+        // The user stops while the tool writes: the runner ends it after
+        // its first object.
+        test::WriteFile(args[4] + "/" + args[6] + "1.png", "one");
+        stop = true;
+        ConsoleResult r;
+        r.end = ConsoleEnd::Stopped;
+        r.output = "1 3\n";
+        r.errorText = "/app/SWFTools/swfextract was stopped";
         return r;
     });
     ExtractionJob job;
@@ -368,10 +392,12 @@ TEST_F(ToolRoutes, AStopEndsTheDocumentBetweenPictures) {
     test::WriteFile(job.DocumentPath, "movie");
     job.OutputFolder = dir / "out";
     job.BaseName = "clip";
-    EngineOptions options{work.str(), "/app", 0, runner, nullptr, &stop};
+    EngineOptions options = test::TestOptions(work.str(), "/app", runner, {}, &stop);
     ExtractionEngine(options).ProcessJob(job);
     EXPECT_EQ(job.Status, JobStatus::Stopped);
-    EXPECT_EQ(job.ImageCount, 1) << "the picture in progress is finished, no further one begun";
+    EXPECT_EQ(job.ImageCount, 1) << "the complete picture is kept";
+    EXPECT_EQ(job.Notes, std::vector<std::string>{}) << "a stop is no trouble of the document";
+    EXPECT_EQ(runner->calls.size(), 2u) << "the JPEG pass is not begun";
     EXPECT_EQ(test::ListFolder(dir / "out"), std::vector<std::string>{"clip-1.png"});
 }
 

@@ -61,7 +61,7 @@ while read -r fixture count; do
 done <<LIST
 samples/field-report.docx 2
 tests/data/doc/testPictures.doc 6
-tests/data/ppt/pictures.ppt 4
+tests/data/ppt/pictures.ppt 5
 tests/data/fb2/two-pictures.fb2 2
 tests/data/chm/manual.chm 4
 tests/data/swf/DefineBitsLossless.swf 1

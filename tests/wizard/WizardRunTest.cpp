@@ -189,7 +189,8 @@ void WizardRunTest::closingDuringRun() {
     QTRY_COMPARE(h.get<QLabel>("lblExtractingInfo")->text(), QStringLiteral("Processing document 1 of 3 ..."));
 
     w->close();
-    // The document being processed finishes first; the window waits for it.
+    // The document being processed stops before its next picture; the
+    // window waits for that.
     QVERIFY(w->isVisible());
     auto saved = [&] {
         QFile ini(h.iniPath());
@@ -198,7 +199,8 @@ void WizardRunTest::closingDuringRun() {
     QVERIFY(!saved());
     QTRY_VERIFY_WITH_TIMEOUT(!w->isVisible(), 20000);
     QVERIFY(!w->isRunning());
-    QCOMPARE(QString::fromStdString(w->jobList().at(1).ResultMessage), QStringLiteral("2 images extracted!"));
+    QCOMPARE(w->jobList().at(1).Status, glimmer::JobStatus::Stopped);
+    QCOMPARE(w->jobList().at(3).Status, glimmer::JobStatus::Stopped);
     QVERIFY(w->jobList().at(3).ResultMessage.empty());
     QVERIFY(!QFileInfo::exists(in + QStringLiteral("/three-image1.png")));
     // The settings were saved on the way out.

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include "AtomicFile.h"
+#include "EmergencyCleanup.h"
 #include "SafeName.h"
 #include "TestSupport.h"
 
@@ -102,6 +103,26 @@ TEST(MoveFile, AcrossFileSystemsByCopy) {
     EXPECT_EQ(test::ListFolder(here.path()), (std::vector<std::string>{"a.png", "taken.png"}));
     EXPECT_THROW(MoveFileReplacing(shm / "missing.png", here / "x.png"), std::system_error);
     std::filesystem::remove_all(shm);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(EmergencyCleanup, RemovesTheFilesBeingWrittenAndTheRegisteredFolders) {
+    test::TempDir dir;
+    std::filesystem::create_directories(dir.path() / "work/job");
+    test::WriteFile(dir / "work/job/x", "inside");
+    emergency::AddFolder(dir / "work");
+    AtomicFile finished(dir / "done.png");
+    finished.write("whole");
+    finished.commit();
+    AtomicFile inProgress(dir / "half.png");
+    inProgress.write("half a pict");
+    emergency::CleanUpNow();
+    EXPECT_EQ(test::ListFolder(dir.path()), std::vector<std::string>{"done.png"})
+        << "the file being written and the work folder go; a committed picture stays";
+    emergency::RemoveFolder(dir / "work");
 }
 
 }  // namespace
