@@ -77,3 +77,7 @@ label="unzip, large document"; peak unzip -q -j -o "$corpus/large.docx" 'word/me
 python3 "$here/make_corpus.py" "$corpus/small-one" 5 0 >/dev/null
 label="glimmerdoc, help file of 300 pictures"; peak "$cli" -q -f -o "$out/m" "$corpus/tools/help.chm"
 label="glimmerdoc, 5 MB document"; peak "$cli" -q -f -o "$out/m" "$corpus/small-one/large.docx"
+
+echo
+echo "== hostile input (bench/run-hostile.sh)"
+"$here/run-hostile.sh" "$build"

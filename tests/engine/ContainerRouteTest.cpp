@@ -66,7 +66,7 @@ TEST_F(ContainerRouteTest, ChoosesPicturesBySuffixOutsidePreviewFolders) {
         {"media/l.wmz", false},            {"media/m.svgz", false},        {"media/n.webp", false},
         {"docProps/thumbnail.jpeg", true}, {"Thumbnails/thumbnail.png", false},
         {"QuickLook/Thumbnail.jpg", false}, {"Previews/p.png", false},     {"Preview/q.png", true},
-        {"my_thumbs/r.png", false},        {"content.xml", false}};
+        {"my_thumbs/r.png", false},        {"content.xml", false},         {"media/s.pct", true}};
     for (const auto& [name, chosen] : table) entries.push_back({name, name});
     ExtractionJob job = Run(Docx(entries), dir / "out", "d", 1);
     std::vector<std::string> expected;
@@ -217,6 +217,68 @@ TEST_F(ContainerRouteTest, DocumentsWithoutPicturesOrThatCannotBeRead) {
         EXPECT_EQ(job.Notes, c.notes) << c.document;
     }
     EXPECT_FALSE(std::filesystem::exists(dir / "out")) << "nothing to write, no folder made";
+}
+
+// An archive whose directory lists the one compressed entry `copies` times
+// under other names: each copy inflates to the whole entry again.
+void WriteAliasingArchive(const std::string& path, const std::string& content, int copies) {
+    test::WriteZip(path, {{"word/media/image.png", content}});
+    std::string bytes = test::ReadFile(path);
+    auto le16 = [&](std::size_t at) { return static_cast<std::uint8_t>(bytes[at]) | static_cast<std::uint8_t>(bytes[at + 1]) << 8; };
+    auto le32 = [&](std::size_t at) { return static_cast<std::uint32_t>(le16(at)) | static_cast<std::uint32_t>(le16(at + 2)) << 16; };
+    auto put16 = [](std::string& to, std::size_t at, unsigned v) { to[at] = char(v & 0xFF); to[at + 1] = char(v >> 8 & 0xFF); };
+    auto put32 = [&](std::string& to, std::size_t at, std::uint32_t v) { put16(to, at, v & 0xFFFF); put16(to, at + 2, v >> 16); };
+    const std::size_t end = bytes.rfind("PK\x05\x06");
+    const std::size_t central = le32(end + 16);
+    const std::string record = bytes.substr(central, end - central);
+    const std::size_t nameLength = le16(central + 28);
+    std::string directory;
+    for (int i = 0; i < copies; ++i) {
+        const std::string name = "word/media/copy" + std::to_string(i) + ".png";
+        std::string copy = record.substr(0, 46) + name + record.substr(46 + nameLength);
+        put16(copy, 28, static_cast<unsigned>(name.size()));
+        directory += copy;
+    }
+    std::string tail = bytes.substr(end);
+    put16(tail, 8, static_cast<unsigned>(copies));
+    put16(tail, 10, static_cast<unsigned>(copies));
+    put32(tail, 12, static_cast<std::uint32_t>(directory.size()));
+    test::WriteFile(path, bytes.substr(0, central) + directory + tail);
+}
+
+TEST_F(ContainerRouteTest, AnArchiveWhoseEntriesShareTheirDataIsRefusedBeforeWriting) {
+    const std::string doc = dir / "bomb.docx";
+    WriteAliasingArchive(doc, std::string(100000, 'z'), 20);
+    ExtractionJob job = Run(doc, dir / "out", "bomb", 0);
+    EXPECT_EQ(job.Status, JobStatus::Damaged);
+    EXPECT_EQ(job.ImageCount, 0);
+    ASSERT_EQ(job.Notes.size(), 1u);
+    EXPECT_NE(job.Notes[0].find("overlap"), std::string::npos) << job.Notes[0];
+    EXPECT_FALSE(std::filesystem::exists(dir / "out")) << "nothing was written";
+}
+
+TEST_F(ContainerRouteTest, TheOutputLimitEndsTheDocumentWithoutAPartialPicture) {
+    const std::string doc = Docx({{"m/a.png", std::string(600, 'a')}, {"m/b.png", std::string(600, 'b')},
+                                  {"m/c.png", "c"}});
+    EngineOptions options = test::TestOptions(work.str(), "");
+    options.MaxOutputBytes = 1000;
+    ExtractionJob job;
+    job.DocumentPath = doc;
+    job.OutputFolder = dir / "out";
+    job.BaseName = "r";
+    ExtractionEngine(options).ProcessJob(job);
+    EXPECT_EQ(job.Status, JobStatus::Partial);
+    EXPECT_EQ(job.ImageCount, 1);
+    EXPECT_EQ(test::ListFolder(dir / "out"), std::vector<std::string>{"r-a.png"})
+        << "b is removed, c is not begun";
+    ASSERT_EQ(job.Notes.size(), 1u);
+    EXPECT_NE(job.Notes[0].find("output limit of 1000 bytes"), std::string::npos) << job.Notes[0];
+
+    options.MaxOutputBytes = 0;  // no limit
+    ExtractionJob unbounded = job;
+    ExtractionEngine(options).ProcessJob(unbounded);
+    EXPECT_EQ(unbounded.Status, JobStatus::Ok);
+    EXPECT_EQ(unbounded.ImageCount, 3);
 }
 
 TEST_F(ContainerRouteTest, ABaseNameWithoutBaseSavesIntoTheOutputFolder) {

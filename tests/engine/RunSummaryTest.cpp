@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "ExtractionJob.h"
 #include "NameAllocator.h"
 #include "OutputPlacement.h"
@@ -115,6 +117,25 @@ TEST(NameAllocator, CountersOnlyForNamesTheJobTook) {
         {"a.tar.gz", "/o/a.tar-2.gz"}};
     for (const auto& [name, expected] : table) EXPECT_EQ(names.Claim("/o", name), expected) << name;
     EXPECT_EQ(names.Claim("/other", "001.jpg"), "/other/001.jpg");
+
+    // Thousands of one name: every one distinct, counted on from where it was.
+    NameAllocator many;
+    std::set<std::string> seen;
+    for (int i = 0; i < 20000; ++i) seen.insert(many.Claim("/o", "image.png"));
+    EXPECT_EQ(seen.size(), 20000u);
+    EXPECT_TRUE(seen.count("/o/image-20000.png"));
+}
+
+TEST(NameAllocator, NamesTooLongAreCutOnACharacterBoundaryKeepingTheSuffix) {
+    NameAllocator names(20);
+    // "é" is two bytes: a cut inside it would leave half a character.
+    // 20 bytes: 8 of stem, 8 kept for a counter, the suffix; the 8th byte
+    // is the middle of the first "é", so the stem keeps 7.
+    const std::string first = names.Claim("/o", "aaaaaaa\xc3\xa9\xc3\xa9\xc3\xa9zzzz.png");
+    const std::string second = names.Claim("/o", "aaaaaaa\xc3\xa9\xc3\xa9\xc3\xa9yyyy.png");
+    EXPECT_EQ(first, "/o/aaaaaaa.png");
+    EXPECT_EQ(second, "/o/aaaaaaa-2.png") << "cut to the same stem, told apart by the counter";
+    EXPECT_EQ(names.Claim("/o", "short.png"), "/o/short.png");
 }
 
 }  // namespace
