@@ -80,6 +80,20 @@ void AtomicFile::closeOrThrow() {
 void AtomicFile::commit() {
     closeOrThrow();
     markDone();
+    // ext4 flushes the data of a file renamed over another one (its guard
+    // for editors that replace files that way), which makes a second run
+    // into the same folder several times slower. The file replaced here is a
+    // picture of an earlier run: removing it first and renaming into the
+    // free name costs no flush, and the name still never shows half a picture.
+    struct stat existing {};
+    if (::lstat(finalPath_.c_str(), &existing) == 0 && !S_ISDIR(existing.st_mode) &&
+        ::unlink(finalPath_.c_str()) == 0) {
+        try {
+            if (RenameNoReplace(tempPath_, finalPath_)) return;
+        } catch (const std::system_error&) {
+            // Fall through to the plain rename, which says why.
+        }
+    }
     if (::rename(tempPath_.c_str(), finalPath_.c_str()) != 0) {
         int err = errno;
         ::unlink(tempPath_.c_str());

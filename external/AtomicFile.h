@@ -36,7 +36,8 @@ public:
     int descriptor() const { return fd_; }
 
     // Closes the temporary file and renames it to the final path, replacing
-    // a file of that name. Throws std::system_error on failure (the
+    // a file of that name (removed first, then the rename takes the free
+    // name, so that the file system need not flush the new data). Throws std::system_error on failure (the
     // temporary file is then removed).
     void commit();
 
