@@ -147,31 +147,29 @@ const DocumentKind* KindForPath(std::string_view path) {
     return nullptr;
 }
 
+namespace {
+
+// Every suffix of the table in order, each behind its prefix, joined.
+std::string JoinedSuffixes(std::string_view prefix, char separator) {
+    std::string text;
+    for (const DocumentKind& kind : kKinds)
+        for (std::string_view s : kind.suffixes) {
+            if (!text.empty()) text += separator;
+            text += prefix;
+            text += s;
+        }
+    return text;
+}
+
+}  // namespace
+
 const std::string& SupportedExtensionList() {
-    static const std::string list = [] {
-        std::string text;
-        for (const DocumentKind& kind : kKinds)
-            for (std::string_view s : kind.suffixes) {
-                if (!text.empty()) text += ' ';
-                text += '.';
-                text += s;
-            }
-        return text;
-    }();
+    static const std::string list = JoinedSuffixes(".", ' ');
     return list;
 }
 
 const std::string& SupportedDocumentsPattern() {
-    static const std::string pattern = [] {
-        std::string text;
-        for (const DocumentKind& kind : kKinds)
-            for (std::string_view s : kind.suffixes) {
-                if (!text.empty()) text += ';';
-                text += "*.";
-                text += s;
-            }
-        return text;
-    }();
+    static const std::string pattern = JoinedSuffixes("*.", ';');
     return pattern;
 }
 

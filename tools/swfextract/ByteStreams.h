@@ -31,6 +31,18 @@ class ByteSource {
     virtual std::size_t read(void* buffer, std::size_t size) = 0;
 };
 
+// Reads exactly size bytes from a source, or fewer at its end.
+inline std::size_t ReadFully(ByteSource& source, void* buffer, std::size_t size) {
+    auto* bytes = static_cast<unsigned char*>(buffer);
+    std::size_t done = 0;
+    while (done < size) {
+        std::size_t n = source.read(bytes + done, size - done);
+        if (n == 0) break;
+        done += n;
+    }
+    return done;
+}
+
 class ByteSink {
   public:
     virtual ~ByteSink() = default;

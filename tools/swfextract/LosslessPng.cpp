@@ -16,16 +16,6 @@ namespace glimmer::swf {
 
 namespace {
 
-std::size_t ReadUpTo(ByteSource& source, std::uint8_t* buffer, std::size_t size) {
-    std::size_t done = 0;
-    while (done < size) {
-        std::size_t n = source.read(buffer + done, size - done);
-        if (n == 0) break;
-        done += n;
-    }
-    return done;
-}
-
 // Inflates the bitmap data in pieces of exactly the requested size, reading
 // the compressed data from the tag a buffer at a time.
 class BitmapInflater {
@@ -102,12 +92,12 @@ class RowSource {
   public:
     RowSource(ByteSource& body, bool withAlpha) : withAlpha_(withAlpha) {
         std::uint8_t head[8];
-        if (ReadUpTo(body, head, 7) < 7) throw PictureError("the bitmap tag is too short");
+        if (ReadFully(body, head, 7) < 7) throw PictureError("the bitmap tag is too short");
         format_ = head[2];
         width_ = ReadLe16(head + 3);
         height_ = ReadLe16(head + 5);
         if (format_ == 3) {
-            if (ReadUpTo(body, head + 7, 1) < 1) throw PictureError("the bitmap tag is too short");
+            if (ReadFully(body, head + 7, 1) < 1) throw PictureError("the bitmap tag is too short");
             colours_ = static_cast<unsigned>(head[7]) + 1u;
         } else if (format_ == 4) {
             if (withAlpha_)

@@ -133,17 +133,6 @@ class LzmaDecoder : public MovieStream::Decoder {
     bool inputEnded_ = false;
 };
 
-// Reads exactly size bytes from a raw source, or fewer at its end.
-std::size_t ReadFully(ByteSource& source, std::uint8_t* buffer, std::size_t size) {
-    std::size_t done = 0;
-    while (done < size) {
-        std::size_t n = source.read(buffer + done, size - done);
-        if (n == 0) break;
-        done += n;
-    }
-    return done;
-}
-
 }  // namespace
 
 MovieStream::MovieStream(ByteSource& file) : file_(file) {
