@@ -1,6 +1,7 @@
 #include "ChmDecompiler.h"
 
 #include <chm_lib.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -15,7 +16,9 @@
 #include <vector>
 
 #include "AtomicFile.h"
+#include "ChmCompressedSection.h"
 #include "ChmDirectory.h"
+#include "FileDescriptor.h"
 #include "SafeName.h"
 #include "ToolExitCodes.h"
 
@@ -48,6 +51,10 @@ namespace {
 
 struct Session {
     chmFile* file;
+    std::string helpFile;  // as messages name it
+    std::uint64_t fileSize;
+    const Directory& directory;
+    const std::optional<CompressedSection>& section;
     fs::path destination;
     std::ostream& err;
     DecompileResult result;
@@ -69,8 +76,8 @@ Presence Look(const fs::path& path, int& error) {
 }
 
 struct FolderProblem {
-    std::string text;         // empty: the folders are there
-    bool inTheWay = false;    // a link or file stands where a folder should be
+    std::string text;       // empty: the folders are there
+    bool inTheWay = false;  // a link or file stands where a folder should be
 };
 
 // Creates the folders of relative below the destination, one level at a
@@ -96,6 +103,22 @@ FolderProblem MakeFolders(const fs::path& destination, const fs::path& relativeF
 }
 
 void WriteObject(Session& s, chmUnitInfo* ui, const std::string& relative) {
+    // chmlib reads what is missing from a cut-off file as zeros, or as
+    // nothing; so the object's bytes (or compressed blocks) are looked for
+    // in the file first.
+    switch (PlaceObject(s.directory, s.section, s.fileSize, ui->space, ui->start, ui->length)) {
+        case ObjectPlace::InFile:
+            break;
+        case ObjectPlace::CutOff:
+            s.err << "hh: " << s.helpFile << ": " << OneLine(ui->path) << ": cut off; left out\n";
+            ++s.result.unreadable;
+            return;
+        case ObjectPlace::OutOfSection:
+            s.err << "hh: cannot read " << OneLine(ui->path)
+                  << ": the help file is damaged; left out\n";
+            ++s.result.unreadable;
+            return;
+    }
     const fs::path relativePath(relative);
     if (FolderProblem problem = MakeFolders(s.destination, relativePath.parent_path());
         !problem.text.empty()) {
@@ -206,13 +229,38 @@ DecompileResult DecompileChm(const fs::path& helpFile, const fs::path& destinati
         err << "hh: " << OneLine(helpFile.string()) << " is not a file\n";
         return result;
     }
-    // chmlib trusts the directory header: a damaged chunk size makes it
-    // allocate gigabytes before anything is checked. Our own reading of the
-    // headers bounds every size, so a file it cannot read is refused before
-    // chmlib sees it.
-    std::optional<Directory> directory = ReadDirectory(helpFile);
-    std::unique_ptr<chmFile, decltype(&chm_close)> file(directory ? chm_open(helpFile.c_str()) : nullptr,
-                                                        &chm_close);
+    // chmlib trusts the headers: a damaged chunk size makes it allocate
+    // gigabytes, a damaged window size divides by zero or leaves it without a
+    // decoder. Our own reading of the headers checks every number chmlib
+    // uses, so a file it cannot read is refused before chmlib sees it.
+    const FileDescriptor descriptor(::open(helpFile.c_str(), O_RDONLY | O_CLOEXEC));
+    struct stat opened {};
+    if (!descriptor.valid() || ::fstat(descriptor.get(), &opened) != 0) {
+        err << "hh: cannot open " << OneLine(helpFile.string()) << ": " << std::strerror(errno)
+            << "\n";
+        return result;
+    }
+    const std::uint64_t fileSize = static_cast<std::uint64_t>(opened.st_size);
+    const ReadBytes read = ReadFromDescriptor(descriptor.get());
+    std::string damage;
+    std::optional<Directory> directory = ReadDirectory(fileSize, read, &damage);
+    std::optional<CompressedSection> section;
+    if (directory) {
+        SectionCheck check = CheckCompressedSection(*directory, fileSize, read);
+        if (check.damage.empty()) {
+            section = std::move(check.section);
+        } else {
+            damage = std::move(check.damage);
+            directory.reset();
+        }
+    }
+    if (!directory && !damage.empty()) {
+        err << "hh: " << OneLine(helpFile.string()) << ": damaged help file: " << OneLine(damage)
+            << "\n";
+        return result;
+    }
+    std::unique_ptr<chmFile, decltype(&chm_close)> file(
+        directory ? chm_open(helpFile.c_str()) : nullptr, &chm_close);
     if (!file) {
         err << "hh: " << OneLine(helpFile.string()) << " is not a readable compiled help file\n";
         return result;
@@ -236,7 +284,15 @@ DecompileResult DecompileChm(const fs::path& helpFile, const fs::path& destinati
         return result;
     }
 
-    Session session{file.get(), destination, err, {}, std::vector<unsigned char>(1 << 16)};
+    Session session{file.get(),
+                    OneLine(helpFile.string()),
+                    fileSize,
+                    *directory,
+                    section,
+                    destination,
+                    err,
+                    {},
+                    std::vector<unsigned char>(1 << 16)};
     session.result.opened = true;
     // Our own reading of the directory finds objects that chm_enumerate
     // misses; it is only left to chmlib when no listing chunk was found.

@@ -51,7 +51,11 @@ struct DecompileResult {
 // Unpacks helpFile into destination (created when missing; refused when it is
 // a link or not a folder). Problems are reported on err, one line each
 // beginning with "hh: "; an object that cannot be read or is refused is
-// left out and the others are still written. Names beginning with a dot
+// left out and the others are still written. A file whose headers or
+// compression tables would mislead chmlib is refused whole, with one line
+// "hh: FILE: damaged help file: <what>"; an object whose bytes (or
+// compressed blocks) lie beyond the end of a cut-off file is left out with
+// "hh: FILE: /name: cut off; left out". Names beginning with a dot
 // (/images/.logo.gif) are content like any other.
 DecompileResult DecompileChm(const std::filesystem::path& helpFile,
                              const std::filesystem::path& destination, std::ostream& err);

@@ -340,32 +340,161 @@ TEST(Hh, ObjectsWhoseNamesBeginWithADotAreWrittenLikeAnyOther) {
     EXPECT_FALSE(fs::exists(dest / "images/logo.gif"));
 }
 
-// A help file cut off inside its content: each object that cannot be read is
-// left out with a line, the others are still written, and hh exits 1. Their
-// content is not compared: chmlib inflates the missing compressed blocks of
-// a cut file to zeros without a word (a known gap, see the tools' report).
-TEST(Hh, ACutOffHelpFileGivesWhatCanBeReadAndExitsOne) {
+// A help file cut off inside its compressed content: chmlib inflates the
+// blocks missing from the file to zeros without a word, so each object whose
+// blocks lie beyond the end is left out with a line, and every object that is
+// written is the same as from the whole file. testChm.chm has twelve blocks;
+// six tenths of it end inside the eighth.
+TEST(Hh, ACutOffHelpFileLeavesOutTheObjectsWhoseBlocksAreMissing) {
     TempDir dir;
-    const std::string manual = ReadFile(kManual);
-    WriteFile(dir.path() / "cut.chm", manual.substr(0, manual.size() * 9 / 10));
+    const fs::path published = kData / "chm/testChm.chm";
+    Outcome whole = Decompile(published, dir.path() / "whole");
+    ASSERT_TRUE(whole.result.ok()) << whole.messages;
+    const std::vector<std::string> wholeFiles = ListFolder(dir.path() / "whole", true);
+
+    const std::string chm = ReadFile(published);
+    const fs::path cut = dir.path() / "cut.chm";
+    WriteFile(cut, chm.substr(0, chm.size() * 6 / 10));
     const fs::path dest = dir.path() / "out";
-    const ProgramRun r = RunProgram(HH_PATH, {"-decompile", dest.string(), dir / "cut.chm"});
+    const ProgramRun r = RunProgram(HH_PATH, {"-decompile", dest.string(), cut.string()});
     EXPECT_EQ(r.exitCode, 1) << r.err;
-    ExpectMessageLines(r.err);
-    int written = 0, leftOut = 0;
-    for (const std::string& name : kManualContent) {
-        const std::string line = "hh: cannot read /" + name + ": the help file is damaged; left out";
-        if (r.err.find(line) != std::string::npos) {
+    const std::string prefix = "hh: " + cut.string() + ": /";
+    const std::string suffix = ": cut off; left out";
+    std::vector<std::string> leftOut;
+    for (const std::string& line : Lines(r.err)) {
+        ASSERT_TRUE(line.starts_with(prefix) && line.ends_with(suffix)) << line;
+        leftOut.push_back(line.substr(prefix.size(), line.size() - prefix.size() - suffix.size()));
+    }
+    int written = 0;
+    for (const std::string& name : wholeFiles) {
+        if (std::find(leftOut.begin(), leftOut.end(), name) != leftOut.end()) {
             EXPECT_FALSE(fs::exists(dest / name)) << name;
-            ++leftOut;
         } else {
-            EXPECT_TRUE(fs::is_regular_file(dest / name)) << name;
+            EXPECT_EQ(ReadFile(dest / name), ReadFile(dir.path() / "whole" / name)) << name;
             ++written;
         }
     }
     EXPECT_GT(written, 0) << r.err;
-    EXPECT_GT(leftOut, 0) << r.err;
-    EXPECT_EQ(Lines(r.err).size(), static_cast<std::size_t>(leftOut)) << r.err;
+    EXPECT_GT(leftOut.size(), 0u);
+    EXPECT_EQ(written + leftOut.size(), wholeFiles.size()) << r.err;
+    EXPECT_EQ(ListFolder(dest, true).size(), static_cast<std::size_t>(written));
+}
+
+namespace {
+
+void PatchLe(std::string& bytes, std::size_t at, std::uint64_t value, int size) {
+    for (int i = 0; i < size; ++i) bytes.at(at + i) = static_cast<char>(value >> (8 * i) & 0xFF);
+}
+
+constexpr const char* kResetTable =
+    "::DataSpace/Storage/MSCompressed/Transform/{7FC28940-9D31-11D0-9B27-00A0C91E9C7C}/"
+    "InstanceData/ResetTable";
+
+// Where an object of section 0 of a help file starts in the file.
+std::size_t StoredObjectAt(const std::string& name, const fs::path& chm = kManual) {
+    std::optional<Directory> listed = ReadDirectory(chm);
+    EXPECT_TRUE(listed);
+    if (!listed) return 0;
+    for (const auto& entry : listed->entries)
+        if (entry.name == name) return listed->contentOffset + entry.offset;
+    ADD_FAILURE() << name << " not listed";
+    return 0;
+}
+
+}  // namespace
+
+// One changed header field each; chmlib would divide by zero, reset a
+// decoder it never made, or read beyond its buffers for several of them
+// (the two fixtures are single changed bytes of manual.chm that did). Each
+// file is refused whole before chmlib sees it, with one line.
+TEST(Hh, HeadersThatWouldMisleadChmlibAreRefused) {
+    const std::string manual = ReadFile(kManual);
+    const std::size_t directory = DirectoryAt(manual);
+    const std::size_t control = StoredObjectAt("::DataSpace/Storage/MSCompressed/ControlData");
+    const std::size_t reset = StoredObjectAt(kResetTable);
+    ASSERT_EQ(manual.substr(control + 4, 4), "LZXC");
+    // The numbers after a name in the directory: section, offset, length.
+    auto afterName = [&](const std::string& name) {
+        const std::size_t at = manual.find(name);
+        EXPECT_NE(at, std::string::npos) << name;
+        return at == std::string::npos ? 0 : at + name.size();
+    };
+    const std::size_t controlNumbers = afterName("MSCompressed/ControlData");
+    const std::size_t resetNumbers = afterName("InstanceData/ResetTable");
+    ASSERT_EQ(manual.at(controlNumbers + 3), '\x1C');  // 28 bytes, one byte long
+    ASSERT_EQ(manual.at(resetNumbers), '\x00');       // section 0
+    struct Case {
+        const char* name;
+        std::size_t at;  // where the field starts; 0 for a fixture
+        std::uint64_t value;
+        int size;
+        const char* what;
+        const char* fixture = nullptr;
+        const fs::path* patched = &kManual;
+    };
+    // testChm.chm has twelve blocks; the second byte of the start of block 6
+    // from 0x10 to 0x80 makes block 5 61058 bytes long, and chmlib reads it
+    // into a buffer of 38912 (this change corrupted its heap).
+    const fs::path published = kData / "chm/testChm.chm";
+    const std::size_t publishedReset = StoredObjectAt(kResetTable, published);
+    const std::uint64_t block6 = 0x18048;
+    const std::vector<Case> cases = {
+        {"WindowSizeZero", 0, 0, 0, "the compression window is 0 bytes",
+         "manual-window-size-zero.chm"},
+        {"ControlVersion1", 0, 0, 0, "the compression window is 2 bytes",
+         "manual-control-version-1.chm"},
+        {"WindowNotAPowerOfTwo", control + 16, 3, 4, "the compression window is 98304 bytes"},
+        {"WindowTooLarge", control + 16, 128, 4, "the compression window is 4194304 bytes"},
+        {"ControlVersion3", control + 8, 3, 4, "the compression control data has version 3"},
+        {"NoLzxcSignature", control + 4, 0x4358585A, 4,
+         "the compression control data has no LZXC signature"},
+        {"NoWindowsPerReset", control + 20, 0, 4,
+         "the compression resets every 65536 bytes in 0 windows"},
+        {"ResetIntervalZero", control + 12, 0, 4,
+         "the compression resets every 0 bytes in 1 windows"},
+        {"ResetTableVersion", reset, 3, 4, "the reset table has version 3"},
+        {"ResetEntriesOfFourBytes", reset + 8, 4, 4, "the reset table's entries are 4 bytes"},
+        {"BlockLengthZero", reset + 32, 0, 8, "the reset table's blocks are 0 bytes"},
+        {"BlocksLargerThanTheWindow", reset + 32, 0x20000, 8,
+         "the reset table's blocks are 131072 bytes"},
+        {"NoBlocks", reset + 4, 0, 4, "the reset table lists 0 blocks for 1"},
+        {"MoreBlocksThanTheTableHolds", reset + 4, 100, 4,
+         "the reset table's 100 entries lie outside it"},
+        {"StreamLongerThanItsObject", reset + 24, 0xFFFFFF, 8,
+         "the compressed stream is longer than its object"},
+        {"BlockBeyondTheStream", reset + 40 + 8, 9999, 8,
+         "block 1 of the reset table lies out of order"},
+        {"BlockLargerThanChmlibsBuffer", publishedReset + 40 + 6 * 8, block6, 8,
+         "block 5 of the reset table is 61058 bytes compressed", nullptr, &published},
+        {"ControlDataOfOneByte", controlNumbers + 3, 1, 1,
+         "the compression control data is cut short"},
+        // chmlib reads a table outside section 0 as compressed before it has
+        // read the block length, and divides by 0.
+        {"ResetTableInSection2", resetNumbers, 2, 1,
+         "the compressed section's tables lie in section 2"},
+        {"FileHeaderVersion4", 4, 4, 4, "the file header has version 4"},
+        {"ContentBeyondTheEnd", 0x58, 1u << 20, 8, "the content lies beyond the end of the file"},
+        {"ChunkSizeZero", directory + 0x10, 0, 4, "the directory's chunk size is 0"},
+        {"IndexDepthZero", directory + 0x18, 0, 4, "the directory's index depth is 0"},
+        {"IndexRootBeyondTheChunks", directory + 0x1C, 5, 4,
+         "the directory's index root is chunk 5 of 1"},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        const fs::path chm = dir.path() / (std::string(c.name) + ".chm");
+        if (c.fixture) {
+            fs::copy_file(kData / "chm" / c.fixture, chm);
+        } else {
+            std::string bytes = ReadFile(*c.patched);
+            PatchLe(bytes, c.at, c.value, c.size);
+            WriteFile(chm, bytes);
+        }
+        const fs::path dest = dir.path() / "out";
+        const ProgramRun r = RunProgram(HH_PATH, {"-decompile", dest.string(), chm.string()});
+        EXPECT_EQ(r.exitCode, 1) << c.name << ": " << r.err;
+        EXPECT_EQ(r.err, "hh: " + chm.string() + ": damaged help file: " + c.what + "\n") << c.name;
+        EXPECT_FALSE(fs::exists(dest)) << c.name;
+    }
 }
 
 // The exit status of every situation (ToolExitCodes.h), as the engine sees it.
@@ -492,14 +621,15 @@ std::string HelpFile(const std::vector<std::string>& chunks,
     return file + body;
 }
 
-std::optional<Directory> ReadHandMade(const std::string& bytes) {
-    return ReadDirectory(bytes.size(),
-                         [&](std::uint64_t offset, std::size_t size, unsigned char* out) {
-                             if (offset > bytes.size() || bytes.size() - offset < size)
-                                 return false;
-                             std::memcpy(out, bytes.data() + offset, size);
-                             return true;
-                         });
+std::optional<Directory> ReadHandMade(const std::string& bytes, std::string* damage = nullptr) {
+    return ReadDirectory(
+        bytes.size(),
+        [&](std::uint64_t offset, std::size_t size, unsigned char* out) {
+            if (offset > bytes.size() || bytes.size() - offset < size) return false;
+            std::memcpy(out, bytes.data() + offset, size);
+            return true;
+        },
+        damage);
 }
 
 }  // namespace
@@ -571,4 +701,16 @@ TEST(Hh, TheDirectoryReaderChecksEveryLengthAndCount) {
              {"CutInTheDirectoryHeader", good.substr(0, 0x60 + 0x20)}})
         EXPECT_FALSE(ReadHandMade(bytes)) << name;
     ASSERT_TRUE(ReadHandMade(good));
+
+    // With no listing chunk among the counted ones, chmlib walks the links
+    // from the first listing chunk (chunk 1 here, past the count); a chunk
+    // linking to itself would keep it walking for ever.
+    std::string linked = Listing(a);
+    linked.replace(16, 4, Le32(1));
+    std::string damage;
+    EXPECT_FALSE(ReadHandMade(HelpFile({IndexChunk(""), linked}, 1), &damage));
+    EXPECT_EQ(damage, "the directory's listing chunks link in a circle");
+    std::optional<Directory> unlinked = ReadHandMade(HelpFile({IndexChunk(""), Listing(a)}, 1));
+    ASSERT_TRUE(unlinked);
+    EXPECT_EQ(unlinked->listingChunks, 0);
 }
