@@ -23,7 +23,7 @@ echo "== tests under AddressSanitizer and UndefinedBehaviorSanitizer" >&2
 cmake -S "$here" -B "$here/build-asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DGLIMMERDOC_SANITIZE=ON \
   -DGLIMMERDOC_GUI=OFF -DGLIMMERDOC_WERROR=ON >/dev/null
 cmake --build "$here/build-asan" -j"$jobs"
-ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions="$here/cmake/lsan-third-party.supp" ctest --test-dir "$here/build-asan" --output-on-failure -j"$jobs"
+ASAN_OPTIONS=detect_leaks=1 ctest --test-dir "$here/build-asan" --output-on-failure -j"$jobs"
 
 echo "== fuzz targets" >&2
 CC=clang CXX=clang++ cmake -S "$here" -B "$here/build-fuzz" -G Ninja -DCMAKE_BUILD_TYPE=Debug \

@@ -39,7 +39,6 @@ function(glimmerdoc_fuzz_target name source)
   endif()
   add_test(NAME ${name}
     COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=1
-      LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan-third-party.supp
       $<TARGET_FILE:${name}> -max_total_time=${GLIMMERDOC_FUZZ_SECONDS} -seed=${GLIMMERDOC_FUZZ_SEED} -timeout=10
       -rss_limit_mb=2048 ${dirs})
   set_tests_properties(${name} PROPERTIES LABELS fuzz TIMEOUT 600)
