@@ -26,7 +26,8 @@ struct EngineOptions {
     // The application folder: the converter tools live in its subfolders.
     std::string AppFolder;
     // The pause at the start of every job and after each container
-    // extraction: 1000 ms in the wizard, none on the command line.
+    // extraction: none in the programs; tests of the wizard set one to see
+    // its pages between the steps.
     int PauseMilliseconds = 0;
     // Runs the converter tools; when null, a runner that starts processes.
     std::shared_ptr<const ConsoleRunner> Runner;

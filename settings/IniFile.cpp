@@ -81,6 +81,18 @@ QString NormaliseIniText(QString text) {
     return text.mid(begin, end - begin);
 }
 
+// The first '[' at or after from that begins a line (after CR LF or a lone
+// CR, as SplitIniLines cuts lines), else the closing "[]" of w. A '[' inside
+// a value is no boundary: the keys below it stay in their section.
+qsizetype NextSectionBoundary(const QString& w, qsizetype from) {
+    for (qsizetype at = w.indexOf(u'[', from); at >= 0; at = w.indexOf(u'[', at + 1)) {
+        if (at == 0 || at + 2 == w.size()) return at;
+        const QChar before = w.at(at - 1);
+        if (before == u'\r' || (before == u'\n' && at >= 2 && w.at(at - 2) == u'\r')) return at;
+    }
+    return w.size() - 2;
+}
+
 }  // namespace
 
 std::optional<QString> ReadIniValue(const QString& filePath, const QString& section,
@@ -93,10 +105,10 @@ std::optional<QString> ReadIniValue(const QString& filePath, const QString& sect
     const QString prefix = key + u'=';
     bool inSection = false;
     for (const QString& line : SplitIniLines(*text)) {
-        const bool hasBracket = line.contains(u'[');
-        if (hasBracket) inSection = false;
+        const bool boundary = line.startsWith(u'[');
+        if (boundary) inSection = false;
         if (line.compare(header, Qt::CaseInsensitive) == 0) inSection = true;
-        if (!hasBracket && inSection && line.startsWith(prefix, Qt::CaseInsensitive))
+        if (!boundary && inSection && line.startsWith(prefix, Qt::CaseInsensitive))
             return line.mid(prefix.size());
     }
     return defaultText;
@@ -128,7 +140,7 @@ bool WriteIniValue(const QString& filePath, const QString& section, const QStrin
     } else {
         qsizetype sectionStart = header + headerPattern.size();
         if (sectionStart < w.size() && w.at(sectionStart) == u'\n') ++sectionStart;
-        const qsizetype boundary = w.indexOf(u'[', sectionStart);
+        const qsizetype boundary = NextSectionBoundary(w, sectionStart);
         const qsizetype found = w.indexOf(u'\n' + key + u'=', header, Qt::CaseInsensitive);
         if (found < 0 || found > boundary) {
             result = body;

@@ -4,8 +4,9 @@
 //
 // Format: CR LF line ends; a header is a whole line "[name]"; a key line is
 // "key=value" from the first character, no blanks around "=". Sections and
-// keys match without regard to letter case. Any line holding "[" anywhere
-// ends the current section, so a value containing "[" is never found.
+// keys match without regard to letter case. Only a line that begins with
+// "[" ends the current section, so a value holding "[" (a folder such as
+// "Photos [2020]") is found like any other and keeps the keys below it.
 // Files written by earlier Windows installations are in Windows-1252; every
 // write produces UTF-8 without a byte-order mark.
 //

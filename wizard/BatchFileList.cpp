@@ -2,6 +2,7 @@
 
 #include <QDragEnterEvent>
 #include <QMimeData>
+#include <algorithm>
 
 namespace glimmer::wizard {
 
@@ -13,6 +14,12 @@ BatchFileList::BatchFileList(QWidget* parent) : QListWidget(parent) {
     // The list itself never reorders by dragging; drops come from outside.
     setDragDropMode(QAbstractItemView::DropOnly);
     setDefaultDropAction(Qt::CopyAction);
+}
+
+QSize BatchFileList::sizeHint() const {
+    QSize hint = QListWidget::sizeHint();
+    hint.setHeight(std::max(minimumSizeHint().height(), 6 * fontMetrics().height() + 2 * frameWidth()));
+    return hint;
 }
 
 void BatchFileList::dragEnterEvent(QDragEnterEvent* event) {

@@ -13,6 +13,9 @@ class BatchFileList : public QListWidget {
     Q_OBJECT
 public:
     explicit BatchFileList(QWidget* parent);
+    // A few entries high: the page gives the list whatever room is left,
+    // and the window need not grow for a tall list.
+    QSize sizeHint() const override;
 
 signals:
     // A copy of the dropped data, owned by the receiver's slot caller (the

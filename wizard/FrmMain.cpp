@@ -6,7 +6,10 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QFrame>
+#include <QImage>
 #include <QGridLayout>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -29,18 +32,26 @@ namespace glimmer::wizard {
 
 namespace {
 
-// The window as designed, in pixels. The separator lines lie one pixel below
-// the banner and fourteen above the buttons; the page frames start three
-// below the banner (or at the top, beside the splash picture) and end fifteen
-// above the buttons.
+// The window as designed, in pixels, at the usual font size. Layouts place
+// everything, so a larger font makes the window (and its minimum) larger
+// instead of clipping text; these are the least sizes.
 constexpr int kWindowWidth = 600;
 constexpr int kWindowHeight = 440;
 constexpr int kBannerHeight = 66;
 constexpr int kSplashWidth = 170;
 constexpr int kButtonWidth = 88;
 constexpr int kButtonHeight = 27;
-constexpr int kButtonTop = kWindowHeight - 12 - kButtonHeight;
-constexpr int kFrameBottom = kButtonTop - 15;
+constexpr int kFrameBottom = kWindowHeight - 12 - kButtonHeight - 15;
+
+// The theme's colours for a page that is painted like a document (white in
+// the usual light theme): Base behind, Text in front, in every state.
+QPalette DocumentPalette(QPalette p) {
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        p.setBrush(group, QPalette::Window, p.brush(group, QPalette::Base));
+        p.setBrush(group, QPalette::WindowText, p.brush(group, QPalette::Text));
+    }
+    return p;
+}
 
 // A copy of a drop's data that outlives the drop event: the window handles
 // drops after the drag has completed, because a message box or a long folder
@@ -57,13 +68,15 @@ FrmMain::FrmMain(WizardStart start, QWidget* parent)
     : QDialog(parent),
       seams_(std::move(start.seams)),
       commandLine_(start.commandLine),
+      commandLineDocuments_(start.documents),
+      // Taken before the application folder becomes the current folder.
+      startFolder_(start.startFolder.isEmpty() ? QDir::currentPath() : start.startFolder),
       pauseMilliseconds_(start.pauseMilliseconds) {
     InitWizardResources();
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QString::fromLatin1(kProgramTitle));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-    setFixedSize(kWindowWidth, kWindowHeight);
     setAcceptDrops(true);
 
     BuildSkeleton();
@@ -73,6 +86,8 @@ FrmMain::FrmMain(WizardStart start, QWidget* parent)
     BuildReadyPage();
     BuildExecutePage();
     BuildFinishedPage();
+    ApplyPagePalettes();
+    resize(kWindowWidth, kWindowHeight);
 
     // Start-up. Every step stands on its own: one that fails leaves what it
     // would have set as it was, notes why, and the next one runs.
@@ -143,17 +158,45 @@ QFrame* FrmMain::MakeContentFrame(const QString& name, bool besideSplash) {
     auto* frame = new QFrame(this);
     frame->setObjectName(name);
     frame->setFrameShape(QFrame::NoFrame);
-    if (besideSplash) {
-        frame->setGeometry(kSplashWidth, 0, kWindowWidth - kSplashWidth, kFrameBottom);
-        frame->setAutoFillBackground(true);
-        QPalette p = frame->palette();
-        p.setColor(QPalette::Window, Qt::white);
-        frame->setPalette(p);
-    } else {
-        frame->setGeometry(0, kBannerHeight + 3, kWindowWidth, kFrameBottom - (kBannerHeight + 3));
-    }
+    // The pages beside the splash picture are painted like a document (see
+    // ApplyPagePalettes); the others sit on the window's own background.
+    frame->setAutoFillBackground(besideSplash);
+    frame->setProperty("documentPage", besideSplash);
+    pageArea_->addWidget(frame, 1);
     frame->hide();
     return frame;
+}
+
+void FrmMain::ApplyPagePalettes() {
+    // Taken from the theme each time, so that a dark theme gives the
+    // document-like pages light text on a dark ground, not white on white.
+    if (!picFrameFinished_) return;  // still being built
+    const QPalette document = DocumentPalette(QApplication::palette(this));
+    picFrameTop_->setPalette(document);
+    for (QFrame* frame : {picFrameWelcome_, picFrameFinished_}) frame->setPalette(document);
+    for (LinkLabel* link : lblLinkButton_)
+        if (link) link->setHovered(link->isHovered());
+    // Hints are greyed, not faded out: two thirds of the way from the
+    // ground to the text colour keeps them readable in any theme.
+    for (QLabel* label : findChildren<QLabel*>()) {
+        if (!label->property("secondaryText").toBool()) continue;
+        const QPalette ground = label->parentWidget()->palette();
+        const QColor text = ground.color(QPalette::WindowText);
+        const QColor back = ground.color(QPalette::Window);
+        const QColor grey = QColor::fromRgbF(back.redF() + (text.redF() - back.redF()) * 0.67f,
+                                             back.greenF() + (text.greenF() - back.greenF()) * 0.67f,
+                                             back.blueF() + (text.blueF() - back.blueF()) * 0.67f);
+        QPalette p = label->palette();
+        p.setColor(QPalette::WindowText, grey);
+        label->setPalette(p);
+    }
+}
+
+void FrmMain::changeEvent(QEvent* event) {
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::ApplicationPaletteChange || event->type() == QEvent::StyleChange)
+        ApplyPagePalettes();
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) FitWindowToContent();
 }
 
 LinkLabel* FrmMain::MakeLink(int index, const QString& text, QWidget* parent) {
@@ -166,14 +209,24 @@ LinkLabel* FrmMain::MakeLink(int index, const QString& text, QWidget* parent) {
 }
 
 void FrmMain::BuildSkeleton() {
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+    // FitWindowToContent sets the least size, wrapped texts included, which
+    // the layout's own constraint would not.
+    root->setSizeConstraint(QLayout::SetNoConstraint);
+    // The designed size is the least; the layout's own minimum (a larger
+    // font) can only raise it.
+    root->addStrut(kWindowWidth);
+
     picFrameTop_ = new QFrame(this);
     picFrameTop_->setObjectName(QStringLiteral("picFrameTop"));
-    picFrameTop_->setGeometry(0, 0, kWindowWidth, kBannerHeight);
     picFrameTop_->setAutoFillBackground(true);
-    QPalette white = picFrameTop_->palette();
-    white.setColor(QPalette::Window, Qt::white);
-    white.setColor(QPalette::WindowText, Qt::black);
-    picFrameTop_->setPalette(white);
+    picFrameTop_->setMinimumHeight(kBannerHeight);
+    auto* banner = new QGridLayout(picFrameTop_);
+    banner->setContentsMargins(20, 9, 12, 4);
+    banner->setHorizontalSpacing(0);
+    banner->setVerticalSpacing(2);
 
     lblTopTitle_ = new QLabel(picFrameTop_);
     lblTopTitle_->setObjectName(QStringLiteral("lblTopTitle"));
@@ -181,65 +234,106 @@ void FrmMain::BuildSkeleton() {
     QFont bold = lblTopTitle_->font();
     bold.setBold(true);
     lblTopTitle_->setFont(bold);
-    lblTopTitle_->setGeometry(20, 9, kWindowWidth - 100, 20);
+    banner->addWidget(lblTopTitle_, 0, 0, 1, 2);
 
     lblTopText_ = new QLabel(picFrameTop_);
     lblTopText_->setObjectName(QStringLiteral("lblTopText"));
     lblTopText_->setTextFormat(Qt::PlainText);
     lblTopText_->setWordWrap(true);
     lblTopText_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    lblTopText_->setGeometry(36, 29, kWindowWidth - 110, 36);
+    banner->addItem(new QSpacerItem(16, 0, QSizePolicy::Fixed, QSizePolicy::Minimum), 1, 0);
+    banner->addWidget(lblTopText_, 1, 1);
+    banner->setColumnStretch(1, 1);
+    banner->setRowStretch(1, 1);
 
     imgTop_ = new QLabel(picFrameTop_);
     imgTop_->setObjectName(QStringLiteral("imgTop"));
-    imgTop_->setGeometry(kWindowWidth - 60, 9, 48, 48);
+    imgTop_->setFixedSize(48, 48);
     imgTop_->setPixmap(Picture(QStringLiteral("glimmerdoc"), QSize(48, 48), devicePixelRatioF()));
+    banner->addItem(new QSpacerItem(12, 0, QSizePolicy::Fixed, QSizePolicy::Minimum), 0, 2);
+    banner->addWidget(imgTop_, 0, 3, 2, 1, Qt::AlignTop);
+    root->addWidget(picFrameTop_);
 
-    picSplash_ = new QLabel(this);
-    picSplash_->setObjectName(QStringLiteral("picSplash"));
-    picSplash_->setGeometry(0, 0, kSplashWidth, kFrameBottom);
-    picSplash_->setPixmap(
-        Picture(QStringLiteral("splash"), QSize(kSplashWidth, kFrameBottom), devicePixelRatioF()));
-
-    // Etched separators: a shadow line over a light one.
-    auto makeLine = [this](const QString& name, int y, bool light) {
+    // Etched separators: a shadow line over a light one, in the theme's colours.
+    auto makeLine = [this](const QString& name, bool light) {
         auto* line = new QFrame(this);
         line->setObjectName(name);
-        line->setGeometry(0, y, kWindowWidth, 1);
+        line->setFixedHeight(1);
         line->setAutoFillBackground(true);
-        QPalette p = line->palette();
-        p.setColor(QPalette::Window, light ? QColor(Qt::white) : palette().color(QPalette::Mid));
-        line->setPalette(p);
+        line->setBackgroundRole(light ? QPalette::Light : QPalette::Mid);
         return line;
     };
-    Line1_ = makeLine(QStringLiteral("Line1"), kBannerHeight + 1, false);
-    Line2_ = makeLine(QStringLiteral("Line2"), kBannerHeight + 2, true);
-    Line3_ = makeLine(QStringLiteral("Line3"), kButtonTop - 14, false);
-    Line4_ = makeLine(QStringLiteral("Line4"), kButtonTop - 13, true);
+    Line1_ = makeLine(QStringLiteral("Line1"), false);
+    Line2_ = makeLine(QStringLiteral("Line2"), true);
+    root->addWidget(Line1_);
+    root->addWidget(Line2_);
+
+    // The middle: the splash picture (welcome and finished pages) and the
+    // page frames, of which one is shown at a time.
+    auto* middle = new QHBoxLayout();
+    middle->setSpacing(0);
+    picSplash_ = new QLabel(this);
+    picSplash_->setObjectName(QStringLiteral("picSplash"));
+    picSplash_->setFixedWidth(kSplashWidth);
+    picSplash_->setMinimumHeight(kFrameBottom);
+    picSplash_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    const QPixmap splash = Picture(QStringLiteral("splash"), QSize(kSplashWidth, kFrameBottom), devicePixelRatioF());
+    picSplash_->setPixmap(splash);
+    // A window grown for a large font shows more than the picture: the
+    // picture's bottom colour carries on below it.
+    if (!splash.isNull()) {
+        const QImage image = splash.toImage();
+        QPalette ground = picSplash_->palette();
+        ground.setColor(QPalette::Window, image.pixelColor(0, image.height() - 1));
+        picSplash_->setPalette(ground);
+        picSplash_->setAutoFillBackground(true);
+    }
+    middle->addWidget(picSplash_);
+    pageArea_ = new QVBoxLayout();
+    pageArea_->setSpacing(0);
+    middle->addLayout(pageArea_, 1);
+    middle->addStrut(kFrameBottom - kBannerHeight - 3);
+    root->addLayout(middle, 1);
+
+    Line3_ = makeLine(QStringLiteral("Line3"), false);
+    Line4_ = makeLine(QStringLiteral("Line4"), true);
+    root->addWidget(Line3_);
+    root->addWidget(Line4_);
 
     chkBatchMode_ = new QCheckBox(QStringLiteral("Batch Mode"), this);
     chkBatchMode_->setObjectName(QStringLiteral("chkBatchMode"));
     chkBatchMode_->setToolTip(QStringLiteral("Batch mode allows you to process multiple documents at once."));
-    chkBatchMode_->setGeometry(14, kButtonTop, 180, kButtonHeight);
+    chkBatchMode_->setMinimumHeight(kButtonHeight);
     // clicked, not toggled: restoring the setting must not switch pages.
     connect(chkBatchMode_, &QCheckBox::clicked, this, &FrmMain::chkBatchMode_Click);
 
-    const int cancelLeft = kWindowWidth - 12 - kButtonWidth;
-    const int nextLeft = cancelLeft - 10 - kButtonWidth;
-    const int backLeft = nextLeft - kButtonWidth;
     cmdBack_ = new QPushButton(QStringLiteral("< Back"), this);
     cmdBack_->setObjectName(QStringLiteral("cmdBack"));
-    cmdBack_->setGeometry(backLeft, kButtonTop, kButtonWidth, kButtonHeight);
     cmdNext_ = new QPushButton(QStringLiteral("Next >"), this);
     cmdNext_->setObjectName(QStringLiteral("cmdNext"));
-    cmdNext_->setGeometry(nextLeft, kButtonTop, kButtonWidth, kButtonHeight);
     cmdNext_->setDefault(true);
     cmdCancel_ = new QPushButton(QStringLiteral("Exit"), this);
     cmdCancel_->setObjectName(QStringLiteral("cmdCancel"));
-    cmdCancel_->setGeometry(cancelLeft, kButtonTop, kButtonWidth, kButtonHeight);
+    for (QPushButton* button : {cmdBack_, cmdNext_, cmdCancel_})
+        button->setMinimumSize(kButtonWidth, kButtonHeight);
+    auto* buttons = new QHBoxLayout();
+    buttons->setContentsMargins(14, 12, 12, 12);
+    buttons->setSpacing(0);
+    buttons->addWidget(chkBatchMode_);
+    buttons->addStretch(1);
+    buttons->addWidget(cmdBack_);
+    buttons->addWidget(cmdNext_);
+    buttons->addSpacing(10);
+    buttons->addWidget(cmdCancel_);
+    root->addLayout(buttons);
     connect(cmdNext_, &QPushButton::clicked, this, &FrmMain::cmdNext_Click);
     connect(cmdBack_, &QPushButton::clicked, this, &FrmMain::cmdBack_Click);
     connect(cmdCancel_, &QPushButton::clicked, this, &FrmMain::close);
+
+    tmrRunTimes_ = new QTimer(this);
+    tmrRunTimes_->setObjectName(QStringLiteral("tmrRunTimes"));
+    tmrRunTimes_->setInterval(1000);
+    connect(tmrRunTimes_, &QTimer::timeout, this, &FrmMain::UpdateRunTimes);
 
     tmrRestoreLinkLabels_ = new QTimer(this);
     tmrRestoreLinkLabels_->setObjectName(QStringLiteral("tmrRestoreLinkLabels"));
@@ -290,7 +384,7 @@ void FrmMain::showEvent(QShowEvent* event) {
 }
 
 void FrmMain::Form_Activate() {
-    if (cmdNext_->isEnabled()) cmdNext_->setFocus();
+    FocusPageStart();
     CommandLineStart();
     RunLargeFontCheck(this, seams_, session_->FontSizeWarningShown);
 }
@@ -300,10 +394,26 @@ void FrmMain::CommandLineStart() {
     if (text.isEmpty()) return;
     if (text.startsWith(QLatin1Char('"'))) text.remove(0, 1);
     if (text.endsWith(QLatin1Char('"'))) text.chop(1);
-    const QFileInfo info(text);
-    if (!info.isFile() || info.isHidden()) return;
-    TakeDocument(text, true);
+    auto resolve = [this](const QString& path) {
+        return QDir::cleanPath(QDir(startFolder_).absoluteFilePath(path));
+    };
+    // All words together first: a name with blanks given without quotes
+    // comes back together this way.
+    const QString single = resolve(text);
+    const QFileInfo info(single);
+    if (info.isFile() && !info.isHidden()) {
+        TakeDocument(single, true);
+        cmdNext_Click();
+        return;
+    }
+    if (commandLineDocuments_.size() < 2) return;
+    // Several documents (a file manager's "Open with" on a selection): the
+    // batch list, taken as a drop of the same paths would be.
+    QStringList paths;
+    for (const QString& document : commandLineDocuments_) paths.append(resolve(document));
+    chkBatchMode_->setChecked(true);
     cmdNext_Click();
+    AddPathsToBatch(paths);
 }
 
 bool FrmMain::Unload() {
@@ -375,6 +485,17 @@ void FrmMain::dropEvent(QDropEvent* event) {
 }
 
 bool FrmMain::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == txtInput_ && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+            txtInput_->text() != txtInputFocusText_) {
+            // Enter after typing a path takes it as leaving the field would,
+            // so that the same Enter finds Next enabled and presses it.
+            txtInputFocusText_ = txtInput_->text();
+            TakeDocument(txtInput_->text(), true);
+            UpdateNextButton();
+        }
+    }
     if (watched == txtInput_) {
         if (event->type() == QEvent::FocusIn) {
             txtInputFocusText_ = txtInput_->text();

@@ -1,15 +1,19 @@
 #pragma once
-// The wizard window: one fixed-size window that walks the user through the
+// The wizard window: one window, laid out so that it grows with the font,
+// that walks the user through the
 // pages welcome, input (one document) or batch input (a list), ready,
 // extracting and finished. Controls carry the names the rest of the project
 // (settings, tests) knows them by: cmdNext, txtInput, lwFiles, lblLinkButton3...
 //
 // The jobs run on a worker thread so that the window keeps painting; the
-// extracting page disables Next, Back and Exit meanwhile. Closing the window
-// during a run lets the current document finish, skips the rest, saves the
-// settings and then closes.
+// extracting page disables Next, Back and Exit meanwhile and offers Cancel,
+// which stops the run within a picture. Closing the window during a run
+// stops it the same way, saves the settings and then closes.
 
 #include <QDialog>
+#include <QElapsedTimer>
+#include <QIcon>
+#include <QSet>
 #include <QStringList>
 #include <atomic>
 #include <functional>
@@ -35,6 +39,7 @@ class QPushButton;
 class QRadioButton;
 class QThread;
 class QTimer;
+class QVBoxLayout;
 class QToolButton;
 
 namespace glimmer {
@@ -44,6 +49,7 @@ class PrivateWorkFolder;
 namespace glimmer::wizard {
 
 class BatchFileList;
+class BatchFolderScan;
 class CTooltip;
 class LinkLabel;
 
@@ -53,13 +59,20 @@ enum class WizardPage { Welcome, Input, BatchInput, Ready, Extracting, Finished 
 struct WizardStart {
     // The command line after the program name, its words joined by blanks.
     QString commandLine;
+    // The same words one by one: several documents fill the batch list.
+    QStringList documents;
+    // The folder relative paths of the command line are resolved against;
+    // "" means the current folder when the window is made (which is before
+    // the window makes the application folder current).
+    QString startFolder;
     // The application folder; "" means the folder of the running executable.
     QString appFolder;
     // The settings of this run; null detects portable mode in appFolder and
     // uses the store that follows from it.
     std::unique_ptr<settings::SettingsSession> session;
-    // The engine's pause per job and per container extraction.
-    int pauseMilliseconds = 1000;
+    // The engine's pause per job and per container extraction: none in the
+    // real program; tests pass one to see the pages of a run.
+    int pauseMilliseconds = 0;
     WizardSeams seams;
 };
 
@@ -85,6 +98,11 @@ public:
     // The batch list. Returns false after a failure (already reported).
     bool AddBatchDocument(const QString& path);
     void AddDroppedToBatch(const QMimeData* data);
+    // Queues documents and folders for the batch list, in order: folders are
+    // listed on a worker thread and their documents arrive in portions.
+    void AddPathsToBatch(const QStringList& paths);
+    // Whether a folder listing for the batch list is still going on.
+    bool isAddingToBatch() const;
     const QStringList& lstFilesComplete() const { return lstFilesComplete_; }
 
     // The jobs of the last Next and whether a run is going on.
@@ -122,6 +140,8 @@ public:
 signals:
     // The finished page is up after a run (tests wait for it).
     void runFinished();
+    // A folder listing for the batch list has ended, completed or cancelled.
+    void batchAddingFinished();
 
 public slots:
     void reject() override;
@@ -129,6 +149,7 @@ public slots:
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
@@ -150,6 +171,10 @@ private:
     void BuildFinishedPage();
     void CreateHelpTips();
     QFrame* MakeContentFrame(const QString& name, bool besideSplash);
+    void ApplyPagePalettes();
+    void FitWindowToContent();
+    // Puts the focus on the first control of the page just shown.
+    void FocusPageStart();
     LinkLabel* MakeLink(int index, const QString& text, QWidget* parent);
 
     // Start-up and shutdown.
@@ -167,18 +192,28 @@ private:
     void cmdInput_Click();
     void cmdOutput_Click();
     void cmdAdd_Click();
+    void cmdAddFolder_Click();
     void cmdRemoveSelected_Click();
     void cmdBatchOutput_Click();
     void RemoveSelectedEntries();
     void UpdateDocsToProcess();
     void txtBatchOutput_Change();
     QString DocumentFilter() const;
+    // Where a file or folder dialog opens: the folder used last, else the
+    // user's documents folder (else home), never the application folder.
+    QString DialogStartFolder() const;
+    void NoteDialogFolder(const QString& folder);
+    void AddScannedDocuments(const QStringList& paths);
+    void UpdateAddingInfo();
+    void OnBatchScanFinished();
 
     // The run.
     void RunJobs();
     void OnJobStarting(int index, int count);
     void OnJobFinished(int index);
     void OnRunFinished();
+    void cmdStopRun_Click();
+    void UpdateRunTimes();
     void PasswordNotice(const std::string& message);
 
     // Links.
@@ -191,6 +226,8 @@ private:
 
     WizardSeams seams_;
     QString commandLine_;
+    QStringList commandLineDocuments_;
+    QString startFolder_;
     QString appFolder_;
     int pauseMilliseconds_;
     std::unique_ptr<settings::SettingsSession> session_;
@@ -204,7 +241,12 @@ private:
     WizardPage WizardPage_ = WizardPage::Welcome;
     JobList JobList_;
     QStringList lstFilesComplete_;
-    QString lastAddFolder_;
+    // The same paths for the duplicate test, which must not scan the list.
+    QSet<QString> lstFilesSet_;
+    QIcon documentIcon_;
+    BatchFolderScan* batchScan_ = nullptr;
+    int batchScanAdded_ = 0;
+    QString lastDialogFolder_;
     QString txtInputFocusText_;
 
     // The run on its worker thread.
@@ -213,9 +255,13 @@ private:
     std::atomic<bool> stopRequested_{false};
     std::shared_ptr<std::atomic<bool>> windowGone_ = std::make_shared<std::atomic<bool>>(false);
     bool runBatchMode_ = false;
+    bool runStopped_ = false;
+    QElapsedTimer runClock_;
+    QTimer* tmrRunTimes_ = nullptr;
     std::optional<QString> runFailure_;
 
     // The frame of the window.
+    QVBoxLayout* pageArea_ = nullptr;
     QFrame* picFrameTop_ = nullptr;
     QLabel* lblTopTitle_ = nullptr;
     QLabel* lblTopText_ = nullptr;
@@ -249,7 +295,10 @@ private:
     BatchFileList* lwFiles_ = nullptr;
     QLabel* lblDocsToProcess_ = nullptr;
     QPushButton* cmdAdd_ = nullptr;
+    QPushButton* cmdAddFolder_ = nullptr;
     QPushButton* cmdRemoveSelected_ = nullptr;
+    QLabel* lblAddingFolder_ = nullptr;
+    QPushButton* cmdStopAdding_ = nullptr;
     QRadioButton* optBatchOutput0_ = nullptr;
     QRadioButton* optBatchOutput1_ = nullptr;
     QLineEdit* txtBatchOutput_ = nullptr;
@@ -260,6 +309,8 @@ private:
     QCheckBox* chkSkipReadyPage_ = nullptr;
     QLabel* lblExtractingInfo_ = nullptr;
     QProgressBar* prgExtracting_ = nullptr;
+    QLabel* lblRunTimes_ = nullptr;
+    QPushButton* cmdStopRun_ = nullptr;
     QLabel* lblExecuteInfo_ = nullptr;
     QLabel* imgDestinationFolder_ = nullptr;
     QLabel* imgShowLog_ = nullptr;

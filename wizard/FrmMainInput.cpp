@@ -1,6 +1,7 @@
 // The wizard window: the single-document page, the batch list and the
 // controls the settings restore and save.
 #include <QApplication>
+#include <QDir>
 #include <QCheckBox>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -13,11 +14,10 @@
 #include <QUrl>
 
 #include "BatchFileList.h"
+#include "BatchFolderScan.h"
 #include "DocumentKinds.h"
 #include "FolderBrowser.h"
-#include "FolderLister.h"
 #include "FrmMain.h"
-#include "ListEmu.h"
 #include "NativePaths.h"
 #include "PathHelpers.h"
 #include "Pictures.h"
@@ -54,6 +54,9 @@ void FrmMain::TakeDocument(const QString& path, bool deriveFields) {
     if (!info.isFile() || info.isHidden()) return;
     if (!trimmed.contains(QLatin1Char('.')) || !trimmed.contains(QLatin1Char('/'))) return;
     txtInput_->setText(trimmed);
+    // Only what the user types is derived again when the field is left; a
+    // path the program put there keeps the output folder chosen since.
+    txtInputFocusText_ = trimmed;
     if (deriveFields) {
         const std::string native = ToNative(trimmed);
         txtBasename_->setText(FromNative(GetBaseName(native)));
@@ -78,25 +81,29 @@ QString FrmMain::DocumentFilter() const {
 }
 
 void FrmMain::cmdInput_Click() {
-    // An empty field starts in the documents folder; otherwise the dialog
-    // opens where the current document lies.
+    // An empty field starts in the folder used last (else the documents
+    // folder); otherwise the dialog opens where the current document lies.
     const QString start = txtInput_->text().isEmpty()
-                              ? SystemFolders_.DocumentsFolder
+                              ? DialogStartFolder()
                               : FromNative(GetParentFolder(ToNative(txtInput_->text())));
     const QString path = seams_.openDocument
                              ? seams_.openDocument(start, DocumentFilter())
                              : QFileDialog::getOpenFileName(this, QString(), start, DocumentFilter());
     if (path.isEmpty()) return;
     BusyPointer busy;
+    NoteDialogFolder(FromNative(GetParentFolder(ToNative(path))));
     TakeDocument(path, true);
     UpdateNextButton();
 }
 
 void FrmMain::cmdOutput_Click() {
     DropTrailingSeparator(txtOutput_);
-    const QString folder = BrowseForFolder(this, QStringLiteral("Select output folder:"), txtOutput_->text(),
+    const QString start = txtOutput_->text().isEmpty() ? DialogStartFolder() : txtOutput_->text();
+    const QString folder = BrowseForFolder(this, QStringLiteral("Select output folder:"), start,
                                            SystemFolders_.NetworkShortcutsFolder, seams_.chooseFolder);
-    if (!folder.isEmpty()) txtOutput_->setText(folder);
+    if (folder.isEmpty()) return;
+    NoteDialogFolder(folder);
+    txtOutput_->setText(folder);
 }
 
 // ---- The batch list ----------------------------------------------------
@@ -106,16 +113,17 @@ bool FrmMain::AddBatchDocument(const QString& path) {
         QString full = path;
         while (full.contains(QLatin1String("//"))) full.replace(QLatin1String("//"), QLatin1String("/"));
         if (QFileInfo(full).isFile()) {
-            // The full path identifies an entry.
-            if (lstFilesComplete_.contains(full)) return true;
-            new QListWidgetItem(PictureIcon(QStringLiteral("document")),
-                                FromNative(GetDisplayName(ToNative(full))), lwFiles_);
+            // The full path identifies an entry; a folder of thousands of
+            // documents must not cost a scan of the list per document.
+            if (lstFilesSet_.contains(full)) return true;
+            // One icon shared by all entries: drawing it anew (five sizes from
+            // the vector picture) cost more than everything else together.
+            if (documentIcon_.isNull()) documentIcon_ = PictureIcon(QStringLiteral("document"));
+            new QListWidgetItem(documentIcon_, FromNative(GetDisplayName(ToNative(full))), lwFiles_);
             lstFilesComplete_.append(full);
+            lstFilesSet_.insert(full);
         }
         UpdateDocsToProcess();
-        // Let the list repaint now and then during long additions.
-        if (lstFilesComplete_.size() % 9 == 0)
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         return true;
     } catch (...) {
         Message(QMessageBox::Critical, QStringLiteral("Error adding file..."));
@@ -124,35 +132,78 @@ bool FrmMain::AddBatchDocument(const QString& path) {
 }
 
 void FrmMain::AddDroppedToBatch(const QMimeData* data) {
-    BusyPointer busy;
-    if (data && data->hasUrls()) {
-        for (const QUrl& url : data->urls()) {
-            const QString path = url.toLocalFile();
-            if (path.isEmpty()) continue;
-            if (QFileInfo(path).isDir()) {
-                if (!FileSystemAvailable_) continue;
-                ListEmu files;
-                RecursiveGetFolderContent(ToNative(path), files, true, false, true);
-                // A failure on one file of a folder does not stop the folder.
-                for (std::int32_t i = 0; i < files.ListCount(); ++i)
-                    if (PassesExtensionTest(files.List(i))) AddBatchDocument(FromNative(files.List(i)));
-            } else if (PassesExtensionTest(ToNative(path))) {
-                if (!AddBatchDocument(path)) break;
-            }
-        }
+    if (!data || !data->hasUrls() || !FileSystemAvailable_) return;
+    QStringList paths;
+    for (const QUrl& url : data->urls()) {
+        const QString path = url.toLocalFile();
+        if (!path.isEmpty()) paths.append(path);
     }
+    AddPathsToBatch(paths);
+}
+
+void FrmMain::AddPathsToBatch(const QStringList& paths) {
+    if (paths.isEmpty()) return;
+    batchScan_->enqueue(paths);
+    UpdateAddingInfo();
     UpdateNextButton();
 }
 
+bool FrmMain::isAddingToBatch() const { return batchScan_->isBusy(); }
+
+void FrmMain::AddScannedDocuments(const QStringList& paths) {
+    for (const QString& path : paths) {
+        // A failure on one document of a folder does not stop the folder.
+        AddBatchDocument(path);
+    }
+    UpdateAddingInfo();
+}
+
+void FrmMain::UpdateAddingInfo() {
+    const bool busy = batchScan_->isBusy();
+    lblAddingFolder_->setVisible(busy);
+    cmdStopAdding_->setVisible(busy);
+    if (busy)
+        lblAddingFolder_->setText(QStringLiteral("Adding documents: %1 found...").arg(batchScan_->foundCount()));
+}
+
+void FrmMain::OnBatchScanFinished() {
+    UpdateAddingInfo();
+    UpdateDocsToProcess();
+    UpdateNextButton();
+    emit batchAddingFinished();
+}
+
+QString FrmMain::DialogStartFolder() const {
+    if (!lastDialogFolder_.isEmpty() && QFileInfo(lastDialogFolder_).isDir()) return lastDialogFolder_;
+    // An empty start would open in the current folder, which is the
+    // application folder: no place for the user's documents.
+    if (!SystemFolders_.DocumentsFolder.isEmpty()) return SystemFolders_.DocumentsFolder;
+    return QDir::homePath() + QLatin1Char('/');
+}
+
+void FrmMain::NoteDialogFolder(const QString& folder) {
+    if (folder.isEmpty()) return;
+    lastDialogFolder_ = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+}
+
 void FrmMain::cmdAdd_Click() {
+    const QString start = DialogStartFolder();
     const QStringList files = seams_.openDocuments
-                                  ? seams_.openDocuments(lastAddFolder_, DocumentFilter())
-                                  : QFileDialog::getOpenFileNames(this, QString(), lastAddFolder_, DocumentFilter());
+                                  ? seams_.openDocuments(start, DocumentFilter())
+                                  : QFileDialog::getOpenFileNames(this, QString(), start, DocumentFilter());
     if (files.isEmpty()) return;
     BusyPointer busy;
-    lastAddFolder_ = FromNative(GetParentFolder(ToNative(files.first())));
+    NoteDialogFolder(FromNative(GetParentFolder(ToNative(files.first()))));
     for (const QString& file : files) AddBatchDocument(file);
     UpdateNextButton();
+}
+
+void FrmMain::cmdAddFolder_Click() {
+    const QString folder = BrowseForFolder(this, QStringLiteral("Select a folder to add:"), DialogStartFolder(),
+                                           SystemFolders_.NetworkShortcutsFolder, seams_.chooseFolder);
+    if (folder.isEmpty()) return;
+    NoteDialogFolder(folder);
+    AddPathsToBatch({folder});
 }
 
 void FrmMain::RemoveSelectedEntries() {
@@ -162,7 +213,7 @@ void FrmMain::RemoveSelectedEntries() {
     std::sort(rows.begin(), rows.end(), std::greater<>());
     for (int row : rows) {
         delete lwFiles_->takeItem(row);
-        lstFilesComplete_.removeAt(row);
+        lstFilesSet_.remove(lstFilesComplete_.takeAt(row));
     }
 }
 
@@ -173,6 +224,7 @@ void FrmMain::cmdRemoveSelected_Click() {
                     QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes) {
             lwFiles_->clear();
             lstFilesComplete_.clear();
+            lstFilesSet_.clear();
         }
     } else {
         RemoveSelectedEntries();
@@ -193,9 +245,12 @@ void FrmMain::txtBatchOutput_Change() {
 
 void FrmMain::cmdBatchOutput_Click() {
     DropTrailingSeparator(txtBatchOutput_);
-    const QString folder = BrowseForFolder(this, QStringLiteral("Select output folder:"), txtBatchOutput_->text(),
+    const QString start = txtBatchOutput_->text().isEmpty() ? DialogStartFolder() : txtBatchOutput_->text();
+    const QString folder = BrowseForFolder(this, QStringLiteral("Select output folder:"), start,
                                            SystemFolders_.NetworkShortcutsFolder, seams_.chooseFolder);
-    if (!folder.isEmpty()) txtBatchOutput_->setText(folder);
+    if (folder.isEmpty()) return;
+    NoteDialogFolder(folder);
+    txtBatchOutput_->setText(folder);
 }
 
 // ---- What the settings read and set --------------------------------------
@@ -222,7 +277,10 @@ void FrmMain::selectOptBatchOutput(int index) {
 }
 
 QString FrmMain::txtInput() const { return txtInput_->text(); }
-void FrmMain::setTxtInput(const QString& text) { txtInput_->setText(text); }
+void FrmMain::setTxtInput(const QString& text) {
+    txtInput_->setText(text);
+    txtInputFocusText_ = text;
+}
 QString FrmMain::txtOutput() const { return txtOutput_->text(); }
 void FrmMain::setTxtOutput(const QString& text) { txtOutput_->setText(text); }
 QString FrmMain::txtBasename() const { return txtBasename_->text(); }

@@ -17,6 +17,7 @@
 #include <system_error>
 
 #include "BatchFileList.h"
+#include "BatchFolderScan.h"
 #include "DocumentKinds.h"
 #include "FrmMain.h"
 #include "LinkLabel.h"
@@ -145,9 +146,7 @@ void FrmMain::BuildInputPage() {
     QLabel* formats = MakeLabel(QString::fromUtf8(caption.data(), qsizetype(caption.size())),
                                 picFrameInput_, QStringLiteral("Label33"));
     formats->setWordWrap(true);
-    QPalette grey = formats->palette();
-    grey.setColor(QPalette::WindowText, grey.color(QPalette::Disabled, QPalette::WindowText));
-    formats->setPalette(grey);
+    formats->setProperty("secondaryText", true);  // greyed by ApplyPagePalettes
     grid->addWidget(formats, 2, 0, 1, 2);
     grid->setRowMinimumHeight(3, 14);
 
@@ -208,12 +207,16 @@ void FrmMain::BuildBatchInputPage() {
     cmdAdd_->setObjectName(QStringLiteral("cmdAdd"));
     cmdAdd_->setToolTip(QStringLiteral(
         "Add documents to the list. To add all files in a folder, drop the folder onto the list."));
+    cmdAddFolder_ = new QPushButton(PictureIcon(QStringLiteral("add")), QStringLiteral("Add Folder..."),
+                                    picFrameBatchInput_);
+    cmdAddFolder_->setObjectName(QStringLiteral("cmdAddFolder"));
+    cmdAddFolder_->setToolTip(QStringLiteral("Add every document in a folder and its subfolders to the list."));
     cmdRemoveSelected_ = new QPushButton(PictureIcon(QStringLiteral("remove")), QStringLiteral("Remove"),
                                          picFrameBatchInput_);
     cmdRemoveSelected_->setObjectName(QStringLiteral("cmdRemoveSelected"));
     cmdRemoveSelected_->setToolTip(
         QStringLiteral("Remove the selected items from the list, or all items if none is selected."));
-    for (QPushButton* b : {cmdAdd_, cmdRemoveSelected_}) {
+    for (QPushButton* b : {cmdAdd_, cmdAddFolder_, cmdRemoveSelected_}) {
         b->setMinimumWidth(104);
         b->setAutoDefault(false);
         buttons->addWidget(b);
@@ -221,15 +224,33 @@ void FrmMain::BuildBatchInputPage() {
     buttons->addStretch();
     grid->addLayout(buttons, 1, 1);
 
-    grid->addWidget(MakeLabel(QStringLiteral("Output folder:"), picFrameBatchInput_), 2, 0, 1, 2);
+    // Shown while folders are being searched for documents.
+    auto* adding = new QHBoxLayout();
+    adding->setSpacing(8);
+    lblAddingFolder_ = MakeLabel(QString(), picFrameBatchInput_, QStringLiteral("lblAddingFolder"));
+    adding->addWidget(lblAddingFolder_, 1);
+    cmdStopAdding_ = new QPushButton(QStringLiteral("Cancel"), picFrameBatchInput_);
+    cmdStopAdding_->setObjectName(QStringLiteral("cmdStopAdding"));
+    cmdStopAdding_->setToolTip(QStringLiteral("Stop adding documents; those already in the list stay."));
+    cmdStopAdding_->setAutoDefault(false);
+    adding->addWidget(cmdStopAdding_);
+    lblAddingFolder_->hide();
+    cmdStopAdding_->hide();
+    grid->addLayout(adding, 2, 0, 1, 2);
+
+    grid->addWidget(MakeLabel(QStringLiteral("Output folder:"), picFrameBatchInput_), 3, 0, 1, 2);
     optBatchOutput0_ = new QRadioButton(QStringLiteral("Same as each file's input folder"), picFrameBatchInput_);
     optBatchOutput0_->setObjectName(QStringLiteral("optBatchOutput0"));
     optBatchOutput0_->setChecked(true);
-    grid->addWidget(optBatchOutput0_, 3, 0, 1, 2);
+    grid->addWidget(optBatchOutput0_, 4, 0, 1, 2);
     auto* chosen = new QHBoxLayout();
     chosen->setSpacing(4);
     optBatchOutput1_ = new QRadioButton(picFrameBatchInput_);
     optBatchOutput1_->setObjectName(QStringLiteral("optBatchOutput1"));
+    // The option has no caption of its own (the folder field beside it is
+    // its caption), so a screen reader needs to be told what it chooses.
+    optBatchOutput1_->setAccessibleName(QStringLiteral("Save in the chosen folder"));
+    optBatchOutput1_->setAccessibleDescription(QStringLiteral("Save the extracted images of every document in the folder typed beside it"));
     chosen->addWidget(optBatchOutput1_);
     txtBatchOutput_ = new QLineEdit(picFrameBatchInput_);
     txtBatchOutput_->setObjectName(QStringLiteral("txtBatchOutput"));
@@ -240,9 +261,9 @@ void FrmMain::BuildBatchInputPage() {
                                        QStringLiteral("Browse for a folder to save the extracted images in..."),
                                        picFrameBatchInput_);
     chosen->addWidget(cmdBatchOutput_);
-    grid->addLayout(chosen, 4, 0, 1, 2);
+    grid->addLayout(chosen, 5, 0, 1, 2);
 
-    grid->addWidget(MakeLabel(QStringLiteral("Options:"), picFrameBatchInput_), 5, 0, 1, 2);
+    grid->addWidget(MakeLabel(QStringLiteral("Options:"), picFrameBatchInput_), 6, 0, 1, 2);
     auto* options = new QHBoxLayout();
     options->setSpacing(4);
     chkBatchCreateFolders_ = new QCheckBox(QStringLiteral("Create a folder for each document"), picFrameBatchInput_);
@@ -251,10 +272,15 @@ void FrmMain::BuildBatchInputPage() {
     picTooltip6_ = MakeHelpIcon(QStringLiteral("picTooltip6"), picFrameBatchInput_);
     options->addWidget(picTooltip6_);
     options->addStretch();
-    grid->addLayout(options, 6, 0, 1, 2);
+    grid->addLayout(options, 7, 0, 1, 2);
     grid->setRowStretch(1, 1);
 
     connect(cmdAdd_, &QPushButton::clicked, this, &FrmMain::cmdAdd_Click);
+    connect(cmdAddFolder_, &QPushButton::clicked, this, &FrmMain::cmdAddFolder_Click);
+    connect(cmdStopAdding_, &QPushButton::clicked, this, [this] { batchScan_->cancel(); });
+    batchScan_ = new BatchFolderScan(this);
+    connect(batchScan_, &BatchFolderScan::found, this, &FrmMain::AddScannedDocuments);
+    connect(batchScan_, &BatchFolderScan::finished, this, &FrmMain::OnBatchScanFinished);
     connect(cmdRemoveSelected_, &QPushButton::clicked, this, &FrmMain::cmdRemoveSelected_Click);
     connect(cmdBatchOutput_, &QToolButton::clicked, this, &FrmMain::cmdBatchOutput_Click);
     connect(optBatchOutput0_, &QRadioButton::clicked, this, &FrmMain::UpdateNextButton);
@@ -306,7 +332,20 @@ void FrmMain::BuildExecutePage() {
     prgExtracting_->setTextVisible(false);
     column->addSpacing(8);
     column->addWidget(prgExtracting_);
+    // Batches say how long they have been running and about how long is left.
+    lblRunTimes_ = MakeLabel(QString(), picFrameExecute_, QStringLiteral("lblRunTimes"));
+    column->addWidget(lblRunTimes_);
     column->addStretch();
+    auto* stopRow = new QHBoxLayout();
+    stopRow->addStretch();
+    cmdStopRun_ = new QPushButton(QStringLiteral("Cancel"), picFrameExecute_);
+    cmdStopRun_->setObjectName(QStringLiteral("cmdStopRun"));
+    cmdStopRun_->setToolTip(QStringLiteral("Stop extracting. Images already saved stay."));
+    // Enter must not stop a run by accident; Space on the focused button does.
+    cmdStopRun_->setAutoDefault(false);
+    stopRow->addWidget(cmdStopRun_);
+    column->addLayout(stopRow);
+    connect(cmdStopRun_, &QPushButton::clicked, this, &FrmMain::cmdStopRun_Click);
 }
 
 void FrmMain::BuildFinishedPage() {
@@ -403,7 +442,6 @@ void FrmMain::ShowPage() {
         cmdCancel_->setText(QStringLiteral("Exit"));
         UpdateNextButton();
         if (WizardPage_ != WizardPage::Input) return;  // batch mode took over
-        if (cmdNext_->isEnabled()) cmdNext_->setFocus();
         break;
     case WizardPage::BatchInput:
         banner(QStringLiteral("Batch Input & Output"),
@@ -416,10 +454,6 @@ void FrmMain::ShowPage() {
         cmdCancel_->setEnabled(true);
         cmdCancel_->setText(QStringLiteral("Exit"));
         UpdateNextButton();
-        if (cmdNext_->isEnabled())
-            cmdNext_->setFocus();
-        else
-            cmdAdd_->setFocus();
         break;
     case WizardPage::Ready:
         banner(QStringLiteral("Ready to Start"),
@@ -437,6 +471,7 @@ void FrmMain::ShowPage() {
         cmdBack_->setEnabled(false);
         cmdNext_->setEnabled(false);
         cmdCancel_->setEnabled(false);
+        cmdStopRun_->setEnabled(true);
         break;
     case WizardPage::Finished:
         picSplash_->show();
@@ -447,10 +482,53 @@ void FrmMain::ShowPage() {
         cmdNext_->setEnabled(false);
         cmdCancel_->setEnabled(true);
         cmdCancel_->setText(QStringLiteral("Close"));
-        cmdCancel_->setFocus();
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         break;
     }
+    FitWindowToContent();
+    FocusPageStart();
+}
+
+void FrmMain::FitWindowToContent() {
+    // The least size follows what the page shows in the current font,
+    // wrapped texts at their full height for the window's width included;
+    // a window smaller than that grows.
+    QLayout* root = layout();
+    if (!root) return;  // still being built
+    root->activate();
+    const QSize least = root->totalMinimumSize();
+    int height = least.height();
+    if (root->hasHeightForWidth()) height = std::max(height, root->totalHeightForWidth(std::max(width(), least.width())));
+    setMinimumSize(least.width(), height);
+    if (width() < least.width() || this->height() < height)
+        resize(std::max(width(), least.width()), std::max(this->height(), height));
+}
+
+void FrmMain::FocusPageStart() {
+    // The control a page opens with. A hidden page takes its focus along
+    // when it goes, and Qt would hand it to the next control in the tab
+    // order, which after the input page is "< Back": a second Enter would
+    // then lead back instead of starting.
+    QWidget* first = nullptr;
+    switch (WizardPage_) {
+    case WizardPage::Welcome:
+    case WizardPage::Ready:
+        first = cmdNext_;
+        break;
+    case WizardPage::Input:
+        first = txtInput_;
+        break;
+    case WizardPage::BatchInput:
+        first = lwFiles_->count() > 0 ? static_cast<QWidget*>(lwFiles_) : cmdAdd_;
+        break;
+    case WizardPage::Extracting:
+        first = cmdStopRun_;
+        break;
+    case WizardPage::Finished:
+        first = cmdCancel_;
+        break;
+    }
+    if (first && first->isEnabled()) first->setFocus(Qt::OtherFocusReason);
 }
 
 void FrmMain::UpdateNextButton() {
@@ -469,7 +547,9 @@ void FrmMain::UpdateNextButton() {
         }
         cmdNext_->setEnabled(ready);
     } else if (WizardPage_ == WizardPage::BatchInput) {
-        cmdNext_->setEnabled(!lstFilesComplete_.isEmpty() &&
+        // Until the folders being added are searched, the jobs would miss
+        // their documents.
+        cmdNext_->setEnabled(!lstFilesComplete_.isEmpty() && !batchScan_->isBusy() &&
                              (!optBatchOutput1_->isChecked() || !txtBatchOutput_->text().isEmpty()));
     }
 }

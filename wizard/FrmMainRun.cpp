@@ -8,6 +8,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QThread>
+#include <QPushButton>
 #include <QTimer>
 #include <chrono>
 #include <future>
@@ -31,6 +32,14 @@ void FrmMain::RunJobs() {
     runBatchMode_ = chkBatchMode_->isChecked();
     runFailure_.reset();
     stopRequested_ = false;
+    runStopped_ = false;
+    cmdStopRun_->setEnabled(true);
+    runClock_.start();
+    lblRunTimes_->setVisible(JobList_.Count() > 1);
+    if (JobList_.Count() > 1) {
+        UpdateRunTimes();
+        tmrRunTimes_->start();
+    }
 
     EngineOptions options;
     options.WorkFolder = WorkFolder_ ? WorkFolder_->path() : std::string();
@@ -77,6 +86,41 @@ void FrmMain::OnJobStarting(int index, int count) {
 
 void FrmMain::OnJobFinished(int index) { prgExtracting_->setValue(index); }
 
+namespace {
+QString ClockText(qint64 milliseconds) {
+    const qint64 seconds = milliseconds / 1000;
+    if (seconds >= 3600)
+        return QStringLiteral("%1:%2:%3")
+            .arg(seconds / 3600)
+            .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'))
+            .arg(seconds % 60, 2, 10, QLatin1Char('0'));
+    return QStringLiteral("%1:%2").arg(seconds / 60).arg(seconds % 60, 2, 10, QLatin1Char('0'));
+}
+}  // namespace
+
+void FrmMain::UpdateRunTimes() {
+    const qint64 elapsed = runClock_.elapsed();
+    const int done = prgExtracting_->value();
+    const int count = JobList_.Count();
+    QString text = ClockText(elapsed) + QStringLiteral(" elapsed");
+    // The documents done so far set the pace for the rest; before the first
+    // is done there is nothing to go by.
+    if (done > 0 && done < count) {
+        const qint64 left = elapsed * (count - done) / done;
+        text += QStringLiteral(", about %1 left").arg(ClockText(left + 999));
+    }
+    lblRunTimes_->setText(text);
+}
+
+void FrmMain::cmdStopRun_Click() {
+    if (!worker_) return;
+    // The engine stops within the picture it is writing; the pictures
+    // written so far stay, and the finished page tells how far it got.
+    stopRequested_ = true;
+    runStopped_ = true;
+    cmdStopRun_->setEnabled(false);
+}
+
 void FrmMain::PasswordNotice(const std::string& message) {
     // Runs on the worker: the box is shown on the window's thread, and the
     // run waits until it is closed (or the window is gone).
@@ -101,6 +145,7 @@ void FrmMain::OnRunFinished() {
     worker_->deleteLater();
     worker_ = nullptr;
     engine_.reset();
+    tmrRunTimes_->stop();
 
     if (closePending_) {
         close();
@@ -112,15 +157,37 @@ void FrmMain::OnRunFinished() {
         return;
     }
 
-    const RunSummary summary = SummarizeRun(JobList_, runBatchMode_);
+    RunSummary summary = SummarizeRun(JobList_, runBatchMode_);
+    int completed = 0;
+    bool stopped = false;
+    for (int index = JobList_.Count(); index >= 1; --index) {
+        const ExtractionJob& job = JobList_.at(index);
+        if (job.Status != JobStatus::Stopped) {
+            ++completed;
+        } else {
+            stopped = true;
+            // A document the stop kept from starting has nothing to say.
+            if (job.ResultMessage.empty())
+                summary.LogLines.erase(summary.LogLines.begin() + (index - 1));
+        }
+    }
+    stopped = stopped && runStopped_;
+    // A stopped run always offers the log, which says how far it got.
+    const bool showLog = summary.ShowLogLink || stopped;
+    const bool showDestination = summary.ShowDestinationLink && !stopped;
     lblExecuteInfo_->setText(QString::fromStdString(summary.Headline));
-    lblLinkButton_[3]->setVisible(summary.ShowDestinationLink);
-    imgDestinationFolder_->setVisible(summary.ShowDestinationLink);
+    lblLinkButton_[3]->setVisible(showDestination);
+    imgDestinationFolder_->setVisible(showDestination);
     txtBatchLog_->hide();
     txtBatchLog_->clear();
-    lblLinkButton_[5]->setVisible(summary.ShowLogLink);
-    imgShowLog_->setVisible(summary.ShowLogLink);
-    if (summary.ShowLogLink) txtBatchLog_->setPlainText(QString::fromStdString(JoinLogLines(summary, "\n")));
+    lblLinkButton_[5]->setVisible(showLog);
+    imgShowLog_->setVisible(showLog);
+    if (showLog) {
+        QString log = QString::fromStdString(JoinLogLines(summary, "\n"));
+        if (stopped)
+            log += QStringLiteral("Stopped after %1 of %2 documents.\n").arg(completed).arg(JobList_.Count());
+        txtBatchLog_->setPlainText(log);
+    }
 
     WizardPage_ = WizardPage::Finished;
     ShowPage();

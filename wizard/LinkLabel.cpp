@@ -16,8 +16,13 @@ LinkLabel::LinkLabel(int index, const QString& text, QWidget* parent)
 
 void LinkLabel::setHovered(bool hovered) {
     hovered_ = hovered;
+    // Link blue is for a light ground; on a dark theme's ground the theme's
+    // own link colour stays readable.
+    const QWidget* ground = parentWidget();
+    const bool dark = ground && ground->palette().color(QPalette::Window).lightness() < 128;
+    const QColor link = dark ? ground->palette().color(QPalette::Link) : kLinkColour;
     QPalette p = palette();
-    p.setColor(QPalette::WindowText, hovered ? kLinkHoverColour : kLinkColour);
+    p.setColor(QPalette::WindowText, hovered ? kLinkHoverColour : link);
     setPalette(p);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-// A label that acts as a web link: link blue, red with a hand pointer while
-// the mouse is over it, clicked on a mouse release inside it.
+// A label that acts as a web link: link blue (the theme's link colour on a
+// dark ground), red with a hand pointer while the mouse is over it, clicked
+// on a mouse release inside it.
 
 #include <QColor>
 #include <QLabel>
@@ -17,6 +18,7 @@ public:
 
     int index() const { return index_; }
     bool isHovered() const { return hovered_; }
+    // Also picks the colour again after the ground's palette has changed.
     void setHovered(bool hovered);
 
     // Edges included, in the label's own co-ordinates.

@@ -43,8 +43,7 @@ TEST_P(IniTable, ReadsThenWrites) {
 
     ASSERT_TRUE(WriteIniValue(ini, c.section, c.key, c.value));
     EXPECT_EQ(Visible(ReadBytes(ini)), Visible(c.after));
-    EXPECT_EQ(ReadIniValue(ini, c.section, c.key, kDefault).value_or("<failed>").toStdString(),
-              QByteArray(c.value).contains('[') ? kDefault : c.value);
+    EXPECT_EQ(ReadIniValue(ini, c.section, c.key, kDefault).value_or("<failed>").toStdString(), c.value);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -63,10 +62,16 @@ INSTANTIATE_TEST_SUITE_P(
                 "[S]\r\nk=3\r\nk=2\r\n"},
         IniCase{"blank_before_equals", "[S]\r\nk =1\r\n", "S", "k", kDefault, "2",
                 "[S]\r\nk=2\r\nk =1\r\n"},
-        IniCase{"bracket_value_ends_section", "[S]\r\na=x[y\r\nk=2\r\n", "S", "k", kDefault, "3",
-                "[S]\r\nk=3\r\na=x[y\r\nk=2\r\n"},
-        IniCase{"bracket_value_itself", "[S]\r\na=x[y\r\n", "S", "a", kDefault, "z",
+        // Only a line that begins with "[" is a header: a value holding one
+        // keeps the keys below it in their section.
+        IniCase{"bracket_value_keeps_section", "[S]\r\na=x[y\r\nk=2\r\n", "S", "k", "2", "3",
+                "[S]\r\na=x[y\r\nk=3\r\n"},
+        IniCase{"bracket_value_itself", "[S]\r\na=x[y\r\n", "S", "a", "x[y", "z",
                 "[S]\r\na=z\r\n"},
+        IniCase{"header_like_value", "[S]\r\na=[T]\r\nk=2\r\n[T]\r\nk=7\r\n", "S", "k", "2", "3",
+                "[S]\r\na=[T]\r\nk=3\r\n[T]\r\nk=7\r\n"},
+        IniCase{"bracket_after_lone_lf_is_no_header", "[S]\r\na=x\n[T]\r\nk=2\r\n", "S", "k", "2", "3",
+                "[S]\r\na=x\n[T]\r\nk=3\r\n"},
         IniCase{"writing_a_bracket_value", "[S]\r\nk=1\r\n", "S", "k", "1", "C:\\[x]",
                 "[S]\r\nk=C:\\[x]\r\n"},
         IniCase{"last_line_without_break", "[S]\r\nk=1", "S", "k", "1", "2", "[S]\r\nk=2\r\n"},
@@ -129,6 +134,33 @@ TEST_F(IniFileTest, Utf8ByteOrderMarkIsSkippedAndNotWritten) {
               QString::fromUtf8("/home/rené"));
     ASSERT_TRUE(WriteIniValue(ini, "S", "j", "1"));
     EXPECT_EQ(ReadBytes(ini), QByteArray("[S]\r\nj=1\r\nk=/home/ren\xc3\xa9\r\n"));
+}
+
+// A folder named like "Photos [2020]" once cut the section short: every exit
+// then lost the settings below it and added them again, one copy more each
+// time. Now the file settles after one save and stays byte for byte.
+TEST_F(IniFileTest, FolderWithBracketsSurvivesRepeatedSaves) {
+    const QString ini = path("settings.ini");
+    const QList<std::pair<QString, QString>> settings{
+        {"txtInput", "/home/ren/Photos [2020]/album.docx"},
+        {"txtOutput", "/home/ren/Photos [2020]/"},
+        {"txtBasename", "album"},
+        {"txtBatchOutput", "/media/stick/[out]"},
+        {"chkBatchMode", "1"},
+        {"optBatchOutput", "1"},
+    };
+    auto saveAll = [&] {
+        for (const auto& [key, value] : settings) ASSERT_TRUE(WriteIniValue(ini, "Glimmerdoc", key, value));
+    };
+    saveAll();
+    const QByteArray first = ReadBytes(ini);
+    for (const auto& [key, value] : settings)
+        EXPECT_EQ(ReadIniValue(ini, "Glimmerdoc", key, kDefault).value_or("<failed>"), value) << key.toStdString();
+    saveAll();
+    saveAll();
+    EXPECT_EQ(Visible(ReadBytes(ini)), Visible(first));
+    EXPECT_EQ(first.count("txtBasename="), 1);
+    EXPECT_EQ(first.count("[Glimmerdoc]"), 1);
 }
 
 TEST_F(IniFileTest, FileThatCannotBeReadFailsBothRoutines) {

@@ -1,7 +1,9 @@
 // Saves a picture of every page of the wizard into the folder given as the
 // only argument: welcome, input, batch input, ready, extracting, finished
 // (single and batch, with the log), and the balloon help. Run it on a real
-// display or under Xvfb to see what a user sees.
+// display or under Xvfb to see what a user sees. GLIMMERDOC_SCREENSHOT_DARK=1
+// takes them in the Fusion style with a dark palette; QT_FONT_DPI=144 shows
+// them with large fonts.
 #include <QApplication>
 #include <QCheckBox>
 #include <QCursor>
@@ -24,6 +26,10 @@ int main(int argc, char* argv[]) {
     if (argc != 2) {
         qWarning("usage: glimmerdoc_screenshots <folder>");
         return 2;
+    }
+    if (qEnvironmentVariableIntValue("GLIMMERDOC_SCREENSHOT_DARK") == 1) {
+        QApplication::setStyle(QStringLiteral("Fusion"));
+        QApplication::setPalette(DarkPalette());
     }
     const QString folder = QString::fromLocal8Bit(argv[1]);
     QDir().mkpath(folder);

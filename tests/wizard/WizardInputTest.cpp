@@ -8,8 +8,12 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QToolButton>
+#include <QAccessible>
+#include <QTimer>
+#include <QSignalSpy>
 #include <QtTest>
 
+#include "WizardCommandLine.h"
 #include "WizardTestSupport.h"
 
 using namespace glimmer::wizard;
@@ -23,6 +27,9 @@ private slots:
     void typingDerivesOnlyWhenChanged();
     void commandLine_data();
     void commandLine();
+    void commandLineSeveralDocuments();
+    void commandLineParser_data();
+    void commandLineParser();
     void dropOnInputPage();
     void dropOnWelcomePage_data();
     void dropOnWelcomePage();
@@ -30,6 +37,7 @@ private slots:
     void outputBrowser();
     void batchDropFilesAndFolders();
     void batchAddDialog();
+    void addFolderLargeAndCancel();
     void batchRemoveAndClear();
     void batchOutputOptions();
 
@@ -108,19 +116,26 @@ void WizardInputTest::typingDerivesOnlyWhenChanged() {
 
 void WizardInputTest::commandLine_data() {
     QTest::addColumn<QString>("commandLine");  // %1 stands for the harness folder
+    QTest::addColumn<QString>("startFolder");  // below the harness folder; "" for the test's own
     QTest::addColumn<bool>("batchMode");
     QTest::addColumn<WizardPage>("page");
     QTest::addColumn<bool>("taken");
-    QTest::newRow("quoted path") << "\"%1/my docs/summary.docx\"" << false << WizardPage::Input << true;
-    QTest::newRow("unquoted, blanks around") << "  %1/my docs/summary.docx " << false << WizardPage::Input << true;
-    QTest::newRow("batch mode keeps the list") << "%1/my docs/summary.docx" << true << WizardPage::BatchInput << true;
-    QTest::newRow("missing file") << "%1/my docs/none.docx" << false << WizardPage::Welcome << false;
-    QTest::newRow("hidden file") << "%1/my docs/.hidden.docx" << false << WizardPage::Welcome << false;
-    QTest::newRow("a folder") << "%1/my docs" << false << WizardPage::Welcome << false;
+    QTest::newRow("quoted path") << "\"%1/my docs/summary.docx\"" << "" << false << WizardPage::Input << true;
+    QTest::newRow("unquoted, blanks around") << "  %1/my docs/summary.docx " << "" << false << WizardPage::Input << true;
+    QTest::newRow("batch mode keeps the list") << "%1/my docs/summary.docx" << "" << true << WizardPage::BatchInput << true;
+    QTest::newRow("missing file") << "%1/my docs/none.docx" << "" << false << WizardPage::Welcome << false;
+    QTest::newRow("hidden file") << "%1/my docs/.hidden.docx" << "" << false << WizardPage::Welcome << false;
+    QTest::newRow("a folder") << "%1/my docs" << "" << false << WizardPage::Welcome << false;
+    // The window makes the application folder current; a relative path
+    // still means the folder the program was started in.
+    QTest::newRow("relative to the start folder") << "summary.docx" << "my docs" << false << WizardPage::Input << true;
+    QTest::newRow("relative with dot-dot") << "../my docs/summary.docx" << "elsewhere" << false << WizardPage::Input << true;
+    QTest::newRow("relative, not in the application folder") << "my docs/summary.docx" << "elsewhere" << false << WizardPage::Welcome << false;
 }
 
 void WizardInputTest::commandLine() {
     QFETCH(QString, commandLine);
+    QFETCH(QString, startFolder);
     QFETCH(bool, batchMode);
     QFETCH(WizardPage, page);
     QFETCH(bool, taken);
@@ -128,6 +143,8 @@ void WizardInputTest::commandLine() {
     WriteFile(h.path(QStringLiteral("my docs/summary.docx")));
     WriteFile(h.path(QStringLiteral("my docs/.hidden.docx")));
     WizardStart s = h.start(commandLine.arg(h.appFolder()));
+    QDir().mkpath(h.path(QStringLiteral("elsewhere")));
+    if (!startFolder.isEmpty()) s.startFolder = h.path(startFolder);
     if (batchMode) {
         // Batch mode comes from the settings, as it would at a real start.
         QFile ini(h.iniPath());
@@ -140,6 +157,64 @@ void WizardInputTest::commandLine() {
     QCOMPARE(w->txtOutput(), taken ? h.path(QStringLiteral("my docs/")) : QString());
     QCOMPARE(w->txtBasename(), taken ? QStringLiteral("summary") : QString());
     QVERIFY(w->lstFilesComplete().isEmpty());
+}
+
+void WizardInputTest::commandLineSeveralDocuments() {
+    WizardHarness h;
+    const QString start = h.path(QStringLiteral("start"));
+    const QString a = WriteFile(start + QStringLiteral("/a.docx"));
+    const QString b = WriteFile(start + QStringLiteral("/b c.odt"));
+    const QString inFolder = WriteFile(start + QStringLiteral("/more/d.epub"));
+    WriteFile(start + QStringLiteral("/notes.txt"));
+    WizardStart s = h.start();
+    // As a file manager passes a selection: one word per path, relative to
+    // the folder the program was started in.
+    s.documents = QStringList{"a.docx", "b c.odt", "missing.docx", "notes.txt", "more", a};
+    s.commandLine = s.documents.join(QLatin1Char(' '));
+    s.startFolder = start;
+    FrmMain* w = h.open(std::move(s));
+    QTRY_COMPARE(w->currentPage(), WizardPage::BatchInput);
+    QVERIFY(h.get<QCheckBox>("chkBatchMode")->isChecked());
+    QTRY_VERIFY(!w->isAddingToBatch());
+    QCOMPARE(w->lstFilesComplete(), (QStringList{a, b, inFolder}));
+    QCOMPARE(entries(h), (QStringList{"a.docx", "b c.odt", "d.epub"}));
+    QVERIFY(h.get("cmdNext")->isEnabled());
+    QVERIFY(w->txtInput().isEmpty());
+}
+
+void WizardInputTest::commandLineParser_data() {
+    QTest::addColumn<QStringList>("arguments");  // after the program name
+    QTest::addColumn<bool>("exitNow");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("output");  // a line the output must hold
+    QTest::addColumn<QStringList>("documents");
+    QTest::newRow("nothing") << QStringList{} << false << 0 << "" << QStringList{};
+    QTest::newRow("one document") << QStringList{"report.docx"} << false << 0 << "" << QStringList{"report.docx"};
+    QTest::newRow("several") << QStringList{"a.docx", "/x/b.odt"} << false << 0 << "" << QStringList{"a.docx", "/x/b.odt"};
+    QTest::newRow("a name like an option after --") << QStringList{"--", "-v.docx"} << false << 0 << "" << QStringList{"-v.docx"};
+    QTest::newRow("--help") << QStringList{"--help"} << true << 0 << "Usage:" << QStringList{};
+    QTest::newRow("-h with a document") << QStringList{"a.docx", "-h"} << true << 0 << "[DOCUMENT...]" << QStringList{};
+    QTest::newRow("--version") << QStringList{"--version"} << true << 0 << "4.01" << QStringList{};
+    QTest::newRow("--help-all") << QStringList{"--help-all"} << true << 0 << "Usage:" << QStringList{};
+    QTest::newRow("help wins over a wrong option") << QStringList{"--bogus", "--help"} << true << 0 << "Usage:" << QStringList{};
+    QTest::newRow("wrong option") << QStringList{"--bogus"} << true << 2 << "" << QStringList{};
+}
+
+void WizardInputTest::commandLineParser() {
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, exitNow);
+    QFETCH(int, exitCode);
+    QFETCH(QString, output);
+    QFETCH(QStringList, documents);
+    QCoreApplication::setApplicationVersion(QStringLiteral("4.01"));
+    const WizardCommandLine parsed = ParseWizardCommandLine(QStringList{QStringLiteral("glimmerdoc")} + arguments);
+    QCOMPARE(parsed.exitNow, exitNow);
+    QCOMPARE(parsed.exitCode, exitCode);
+    QVERIFY2(parsed.output.contains(output), qPrintable(parsed.output));
+    QCOMPARE(parsed.output.isEmpty(), output.isEmpty());
+    QCOMPARE(parsed.error.isEmpty(), exitCode == 0);
+    if (exitCode != 0) QVERIFY2(parsed.error.contains(QStringLiteral("bogus")), qPrintable(parsed.error));
+    QCOMPARE(parsed.documents, documents);
 }
 
 void WizardInputTest::dropOnInputPage() {
@@ -232,6 +307,11 @@ void WizardInputTest::outputBrowser() {
     h.get<QPushButton>("cmdNext")->click();
     auto* browse = h.get<QToolButton>("cmdOutput");
 
+    // An empty field opens in the documents folder, never in the current
+    // folder (the application folder).
+    browse->click();
+    QCOMPARE(h.chooserStarts, QStringList{w->systemFolders().DocumentsFolder});
+
     // The trailing '/' goes before the browser opens, even on cancel.
     w->setTxtOutput(h.path(QStringLiteral("reports/")));
     h.folderChoice = QString();
@@ -246,6 +326,13 @@ void WizardInputTest::outputBrowser() {
     h.folderChoice = h.path(QStringLiteral("chosen"));
     browse->click();
     QCOMPARE(w->txtOutput(), h.path(QStringLiteral("chosen")));
+    // Emptied again, the field opens where the last choice was made; so
+    // does the document dialog.
+    w->setTxtOutput(QString());
+    browse->click();
+    QCOMPARE(h.chooserStarts.last(), h.path(QStringLiteral("chosen/")));
+    h.get<QToolButton>("cmdInput")->click();
+    QCOMPARE(h.dialogStarts, QStringList{h.path(QStringLiteral("chosen/"))});
 }
 
 void WizardInputTest::batchDropFilesAndFolders() {
@@ -266,6 +353,8 @@ void WizardInputTest::batchDropFilesAndFolders() {
     QWidget* list = h.get<QListWidget>("lwFiles")->viewport();
 
     QVERIFY(Drop(list, {FileUrl(folder)}));
+    // Folders are searched on a worker thread.
+    QTRY_VERIFY(!w->isAddingToBatch());
     QCOMPARE(entries(h), (QStringList{"a.docx", "c.epub"}));
     QCOMPARE(w->lstFilesComplete(), (QStringList{folder + "/a.docx", folder + "/sub/c.epub"}));
     QCOMPARE(h.get<QLabel>("lblDocsToProcess")->text(), QStringLiteral("Documents to process (2):"));
@@ -274,7 +363,27 @@ void WizardInputTest::batchDropFilesAndFolders() {
     // The extension test looks at the last four characters only; dropping
     // the folder again adds nothing twice.
     QVERIFY(Drop(list, {FileUrl(upper), FileUrl(wages), FileUrl(ocx), FileUrl(txt), FileUrl(folder)}));
+    QTRY_VERIFY(!w->isAddingToBatch());
     QCOMPARE(entries(h), (QStringList{"a.docx", "c.epub", "UPPER.DOCX", "weekly.wages"}));
+    // A folder dropped before a file keeps its place in the list.
+    const QString later = WriteFile(h.path(QStringLiteral("later/z.docx")));
+    const QString last = WriteFile(h.path(QStringLiteral("single/last.docx")));
+    QVERIFY(Drop(list, {FileUrl(h.path(QStringLiteral("later"))), FileUrl(last)}));
+    QTRY_VERIFY(!w->isAddingToBatch());
+    QCOMPARE(w->lstFilesComplete().mid(4), (QStringList{later, last}));
+    w->AddBatchDocument(later);
+    QCOMPARE(w->lstFilesComplete().size(), 6);
+    QListWidget* files = h.get<QListWidget>("lwFiles");
+    files->clearSelection();
+    files->item(4)->setSelected(true);
+    files->item(5)->setSelected(true);
+    QTest::keyClick(files, Qt::Key_Delete);
+    // Removed entries may come back.
+    QVERIFY(w->AddBatchDocument(last));
+    QCOMPARE(w->lstFilesComplete().last(), last);
+    files->clearSelection();
+    files->item(4)->setSelected(true);
+    QTest::keyClick(files, Qt::Key_Delete);
 
     // A doubled separator names the same document.
     QVERIFY(w->AddBatchDocument(h.path(QStringLiteral("single//UPPER.DOCX"))));
@@ -299,10 +408,94 @@ void WizardInputTest::batchAddDialog() {
     h.get<QPushButton>("cmdAdd")->click();  // the same again: no duplicates
     QCOMPARE(entries(h), (QStringList{"c.docx", "a.odt", "b.epub"}));
     QCOMPARE(w->lstFilesComplete(), three);
-    // The first use starts nowhere in particular, the next in the folder
+    // The first use starts in the user's documents folder (never in the
+    // application folder, which is the current one), the next in the folder
     // the files came from.
-    QCOMPARE(h.dialogStarts, (QStringList{QString(), h.path(QStringLiteral("picked/"))}));
+    QVERIFY(!w->systemFolders().DocumentsFolder.isEmpty());
+    QCOMPARE(h.dialogStarts, (QStringList{w->systemFolders().DocumentsFolder, h.path(QStringLiteral("picked/"))}));
     QVERIFY(h.get("cmdNext")->isEnabled());
+}
+
+void WizardInputTest::addFolderLargeAndCancel() {
+    WizardHarness h;
+    // 5,000 documents in 50 subfolders, and a file that is no document.
+    const QString big = h.path(QStringLiteral("big"));
+    for (int folder = 0; folder < 50; ++folder)
+        for (int file = 0; file < 100; ++file)
+            WriteFile(QStringLiteral("%1/%2/%3.docx").arg(big).arg(folder, 2, 10, QLatin1Char('0')).arg(file, 3, 10, QLatin1Char('0')));
+    WriteFile(big + QStringLiteral("/notes.txt"));
+    FrmMain* w = h.open();
+    h.get<QCheckBox>("chkBatchMode")->setChecked(true);
+    h.get<QPushButton>("cmdNext")->click();
+    auto* addFolder = h.get<QPushButton>("cmdAddFolder");
+    auto* list = h.get<QListWidget>("lwFiles");
+    auto* info = h.get<QLabel>("lblAddingFolder");
+    auto* field = h.get<QLineEdit>("txtBatchOutput");
+
+    // Cancelling the folder dialog adds nothing.
+    h.folderChoice = QString();
+    QTest::keyClick(addFolder, Qt::Key_Space);
+    QVERIFY(!w->isAddingToBatch());
+    QCOMPARE(h.chooserStarts, QStringList{w->systemFolders().DocumentsFolder});
+
+    // The click returns at once: the folder is searched on a worker and its
+    // documents arrive in portions. Between portions the window takes
+    // typing, and the list is seen growing.
+    h.folderChoice = big;
+    QSignalSpy done(w, &FrmMain::batchAddingFinished);
+    QTest::keyClick(addFolder, Qt::Key_Space);
+    QVERIFY(w->isAddingToBatch());
+    QCOMPARE(list->count(), 0);
+    QVERIFY(info->isVisible());
+    QVERIFY(h.get("cmdStopAdding")->isVisible());
+    QVERIFY(!h.get("cmdNext")->isEnabled());
+    QList<int> seen;
+    QString typedWhileAdding;
+    QTimer watch;
+    connect(&watch, &QTimer::timeout, this, [&] {
+        if (!w->isAddingToBatch()) return;
+        seen << list->count();
+        if (seen.size() == 3) {
+            QTest::keyClicks(field, QStringLiteral("/out"));
+            typedWhileAdding = field->text();
+        }
+    });
+    watch.start(0);
+    QVERIFY(done.wait(60000));
+    watch.stop();
+    QVERIFY2(std::any_of(seen.begin(), seen.end(), [](int n) { return n > 0 && n < 5000; }),
+             qPrintable(QStringLiteral("counts seen while adding: %1").arg(seen.size())));
+    QCOMPARE(typedWhileAdding, QStringLiteral("/out"));
+    QCOMPARE(list->count(), 5000);
+    QCOMPARE(w->lstFilesComplete().first(), big + QStringLiteral("/00/000.docx"));
+    QCOMPARE(w->lstFilesComplete().at(100), big + QStringLiteral("/01/000.docx"));
+    QCOMPARE(w->lstFilesComplete().last(), big + QStringLiteral("/49/099.docx"));
+    QCOMPARE(h.get<QLabel>("lblDocsToProcess")->text(), QStringLiteral("Documents to process (5000):"));
+    QVERIFY(!info->isVisible());
+    QVERIFY(h.get("cmdNext")->isEnabled());
+
+    // The same folder again adds nothing twice.
+    h.get<QPushButton>("cmdAddFolder")->click();
+    QVERIFY(done.wait(60000));
+    QCOMPARE(list->count(), 5000);
+    // The next dialog opens in the folder used last.
+    QCOMPARE(h.chooserStarts.last(), big + QLatin1Char('/'));
+
+    // Cancel: what arrived stays, nothing arrives after it.
+    h.answers = {QMessageBox::Yes};
+    list->clearSelection();
+    h.get<QPushButton>("cmdRemoveSelected")->click();
+    QCOMPARE(list->count(), 0);
+    addFolder->click();
+    QVERIFY(w->isAddingToBatch());
+    QTest::keyClick(h.get("cmdStopAdding"), Qt::Key_Space);
+    QVERIFY(!w->isAddingToBatch());
+    QCOMPARE(done.size(), 3);
+    QTest::qWait(300);
+    QCOMPARE(list->count(), 0);
+    QVERIFY(w->lstFilesComplete().isEmpty());
+    QVERIFY(!info->isVisible());
+    QCOMPARE(h.messages.size(), 1);
 }
 
 void WizardInputTest::batchRemoveAndClear() {
@@ -363,6 +556,10 @@ void WizardInputTest::batchOutputOptions() {
     auto* chosen = h.get<QRadioButton>("optBatchOutput1");
     auto* field = h.get<QLineEdit>("txtBatchOutput");
     QVERIFY(same->isChecked());
+    // The option has no caption; a screen reader hears what it chooses.
+    QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(chosen);
+    QVERIFY(reader);
+    QCOMPARE(reader->text(QAccessible::Name), QStringLiteral("Save in the chosen folder"));
     QVERIFY(h.get("cmdNext")->isEnabled());
 
     // Entering the empty field chooses it, and Next waits for a folder.

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QtTest>
 
 #include "WizardTestSupport.h"
@@ -23,6 +24,7 @@ private slots:
     void batchNextRule_data();
     void batchNextRule();
     void escapeAndEnter();
+    void keyboardOnly();
 
 private:
     void perform(WizardHarness& h, const QString& step);
@@ -208,6 +210,58 @@ void WizardPagesTest::escapeAndEnter() {
     QTRY_VERIFY_WITH_TIMEOUT(w->currentPage() == WizardPage::Finished, 20000);
     QTest::keyClick(w, Qt::Key_Escape);
     QVERIFY(!w->isVisible());
+}
+
+// The whole wizard by keys, each delivered where the focus is, as typing
+// would deliver it.
+void WizardPagesTest::keyboardOnly() {
+    WizardHarness h;
+    const QString doc = CopyFixture(QStringLiteral("report.docx"), h.path(QStringLiteral("in")));
+    FrmMain* w = h.open();
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    auto press = [&](Qt::Key key) {
+        QWidget* focus = QApplication::focusWidget();
+        QVERIFY(focus);
+        QTest::keyClick(focus, key);
+    };
+
+    QCOMPARE(QApplication::focusWidget(), h.get("cmdNext"));
+    press(Qt::Key_Return);
+    QCOMPARE(w->currentPage(), WizardPage::Input);
+    // The input page opens in the document field, not on Exit.
+    QCOMPARE(QApplication::focusWidget(), h.get("txtInput"));
+    QTest::keyClicks(QApplication::focusWidget(), doc);
+    // Enter after typing takes the path (output folder derived) and moves on.
+    press(Qt::Key_Return);
+    QCOMPARE(w->currentPage(), WizardPage::Ready);
+    QCOMPARE(w->txtOutput(), h.path(QStringLiteral("in/")));
+    QVERIFY(QApplication::focusWidget() != h.get("cmdBack"));
+    QVERIFY(h.get<QPushButton>("cmdNext")->isDefault());
+    // A second Enter starts, it does not go back.
+    QSignalSpy finished(w, &FrmMain::runFinished);
+    press(Qt::Key_Return);
+    QVERIFY(w->currentPage() == WizardPage::Extracting || w->currentPage() == WizardPage::Finished);
+    QVERIFY(finished.wait(30000));
+    QCOMPARE(h.get<QLabel>("lblExecuteInfo")->text(), QStringLiteral("2 images extracted!"));
+
+    // Back to the input page, then the batch page: empty, it opens on Add
+    // Files; with documents, on the list, and Enter there moves on.
+    h.get<QPushButton>("cmdBack")->click();
+    QCOMPARE(QApplication::focusWidget(), h.get("txtInput"));
+    h.get<QCheckBox>("chkBatchMode")->click();
+    QCOMPARE(w->currentPage(), WizardPage::BatchInput);
+    QCOMPARE(QApplication::focusWidget(), h.get("cmdAdd"));
+    h.documentsChoice = {doc};
+    press(Qt::Key_Space);
+    QCOMPARE(w->lstFilesComplete(), QStringList{doc});
+    h.get<QPushButton>("cmdBack")->click();
+    h.get<QPushButton>("cmdNext")->click();
+    QCOMPARE(w->currentPage(), WizardPage::BatchInput);
+    QCOMPARE(QApplication::focusWidget(), h.get("lwFiles"));
+    press(Qt::Key_Return);
+    QCOMPARE(w->currentPage(), WizardPage::Ready);
+    QCOMPARE(QApplication::focusWidget(), h.get("cmdNext"));
 }
 
 QTEST_MAIN(WizardPagesTest)

@@ -8,7 +8,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
+#include <QSignalSpy>
+#include <QStyle>
 #include <QtTest>
+#include <cmath>
 
 #include "CTooltip.h"
 #include "FolderBrowser.h"
@@ -26,6 +30,8 @@ private slots:
     void folderBrowser_data();
     void folderBrowser();
     void linkLabels();
+    void pagesReadable_data();
+    void pagesReadable();
     void balloonHelp();
     void largeFontDecision_data();
     void largeFontDecision();
@@ -104,6 +110,115 @@ void WizardPartsTest::linkLabels() {
     // The Foliograb link works from any page the same way.
     emit h.get<LinkLabel>("lblLinkButton4")->clicked(4);
     QCOMPARE(h.openedUrls.last(), QUrl(QString::fromLatin1(kFoliograbDownloadUrl)));
+}
+
+namespace {
+
+// WCAG's contrast ratio: 1 (same colour) to 21 (black on white).
+double Contrast(const QColor& a, const QColor& b) {
+    auto luminance = [](const QColor& c) {
+        auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The colour a label is painted on: that of the nearest ancestor (itself
+// included) that fills its background.
+QColor Ground(const QWidget* widget) {
+    for (const QWidget* w = widget; w; w = w->parentWidget())
+        if (w->autoFillBackground() || w->isWindow()) return w->palette().color(w->backgroundRole());
+    return {};
+}
+
+}  // namespace
+
+void WizardPartsTest::pagesReadable_data() {
+    QTest::addColumn<bool>("dark");
+    QTest::addColumn<double>("fontScale");
+    QTest::newRow("light theme") << false << 1.0;
+    QTest::newRow("dark theme") << true << 1.0;
+    QTest::newRow("large font") << false << 1.5;
+    QTest::newRow("dark theme, large font") << true << 1.5;
+}
+
+// Every page in the given theme and font: each text stands out from the
+// ground it is painted on and is shown whole (the window grows with the font).
+void WizardPartsTest::pagesReadable() {
+    QFETCH(bool, dark);
+    QFETCH(double, fontScale);
+    const QPalette lightPalette = QApplication::palette();
+    const QFont normalFont = QApplication::font();
+    const QString normalStyle = QApplication::style()->name();
+    auto restore = qScopeGuard([&] {
+        QApplication::setPalette(lightPalette);
+        QApplication::setFont(normalFont);
+        QApplication::setStyle(normalStyle);
+    });
+    if (dark) {
+        QApplication::setStyle(QStringLiteral("Fusion"));
+        QApplication::setPalette(DarkPalette());
+    }
+    QFont font = normalFont;
+    font.setPointSizeF(normalFont.pointSizeF() * fontScale);
+    QApplication::setFont(font);
+
+    WizardHarness h;
+    const QString in = h.path(QStringLiteral("in"));
+    FrmMain* w = h.open({}, 0);
+    auto check = [&](const char* page) {
+        QApplication::processEvents();
+        QVERIFY2(w->width() >= 600 && w->height() >= 440, page);
+        for (QWidget* widget : w->findChildren<QWidget*>()) {
+            if (!widget->isVisible() || widget->window() != w) continue;
+            const QString where = QStringLiteral("%1: %2").arg(QString::fromLatin1(page), widget->objectName());
+            const QRect inWindow(widget->mapTo(w, QPoint(0, 0)), widget->size());
+            QVERIFY2(w->rect().contains(inWindow), qPrintable(where + QStringLiteral(" lies outside the window")));
+            auto* label = qobject_cast<QLabel*>(widget);
+            if (label && !label->text().isEmpty()) {
+                const double contrast = Contrast(label->palette().color(label->foregroundRole()), Ground(label));
+                QVERIFY2(contrast >= 4.5, qPrintable(where + QStringLiteral(" '%1' contrast %2").arg(label->text()).arg(contrast)));
+                if (label->wordWrap())
+                    QVERIFY2(label->height() >= label->heightForWidth(label->width()),
+                             qPrintable(where + QStringLiteral(" '%1' cut at the bottom").arg(label->text())));
+                else
+                    QVERIFY2(label->width() >= label->sizeHint().width() && label->height() >= label->fontMetrics().height(),
+                             qPrintable(where + QStringLiteral(" '%1' cut").arg(label->text())));
+            }
+            auto* button = qobject_cast<QAbstractButton*>(widget);
+            if (button && !button->text().isEmpty())
+                QVERIFY2(button->width() >= button->sizeHint().width() && button->height() >= button->fontMetrics().height(),
+                         qPrintable(where + QStringLiteral(" '%1' cut").arg(button->text())));
+        }
+        if (dark) {
+            // The pages painted like documents take the theme's dark Base.
+            for (const char* name : {"picFrameWelcome", "picFrameFinished", "picFrameTop"}) {
+                QWidget* frame = h.get(name);
+                if (frame->isVisible()) QCOMPARE(Ground(frame), DarkPalette().color(QPalette::Base));
+            }
+        }
+    };
+    check("welcome");
+    if (QTest::currentTestFailed()) return;
+    h.get<QPushButton>("cmdNext")->click();
+    w->TakeDocument(CopyFixture(QStringLiteral("report.docx"), in), true);
+    check("input");
+    if (QTest::currentTestFailed()) return;
+    h.get<QCheckBox>("chkBatchMode")->click();
+    h.documentsChoice = {CopyFixture(QStringLiteral("report.odt"), in), in + QStringLiteral("/report.docx")};
+    h.get<QPushButton>("cmdAdd")->click();
+    check("batch input");
+    if (QTest::currentTestFailed()) return;
+    h.get<QPushButton>("cmdNext")->click();
+    QCOMPARE(w->currentPage(), WizardPage::Ready);
+    check("ready");
+    if (QTest::currentTestFailed()) return;
+    QSignalSpy finished(w, &FrmMain::runFinished);
+    h.get<QPushButton>("cmdNext")->click();
+    QVERIFY(finished.wait(30000));
+    emit h.get<LinkLabel>("lblLinkButton5")->clicked(5);
+    check("finished");
 }
 
 void WizardPartsTest::balloonHelp() {

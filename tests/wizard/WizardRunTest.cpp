@@ -25,6 +25,8 @@ private slots:
     void singleDocumentRun();
     void batchRunThenSingleRun();
     void closingDuringRun();
+    void cancelStopsTheBatch();
+    void realProgramStartHasNoPause();
     void passwordNoticeWaitsForTheBox();
 
 private:
@@ -93,6 +95,7 @@ void WizardRunTest::singleDocumentRun() {
     QCOMPARE(h.get("imgDestinationFolder")->isVisible(), destination);
     QVERIFY(!h.get("lblLinkButton5")->isVisible());
     QVERIFY(!h.get("txtBatchLog")->isVisible());
+    QVERIFY(!h.get("lblRunTimes")->isVisible());
 
     QStringList expectedFiles = pictures.keys();
     if (outputBlocked) expectedFiles = {QStringLiteral("report")};
@@ -205,6 +208,97 @@ void WizardRunTest::closingDuringRun() {
     QVERIFY(!QFileInfo::exists(in + QStringLiteral("/three-image1.png")));
     // The settings were saved on the way out.
     QVERIFY(saved());
+}
+
+void WizardRunTest::cancelStopsTheBatch() {
+    WizardHarness h;
+    const QString in = h.path(QStringLiteral("in"));
+    QStringList docs;
+    for (const char* name : {"one.docx", "two.docx", "three.docx", "four.docx", "five.docx"})
+        docs << CopyFixture(QStringLiteral("report.docx"), in, QString::fromLatin1(name));
+    // A pause of half a second at the start of each document gives every
+    // document a second or more: the clock ticks during the run.
+    FrmMain* w = h.open({}, 500);
+    h.get<QCheckBox>("chkBatchMode")->setChecked(true);
+    h.get<QCheckBox>("chkSkipReadyPage")->setChecked(true);
+    h.get<QPushButton>("cmdNext")->click();
+    h.documentsChoice = docs;
+    h.get<QPushButton>("cmdAdd")->click();
+    QSignalSpy finished(w, &FrmMain::runFinished);
+    h.get<QPushButton>("cmdNext")->click();
+    QCOMPARE(w->currentPage(), WizardPage::Extracting);
+    auto* stop = h.get<QPushButton>("cmdStopRun");
+    QCOMPARE(stop->text(), QStringLiteral("Cancel"));
+    QVERIFY(stop->isEnabled());
+    QCOMPARE(w->focusWidget(), stop);
+
+    // Elapsed time from the first tick; once a document is done, the time
+    // left as well.
+    auto* times = h.get<QLabel>("lblRunTimes");
+    QVERIFY(times->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(QRegularExpression(QStringLiteral("^0:0\\d elapsed, about 0:0\\d left$"))
+                                 .match(times->text())
+                                 .hasMatch(),
+                             10000);
+
+    // Stop right after a document has started (within its pause): the
+    // documents before it are complete, it and the rest are not.
+    auto* caption = h.get<QLabel>("lblExtractingInfo");
+    int running = 0;
+    for (int i = 2; i <= 3 && running == 0; ++i)
+        if (caption->text() == QStringLiteral("Processing document %1 of 5 ...").arg(i)) running = i;
+    QVERIFY2(running != 0, qPrintable(caption->text()));
+    QTRY_COMPARE_WITH_TIMEOUT(caption->text(), QStringLiteral("Processing document %1 of 5 ...").arg(running + 1), 10000);
+    QTest::keyClick(stop, Qt::Key_Space);
+    QVERIFY(!stop->isEnabled());
+    QVERIFY(finished.wait(30000));
+    const int complete = running;
+
+    QCOMPARE(w->currentPage(), WizardPage::Finished);
+    QCOMPARE(h.get<QLabel>("lblExecuteInfo")->text(),
+             QStringLiteral("%1 images extracted from %2 documents!").arg(2 * complete).arg(complete));
+    QVERIFY(h.get("lblLinkButton5")->isVisible());
+    emit h.get<LinkLabel>("lblLinkButton5")->clicked(5);
+    const QStringList log =
+        h.get<QPlainTextEdit>("txtBatchLog")->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QStringList names{"one", "two", "three", "four", "five"};
+    // A line per document done and for the one stopped, then how far the
+    // run got; the documents the stop kept from starting are not listed.
+    QCOMPARE(log.size(), complete + 2);
+    QCOMPARE(log.first(), QStringLiteral("[one.docx] 2 images extracted!"));
+    QVERIFY2(log.at(complete).startsWith(QStringLiteral("[%1.docx] ").arg(names[complete])), qPrintable(log.at(complete)));
+    QCOMPARE(log.last(), QStringLiteral("Stopped after %1 of 5 documents.").arg(complete));
+    // The complete documents' pictures are all there, byte for byte; the
+    // document being started when the run stopped wrote none.
+    for (int i = 0; i < 5; ++i) {
+        const bool done = i < complete;
+        QCOMPARE(QFileInfo::exists(in + QLatin1Char('/') + names[i] + QStringLiteral(".docx-image1.png")), done);
+        if (done)
+            QVERIFY(bytes(in + QLatin1Char('/') + names[i] + QStringLiteral(".docx-image2.jpeg")) ==
+                    bytes(FixturePath(QStringLiteral("photo.jpg"))));
+    }
+    QVERIFY(!w->isRunning());
+}
+
+// The start main() makes leaves the pause at its default: the engine waits
+// nowhere in the real program (tests pass a pause to watch the pages).
+void WizardRunTest::realProgramStartHasNoPause() {
+    QCOMPARE(WizardStart{}.pauseMilliseconds, 0);
+    WizardHarness h;
+    WizardStart start = h.start();
+    start.pauseMilliseconds = WizardStart{}.pauseMilliseconds;
+    const QString in = h.path(QStringLiteral("in"));
+    FrmMain* w = h.open(std::move(start));
+    h.get<QCheckBox>("chkBatchMode")->setChecked(true);
+    h.get<QCheckBox>("chkSkipReadyPage")->setChecked(true);
+    h.get<QPushButton>("cmdNext")->click();
+    for (const char* name : {"a.docx", "b.docx", "c.docx"})
+        h.documentsChoice << CopyFixture(QStringLiteral("report.docx"), in, QString::fromLatin1(name));
+    h.get<QPushButton>("cmdAdd")->click();
+    QSignalSpy finished(w, &FrmMain::runFinished);
+    h.get<QPushButton>("cmdNext")->click();
+    QVERIFY(finished.wait(30000));
+    QCOMPARE(h.get<QLabel>("lblExecuteInfo")->text(), QStringLiteral("6 images extracted from 3 documents!"));
 }
 
 void WizardRunTest::passwordNoticeWaitsForTheBox() {

@@ -8,6 +8,7 @@
 #include <QDragEnterEvent>
 #include <QFile>
 #include <QMimeData>
+#include <QPalette>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
@@ -123,6 +124,23 @@ inline bool Drop(QWidget* target, const QList<QUrl>& urls, bool withFiles = true
 }
 
 inline QUrl FileUrl(const QString& path) { return QUrl::fromLocalFile(path); }
+
+// A dark theme as desktops set one up for the Fusion style: light text on
+// dark grey, the document-like Base darker still.
+inline QPalette DarkPalette() {
+    QPalette p(QColor(53, 53, 53));
+    p.setColor(QPalette::Window, QColor(53, 53, 53));
+    p.setColor(QPalette::WindowText, QColor(230, 230, 230));
+    p.setColor(QPalette::Base, QColor(30, 30, 30));
+    p.setColor(QPalette::AlternateBase, QColor(45, 45, 45));
+    p.setColor(QPalette::Text, QColor(230, 230, 230));
+    p.setColor(QPalette::Button, QColor(53, 53, 53));
+    p.setColor(QPalette::ButtonText, QColor(230, 230, 230));
+    p.setColor(QPalette::Link, QColor(110, 170, 255));
+    p.setColor(QPalette::Highlight, QColor(42, 130, 218));
+    p.setColor(QPalette::HighlightedText, Qt::black);
+    return p;
+}
 
 }  // namespace glimmer::wizard::test
 
