@@ -1,6 +1,5 @@
 // doc2x and ppt2x as programs: real documents in, packages out, and clean
 // failures on damaged and hostile input.
-#include <gsf/gsf.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -285,21 +284,8 @@ Bytes damagedMetafiles() {
 // (Office 2007 and later): "EncryptionInfo" and "EncryptedPackage" streams.
 Bytes encryptedOoxml(const fs::path& folder) {
     const fs::path path = folder / "encrypted-ooxml.bin";
-    GError* error = nullptr;
-    GsfOutput* output = gsf_output_stdio_new(path.c_str(), &error);
-    if (!output) throw std::runtime_error("cannot create " + path.string());
-    GsfOutfile* outfile = gsf_outfile_msole_new(output);
-    for (const char* name : {"EncryptionInfo", "EncryptedPackage"}) {
-        GsfOutput* stream = gsf_outfile_new_child(outfile, name, FALSE);
-        const std::string bytes(600, 'x');
-        gsf_output_write(stream, bytes.size(), reinterpret_cast<const guint8*>(bytes.data()));
-        gsf_output_close(stream);
-        g_object_unref(stream);
-    }
-    gsf_output_close(GSF_OUTPUT(outfile));
-    g_object_unref(outfile);
-    gsf_output_close(output);
-    g_object_unref(output);
+    const std::vector<std::uint8_t> bytes(600, 'x');
+    writeCompoundFile(path, {{"EncryptionInfo", bytes}, {"EncryptedPackage", bytes}});
     Bytes b = readFile(path);
     fs::remove(path);
     return b;
