@@ -17,6 +17,27 @@ nlohmann::ordered_json PictureSourceJson(const PictureSource& source) {
     return json;
 }
 
+// The fields that apply to the document's kind and are known.
+void PutProvenance(nlohmann::ordered_json& item, const PictureProvenance& provenance) {
+    if (!provenance.Slides.empty()) item["slides"] = provenance.Slides;
+    if (!provenance.Sheets.empty()) PutTextList(item, "sheets", provenance.Sheets);
+    if (!provenance.Pages.empty()) item["pages"] = provenance.Pages;
+    if (!provenance.Spine.empty()) {
+        nlohmann::ordered_json spine = nlohmann::ordered_json::array();
+        for (const SpinePlace& place : provenance.Spine) {
+            nlohmann::ordered_json entry;
+            entry["position"] = place.Position;
+            PutText(entry, "href", place.Href);
+            spine.push_back(std::move(entry));
+        }
+        item["spine"] = std::move(spine);
+    }
+    if (!provenance.Parts.empty()) PutTextList(item, "parts", provenance.Parts);
+    if (provenance.Used) item["used"] = *provenance.Used;
+    // Always given: empty says the picture is the document's own.
+    PutTextList(item, "inside", provenance.Inside);
+}
+
 nlohmann::ordered_json PicturesJson(const std::vector<WrittenPicture>& pictures) {
     nlohmann::ordered_json json = nlohmann::ordered_json::array();
     for (const WrittenPicture& picture : pictures) {
@@ -25,6 +46,7 @@ nlohmann::ordered_json PicturesJson(const std::vector<WrittenPicture>& pictures)
         item["source"] = PictureSourceJson(picture.Source);
         item["bytes"] = picture.Bytes;
         item["media_type"] = picture.MediaType;
+        PutProvenance(item, picture.Provenance);
         json.push_back(std::move(item));
     }
     return json;

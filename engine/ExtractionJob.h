@@ -23,11 +23,30 @@ struct PictureSource {
     std::optional<int> StoreIndex;
 };
 
+// Where in the document a picture is shown, read from the document's
+// relationships and manifests (nothing is laid out). Each list is empty where
+// it does not apply or is not known.
+struct SpinePlace {
+    int Position = 0;  // from 1, in reading order
+    std::string Href;  // the chapter's file, as the package names it
+};
+
+struct PictureProvenance {
+    std::vector<int> Slides;          // presentations: slide numbers from 1, in presentation order
+    std::vector<std::string> Sheets;  // spreadsheets: sheet names
+    std::vector<int> Pages;           // PDF, XPS: page numbers from 1
+    std::vector<SpinePlace> Spine;    // EPUB: the chapters that show it
+    std::vector<std::string> Parts;   // Word: body, header, footer, footnotes, endnotes, comments
+    std::optional<bool> Used;         // false: no part of the document references it
+    std::vector<std::string> Inside;  // embedded parts holding it, outermost first
+};
+
 struct WrittenPicture {
     std::string Path;  // full path of the file written
     PictureSource Source;
     std::uint64_t Bytes = 0;
     std::string MediaType;  // "image/png", ... from the picture's suffix
+    PictureProvenance Provenance;
 };
 
 struct ExtractionJob {

@@ -138,11 +138,13 @@ std::string JobContext::ClaimTarget(const std::string& ownName) {
     return names_.Claim(Destination(), ImageFileName(job, ownName));
 }
 
-void JobContext::RecordPicture(const std::string& path, PictureSource source, std::uint64_t bytes) {
+void JobContext::RecordPicture(const std::string& path, PictureSource source, std::uint64_t bytes,
+                               PictureProvenance provenance) {
     WrittenPicture picture;
     picture.Path = path;
     picture.Source = std::move(source);
     picture.Bytes = bytes;
+    picture.Provenance = std::move(provenance);
     picture.MediaType = PictureMediaType(path);
     job.Pictures.push_back(std::move(picture));
     job.WrittenFiles.push_back(path);

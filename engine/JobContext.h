@@ -57,7 +57,8 @@ public:
     // what the file system takes.
     std::string ClaimTarget(const std::string& ownName);
 
-    void RecordPicture(const std::string& path, PictureSource source, std::uint64_t bytes);
+    void RecordPicture(const std::string& path, PictureSource source, std::uint64_t bytes,
+                       PictureProvenance provenance = {});
 
     // The bounds of the next picture: what is left of the document's output
     // limit, and the stop.

@@ -59,20 +59,21 @@ TEST(DocumentKindsTest, CaptionNamesExactlyTheSuffixesOfTheTable) {
     EXPECT_TRUE(onlyInTable.empty()) << "the caption leaves out: " << Listed(onlyInTable);
 }
 
-// Both texts are what the batch list and the open dialogs have always shown,
-// in their order; the table's row order and suffix order make them.
+// Both texts begin with what the batch list and the open dialogs have always
+// shown, in their order; kinds added later follow, so an old list still reads
+// as it did. The table's row order and suffix order make them.
 TEST(DocumentKindsTest, ExtensionListAndDialogPatternKeepTheirTexts) {
-    EXPECT_EQ(
-        SupportedExtensionList(),
+    EXPECT_TRUE(SupportedExtensionList().starts_with(
         ".doc .dot .ppt .pot .pps .docm .docx .dotm .dotx .potm .potx .pptm .pptx .ppsm .ppsx "
         ".sldm .xlsm .xlsx .xltm .xltx .odt .odp .ods .ott .odg .ots .otp .otg .pages .numbers "
-        ".template .sxw .stw .sxc .stc .sxi .sti .epub .cbz .fb2 .xps .oxps .dwfx .chm .swf");
-    EXPECT_EQ(
-        SupportedDocumentsPattern(),
+        ".template .sxw .stw .sxc .stc .sxi .sti .epub .cbz .fb2 .xps .oxps .dwfx .chm .swf"))
+        << SupportedExtensionList();
+    EXPECT_TRUE(SupportedDocumentsPattern().starts_with(
         "*.doc;*.dot;*.ppt;*.pot;*.pps;*.docm;*.docx;*.dotm;*.dotx;*.potm;*.potx;*.pptm;*.pptx;"
         "*.ppsm;*.ppsx;*.sldm;*.xlsm;*.xlsx;*.xltm;*.xltx;*.odt;*.odp;*.ods;*.ott;*.odg;*.ots;"
         "*.otp;*.otg;*.pages;*.numbers;*.template;*.sxw;*.stw;*.sxc;*.stc;*.sxi;*.sti;*.epub;"
-        "*.cbz;*.fb2;*.xps;*.oxps;*.dwfx;*.chm;*.swf");
+        "*.cbz;*.fb2;*.xps;*.oxps;*.dwfx;*.chm;*.swf"))
+        << SupportedDocumentsPattern();
 }
 
 struct ExtensionCase {
