@@ -1,17 +1,18 @@
 #!/bin/sh
 # Times glimmerdoc-cli against unzip (and bsdtar) on the same documents, in one
-# run, and prints the ratios and the peak memory of each command.
+# run, and prints the ratios, the speed table (every row a ratio measured in
+# this run) and the peak memory of each command.
 #   bench/run-bench.sh [BUILD_DIR] [LARGE_MB] [BATCH_SIZE] [LEGACY_COPIES]
 # Needs hyperfine, unzip, bsdtar (libarchive-tools) and GNU time.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 build=${1:-$here/../build}
-large_mb=${2:-200}
+large_mb=${2:-160}
 batch=${3:-500}
 legacy_copies=${4:-50}
 cli="$build/app/glimmerdoc-cli"
 [ -x "$cli" ] || { echo "build first: $cli not found" >&2; exit 2; }
-for tool in hyperfine unzip bsdtar /usr/bin/time python3; do
+for tool in hyperfine unzip bsdtar /usr/bin/time python3 bc; do
   command -v "$tool" >/dev/null || { echo "missing $tool (apt-get install hyperfine unzip libarchive-tools time)" >&2; exit 2; }
 done
 
@@ -65,6 +66,62 @@ for path, base in ((sys.argv[1], "unzip"), (sys.argv[2], "unzip loop")):
 PY
 
 echo
+echo "== the speed table: each row a ratio of medians measured in this run"
+# Medians of hyperfine runs (-N: no shell between), written as NAME SECONDS.
+median() {  # median NAME PREPARE COMMAND...
+  name=$1 prepare=$2; shift 2
+  hyperfine -N --warmup 1 --runs "${GLIMMERDOC_BENCH_RUNS:-9}" --prepare "$prepare" \
+    --export-json "$out/m.json" -n "$name" "$@" >/dev/null 2>&1
+  python3 -c 'import json,sys; r=json.load(open(sys.argv[1]))["results"][0]; print(sys.argv[2], r["median"])' \
+    "$out/m.json" "$name" >>"$out/medians"
+}
+: >"$out/medians"
+median large "rm -rf $out/t" "$cli -q -f -o $out/t $corpus/large.docx"
+median large-bsdtar "rm -rf $out/t; mkdir -p $out/t" "bsdtar -xf $corpus/large.docx -C $out/t word/media"
+mkdir -p "$out/r" "$out/rb"
+"$cli" -q -f -o "$out/r" "$corpus/large.docx"; bsdtar -xf "$corpus/large.docx" -C "$out/rb" word/media
+median rerun "true" "$cli" -q -f -o "$out/r" "$corpus/large.docx"
+median rerun-bsdtar "true" bsdtar -xf "$corpus/large.docx" -C "$out/rb" word/media
+median stored-j1 "rm -rf $out/t" "$cli" -q -j 1 -f -o "$out/t" "$corpus/batch"
+median stored-j2 "rm -rf $out/t" "$cli" -q -j 2 -f -o "$out/t" "$corpus/batch"
+median deflated-j1 "rm -rf $out/t" "$cli" -q -j 1 -f -o "$out/t" "$corpus/batch-deflated"
+median deflated-j2 "rm -rf $out/t" "$cli" -q -j 2 -f -o "$out/t" "$corpus/batch-deflated"
+# One legacy document against the same document as a package (made by doc2x).
+legacy_doc="$corpus/tools/legacy/000-lo-pictures.doc"
+"$build/app/b2x/doc2x" "$legacy_doc" -o "$out/as-package.docx"
+median legacy-one "rm -rf $out/t" "$cli" -q -f -o "$out/t" "$legacy_doc"
+median package-one "rm -rf $out/t" "$cli" -q -f -o "$out/t" "$out/as-package.docx"
+median help "rm -rf $out/t" "$cli" -q -f -o "$out/t" "$corpus/tools/help.chm"
+rm -rf "$out/legacy100"; mkdir -p "$out/legacy100"
+i=0
+while [ $i -lt 100 ]; do cp "$legacy_doc" "$out/legacy100/$i.doc"; i=$((i + 1)); done
+median legacy100 "rm -rf $out/t" "$cli" -q -j 2 -f -o "$out/t" "$out/legacy100"
+if command -v soffice >/dev/null; then
+  # One run: LibreOffice takes seconds per batch.
+  start=$(date +%s.%N)
+  soffice --headless --convert-to docx --outdir "$out/soffice" "$out/legacy100"/*.doc >/dev/null 2>&1 || true
+  echo "legacy100-soffice $(echo "$(date +%s.%N) - $start" | bc)" >>"$out/medians"
+fi
+python3 - "$out/medians" <<'PY'
+import sys
+m = dict(line.split() for line in open(sys.argv[1]))
+m = {k: float(v) for k, v in m.items()}
+def row(case, value, goal):
+    print(f"  {case:64s} {value:>9s}   goal {goal}")
+row("large document into an empty folder / bsdtar", f"{m['large'] / m['large-bsdtar']:.2f} x", "<= 1.0 x")
+row("the same again into the same folder / bsdtar doing the same", f"{m['rerun'] / m['rerun-bsdtar']:.2f} x", "<= 1.05 x")
+row("500 small stored documents, -j 2 / -j 1", f"{m['stored-j2'] / m['stored-j1']:.2f} x", "<= 0.6 x")
+row("120 documents of deflated pictures, -j 2 / -j 1", f"{m['deflated-j2'] / m['deflated-j1']:.2f} x", "<= 0.55 x")
+row("one small legacy .doc / the same as .docx (whole command)", f"{m['legacy-one'] / m['package-one']:.1f} x", "<= 10 x")
+if "legacy100-soffice" in m:
+    row("100 legacy documents, soffice --convert-to docx / glimmerdoc -j 2",
+        f"{m['legacy100-soffice'] / m['legacy100']:.1f} x", ">= 25 x")
+row("compiled help of 300 pictures", f"{m['help']:.3f} s", "<= 0.1 s")
+with open("/proc/loadavg") as f:
+    print("  (load average while measuring: " + " ".join(f.read().split()[:3]) + ")")
+PY
+
+echo
 echo "== peak memory (maximum resident set size)"
 peak() {
   rm -rf "$out/m"
@@ -77,6 +134,7 @@ label="unzip, large document"; peak unzip -q -j -o "$corpus/large.docx" 'word/me
 python3 "$here/make_corpus.py" "$corpus/small-one" 5 0 >/dev/null
 label="glimmerdoc, help file of 300 pictures"; peak "$cli" -q -f -o "$out/m" "$corpus/tools/help.chm"
 label="glimmerdoc, 5 MB document"; peak "$cli" -q -f -o "$out/m" "$corpus/small-one/large.docx"
+label="ppt2x, 60,000 pictures"; peak "$build/app/b2x/ppt2x" "$corpus/tools/many-pictures.ppt" -o "$out/many.pptx"
 
 echo
 echo "== hostile input (bench/run-hostile.sh)"

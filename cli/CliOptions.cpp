@@ -3,6 +3,8 @@
 #include <CLI/CLI.hpp>
 #include <thread>
 
+#include "FilterArguments.h"
+
 namespace glimmer::cli {
 
 ParseResult ParseCommandLine(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
@@ -38,6 +40,31 @@ ParseResult ParseCommandLine(int argc, const char* const* argv, std::ostream& ou
                        "document's size, at least 1G; 0: no limit)")
             ->type_name("SIZE")
             ->transform(CLI::AsSizeValue(false));
+    app.add_flag("--list", options.list,
+                 "Write nothing: print each picture with the name a real run gives it, its source, "
+                 "size, media type, pixel size and where the document shows it (with --json as JSON)");
+    std::string typeList;
+    CLI::Option* typesOption =
+        app.add_option("--types", typeList,
+                       std::string("Keep only pictures of these media types, e.g. jpeg,png; the words: ") +
+                           kMediaTypeWords)
+            ->type_name("LIST");
+    app.add_option("--min-size", options.filter.MinBytes,
+                   "Leave out pictures of fewer bytes, e.g. 2k or 10K (k = 1024)")
+        ->type_name("SIZE")
+        ->transform(CLI::AsSizeValue(false));
+    std::string minPixels;
+    CLI::Option* minPixelsOption =
+        app.add_option("--min-pixels", minPixels,
+                       "Leave out pictures narrower than W or lower than H pixels (N alone: NxN); a "
+                       "picture whose size its header does not give is kept")
+            ->type_name("WxH");
+    app.add_flag("--dedup", options.filter.Dedup,
+                 "Write a picture whose bytes this run wrote already only once; the report points "
+                 "each copy left out at the file kept");
+    app.add_flag("--no-embedded", options.noEmbedded,
+                 "Leave out the documents embedded in a document (a spreadsheet in a report, a "
+                 "presentation in a presentation); their pictures are taken by default");
     app.add_flag("--list-kinds", options.listKinds,
                  "Print the kinds of documents read (tab-separated: kind, suffixes, media types, "
                  "what is taken; with --json as JSON) and exit");
@@ -77,6 +104,28 @@ ParseResult ParseCommandLine(int argc, const char* const* argv, std::ostream& ou
         return {std::nullopt, kExitUsage};
     }
     if (maxOutputOption->count() > 0) options.maxOutput = maxOutput;
+    if (typesOption->count() > 0) {
+        MediaTypeList types = ParseMediaTypes(typeList);
+        if (types.unknownWord || types.types.empty()) {
+            err << "glimmerdoc-cli: --types: "
+                << (types.unknownWord ? "'" + *types.unknownWord + "' names no picture type"
+                                      : std::string("no type given"))
+                << "; the words are " << kMediaTypeWords << "\n"
+                << "Try 'glimmerdoc-cli --help' for more information.\n";
+            return {std::nullopt, kExitUsage};
+        }
+        options.filter.MediaTypes = std::move(types.types);
+    }
+    if (minPixelsOption->count() > 0) {
+        std::optional<PixelSize> size = ParsePixelSize(minPixels);
+        if (!size) {
+            err << "glimmerdoc-cli: --min-pixels: '" << minPixels
+                << "' is no pixel size; give WIDTHxHEIGHT, e.g. 64x64, or one number for both\n"
+                << "Try 'glimmerdoc-cli --help' for more information.\n";
+            return {std::nullopt, kExitUsage};
+        }
+        options.filter.MinPixels = *size;
+    }
     if (options.jobs == 0) options.jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     return {options, kExitSuccess};
 }

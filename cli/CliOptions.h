@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "PictureFilter.h"
+
 namespace glimmer::cli {
 
 struct CliOptions {
@@ -22,6 +24,12 @@ struct CliOptions {
     // The most one document may write: unset, the engine's default (100
     // times the document's size, at least 1 GiB); 0, no limit.
     std::optional<std::uint64_t> maxOutput;          // print the kinds of documents read, then exit
+    // Write nothing; print each picture with the name a real run gives it.
+    bool list = false;
+    // Leave out the documents embedded in a document.
+    bool noEmbedded = false;
+    // Which pictures are kept (--types, --min-size, --min-pixels, --dedup).
+    PictureFilter filter;
 };
 
 // Exit statuses.

@@ -17,6 +17,7 @@
 #include "KindListing.h"
 #include "OrderedLog.h"
 #include "PathHelpers.h"
+#include "PictureListing.h"
 #include "ProgressBar.h"
 #include "RunSummary.h"
 #include "WorkFolder.h"
@@ -119,7 +120,7 @@ int RunCli(int argc, const char* const* argv, const CliEnvironment& env) {
     const bool textOutput = !options.quiet && !options.json;
     ProgressBar printer(env.out, env.err, jobs.Count(), env.errIsTerminal && !options.quiet,
                         env.outIsTerminal);
-    OrderedLog log(printer, jobs, options.verbose);
+    OrderedLog log(printer, jobs, options.verbose, options.list);
 
     EngineOptions engineOptions;
     engineOptions.WorkFolder = workFolder->path();
@@ -127,6 +128,9 @@ int RunCli(int argc, const char* const* argv, const CliEnvironment& env) {
     engineOptions.PauseMilliseconds = 0;
     engineOptions.StopRequested = env.stopRequested;
     engineOptions.MaxOutputBytes = options.maxOutput;
+    engineOptions.Filter = options.filter;
+    engineOptions.ListOnly = options.list;
+    engineOptions.ReadEmbedded = !options.noEmbedded;
     engineOptions.PasswordNotice = [&](const ExtractionJob& job, const std::string& message) {
         if (!options.quiet)
             printer.Print(ProgressBar::Stream::Err,
@@ -138,7 +142,9 @@ int RunCli(int argc, const char* const* argv, const CliEnvironment& env) {
     callbacks.Parallel = options.jobs;
     callbacks.StopRequested = env.stopRequested;
     callbacks.JobFinished = [&](int index) {
-        const ExtractionJob& job = jobs.at(index);
+        ExtractionJob& job = jobs.at(index);
+        // The engine's words say what was written; a listing wrote nothing.
+        if (options.list && !job.HasError) job.ResultMessage = ListedResultText(job.ImageCount);
         if (!options.quiet)
             if (std::string trouble = DocumentTroubleText(job); !trouble.empty())
                 printer.Print(ProgressBar::Stream::Err, trouble);
@@ -151,12 +157,13 @@ int RunCli(int argc, const char* const* argv, const CliEnvironment& env) {
 
     const bool stopped = env.stopRequested && env.stopRequested->load();
     RunSummary summary = SummarizeRun(jobs, true);
+    if (options.list) summary.Headline = ListedHeadline(jobs);
     if (options.json) {
-        env.out << BuildJsonReport(jobs, summary, gathered.missing)
+        env.out << BuildJsonReport(jobs, summary, gathered.missing, options.list)
                        .dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace)
                 << '\n';
     } else if (textOutput) {
-        env.out << summary.Headline << '\n';
+        env.out << summary.Headline << '\n' << LeftOutSummaryLine(jobs);
     }
     if (stopped) {
         // What was complete stays; the report above says which documents

@@ -4,6 +4,8 @@
 #include <string_view>
 
 #include "JsonText.h"
+#include "PictureFilter.h"
+#include "PictureListing.h"
 
 namespace glimmer::cli {
 
@@ -38,17 +40,42 @@ void PutProvenance(nlohmann::ordered_json& item, const PictureProvenance& proven
     PutTextList(item, "inside", provenance.Inside);
 }
 
+nlohmann::ordered_json PictureJson(const WrittenPicture& picture) {
+    nlohmann::ordered_json item;
+    PutText(item, "path", picture.Path);
+    item["source"] = PictureSourceJson(picture.Source);
+    item["bytes"] = picture.Bytes;
+    item["media_type"] = picture.MediaType;
+    if (picture.Pixels) {
+        item["width"] = picture.Pixels->Width;
+        item["height"] = picture.Pixels->Height;
+    }
+    PutProvenance(item, picture.Provenance);
+    return item;
+}
+
 nlohmann::ordered_json PicturesJson(const std::vector<WrittenPicture>& pictures) {
     nlohmann::ordered_json json = nlohmann::ordered_json::array();
-    for (const WrittenPicture& picture : pictures) {
-        nlohmann::ordered_json item;
-        PutText(item, "path", picture.Path);
-        item["source"] = PictureSourceJson(picture.Source);
-        item["bytes"] = picture.Bytes;
-        item["media_type"] = picture.MediaType;
-        PutProvenance(item, picture.Provenance);
+    for (const WrittenPicture& picture : pictures) json.push_back(PictureJson(picture));
+    return json;
+}
+
+// Each picture as it would have been written, with why it was not.
+nlohmann::ordered_json LeftOutJson(const std::vector<LeftOutPicture>& leftOut) {
+    nlohmann::ordered_json json = nlohmann::ordered_json::array();
+    for (const LeftOutPicture& left : leftOut) {
+        nlohmann::ordered_json item = PictureJson(left.Picture);
+        item["reason"] = LeftOutReasonName(left.Why);
+        if (left.Why == LeftOutReason::Duplicate) PutText(item, "duplicate_of", left.DuplicateOf);
         json.push_back(std::move(item));
     }
+    return json;
+}
+
+// Only the reasons that occur, in the order of LeftOutReason.
+nlohmann::ordered_json LeftOutCountsJson(const std::map<LeftOutReason, int>& counts) {
+    nlohmann::ordered_json json = nlohmann::ordered_json::object();
+    for (const auto& [why, count] : counts) json[LeftOutReasonName(why)] = count;
     return json;
 }
 
@@ -66,6 +93,8 @@ nlohmann::ordered_json DocumentJson(const ExtractionJob& job) {
     PutTextList(doc, "notes", job.Notes);
     PutTextList(doc, "files", job.WrittenFiles);
     doc["pictures"] = PicturesJson(job.Pictures);
+    doc["left_out"] = LeftOutJson(job.LeftOut);
+    doc["left_out_counts"] = LeftOutCountsJson(LeftOutCounts(job.LeftOut));
     return doc;
 }
 
@@ -81,18 +110,24 @@ nlohmann::ordered_json StatusCounts(const JobList& jobs) {
 }  // namespace
 
 nlohmann::ordered_json BuildJsonReport(const JobList& jobs, const RunSummary& summary,
-                                       const std::vector<std::string>& missing) {
+                                       const std::vector<std::string>& missing, bool listOnly) {
     nlohmann::ordered_json documents = nlohmann::ordered_json::array();
-    for (const ExtractionJob& job : jobs.jobs()) documents.push_back(DocumentJson(job));
+    std::map<LeftOutReason, int> leftOut;
+    for (const ExtractionJob& job : jobs.jobs()) {
+        documents.push_back(DocumentJson(job));
+        for (const auto& [why, count] : LeftOutCounts(job.LeftOut)) leftOut[why] += count;
+    }
     nlohmann::ordered_json report;
     report["schema"] = kJsonReportSchema;
+    report["list_only"] = listOnly;
     report["documents"] = std::move(documents);
     PutTextList(report, "missing", missing);
     report["totals"] = {{"documents", jobs.Count()},
                         {"images", summary.ImageTotal},
                         {"documents_with_images", summary.DocumentsWithImages},
                         {"errors", summary.ErrorCount},
-                        {"statuses", StatusCounts(jobs)}};
+                        {"statuses", StatusCounts(jobs)},
+                        {"left_out", LeftOutCountsJson(leftOut)}};
     report["headline"] = summary.Headline;
     return report;
 }

@@ -15,8 +15,9 @@ namespace glimmer::cli {
 // Raised when a key changes its meaning or goes away; new keys keep it.
 inline constexpr int kJsonReportSchema = 1;
 
-// missing: the paths of the command line that named nothing, as given.
+// missing: the paths of the command line that named nothing, as given;
+// listOnly: the run only listed (the paths are the names a real run gives).
 nlohmann::ordered_json BuildJsonReport(const JobList& jobs, const RunSummary& summary,
-                                       const std::vector<std::string>& missing);
+                                       const std::vector<std::string>& missing, bool listOnly = false);
 
 }  // namespace glimmer::cli

@@ -25,6 +25,9 @@ const char* RouteName(RouteId route) {
         case RouteId::Conversion: return "conversion";
         case RouteId::Flash: return "flash";
         case RouteId::Help: return "help";
+        case RouteId::Archive: return "archive";
+        case RouteId::Pdf: return "pdf";
+        case RouteId::Rtf: return "rtf";
     }
     return "container";
 }

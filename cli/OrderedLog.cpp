@@ -1,11 +1,9 @@
 #include "OrderedLog.h"
 
+#include "PictureListing.h"
+
 namespace glimmer::cli {
 
-namespace {
-
-// Where a picture came from, by what the route knew: the entry of the
-// archive, the object id of a Flash movie, the place in a legacy store.
 std::string SourceText(const PictureSource& source) {
     if (!source.Entry.empty()) return source.Entry;
     if (source.ObjectId) return "object " + std::to_string(*source.ObjectId);
@@ -13,9 +11,12 @@ std::string SourceText(const PictureSource& source) {
     return {};
 }
 
+namespace {
+
 std::string PictureLine(const WrittenPicture& picture) {
     std::string line = "  " + picture.Path;
     if (std::string source = SourceText(picture.Source); !source.empty()) line += " <- " + source;
+    if (std::string where = ProvenanceText(picture.Provenance); where != "-") line += " [" + where + "]";
     line += " (" + std::to_string(picture.Bytes) + (picture.Bytes == 1 ? " byte)\n" : " bytes)\n");
     return line;
 }
@@ -23,9 +24,16 @@ std::string PictureLine(const WrittenPicture& picture) {
 }  // namespace
 
 std::string DocumentLogText(const ExtractionJob& job, bool verbose) {
-    std::string text = '[' + job.BaseName + "] " + job.ResultMessage + '\n';
-    if (verbose)
+    std::string text = '[' + job.BaseName + "] " + job.ResultMessage + LeftOutTail(job) + '\n';
+    if (verbose) {
         for (const WrittenPicture& picture : job.Pictures) text += PictureLine(picture);
+        for (const LeftOutPicture& left : job.LeftOut) {
+            // The line of a written picture, its path the name it had.
+            std::string line = PictureLine(left.Picture);
+            line.insert(line.size() - 1, ", " + LeftOutText(left));
+            text += line;
+        }
+    }
     return text;
 }
 
@@ -33,7 +41,8 @@ void OrderedLog::Finished(int index) {
     std::lock_guard<std::mutex> lock(mutex_);
     done_.insert(index);
     while (done_.count(next_)) {
-        printer_.Print(ProgressBar::Stream::Out, DocumentLogText(jobs_.at(next_), verbose_));
+        const ExtractionJob& job = jobs_.at(next_);
+        printer_.Print(ProgressBar::Stream::Out, listing_ ? ListingText(job) : DocumentLogText(job, verbose_));
         done_.erase(next_);
         ++next_;
     }

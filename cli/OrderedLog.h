@@ -12,14 +12,23 @@
 
 namespace glimmer::cli {
 
-// "[report (2).docx] 2 images extracted!\n", then with verbose per picture
-// "  /out/report (2).docx-image1.png <- word/media/image1.png (20417 bytes)\n".
+// "[report (2).docx] 2 images extracted!\n" (" (1 left out)" before the line
+// end when the filter left any out), then with verbose per picture
+// "  /out/report (2).docx-image1.png <- word/media/image1.png [body] (20417 bytes)\n"
+// (in brackets where the document shows it, when that is known),
+// and per picture left out the same with ": left out: ..." before its end.
 std::string DocumentLogText(const ExtractionJob& job, bool verbose);
+
+// Where a picture came from, by what the route knew: the entry of the
+// archive, the object id of a Flash movie, the place in a legacy store; ""
+// when nothing is known.
+std::string SourceText(const PictureSource& source);
 
 class OrderedLog {
 public:
-    OrderedLog(ProgressBar& printer, const JobList& jobs, bool verbose)
-        : printer_(printer), jobs_(jobs), verbose_(verbose) {}
+    // listing: each document is printed as --list shows it.
+    OrderedLog(ProgressBar& printer, const JobList& jobs, bool verbose, bool listing = false)
+        : printer_(printer), jobs_(jobs), verbose_(verbose), listing_(listing) {}
     // Job `index` (1-based) is done: prints it and every later one that is
     // done too, as soon as all before them are printed. Thread-safe.
     void Finished(int index);
@@ -28,6 +37,7 @@ private:
     ProgressBar& printer_;
     const JobList& jobs_;
     bool verbose_;
+    bool listing_;
     std::mutex mutex_;
     std::set<int> done_;  // finished jobs not printed yet
     int next_ = 1;

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <iostream>
 #include <thread>
 
@@ -32,9 +33,19 @@ void WatchSignals(sigset_t signals) {
     }
 }
 
+// libzip turns the DOS time of every entry into a time_t with mktime, which
+// takes glibc's time zone lock and, while TZ is unset, stats /etc/localtime
+// inside it each time: with -j 2 the workers queue on that lock. Naming the
+// same zone file in TZ makes the check a string compare. Done before any
+// thread starts, since setenv is not safe beside other threads.
+void NameTheLocalTimeZone() {
+    if (!std::getenv("TZ")) ::setenv("TZ", ":/etc/localtime", 0);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    NameTheLocalTimeZone();
     // Blocked before any other thread starts, so that every thread inherits
     // the mask and only the watcher receives them.
     sigset_t signals;

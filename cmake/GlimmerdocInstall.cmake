@@ -7,9 +7,10 @@
 #   <prefix>/bin/glimmerdoc[-cli]       relative links into the application folder; the
 #                                       programs resolve /proc/self/exe, so the tools are
 #                                       found through a link too
-#   <prefix>/share/...                  desktop entry (made at build time from the
-#                                       table of kinds), icon, AppStream metainfo,
-#                                       MIME package, manual pages
+#   <prefix>/share/...                  desktop entry, file-manager actions and bash
+#                                       completion (made at build time from
+#                                       glimmerdoc-cli), icon, AppStream metainfo,
+#                                       MIME package, manual pages, copyright
 #
 # The application folder is plain lib/, not the multiarch library folder: it holds
 # programs, and the same relative links must work under any prefix.
@@ -37,36 +38,57 @@ foreach(entry IN LISTS glimmerdoc_app_entries)
   endif()
 endforeach()
 
-# The desktop entry's MimeType line is made from the table of document kinds
-# by the built glimmerdoc-cli (--list-kinds), so that a new kind is offered in
-# "Open with" from its table row alone. It is made wherever the command-line
-# tool is built, also without the wizard, so that the tests check it in every
-# build; it is installed only with the wizard it starts.
-set(glimmerdoc_desktop_entry "${glimmerdoc_staging_dir}/glimmerdoc.desktop")
-if(TARGET glimmerdoc_cli)
-  add_custom_command(OUTPUT "${glimmerdoc_desktop_entry}"
+# Made at build time from the built glimmerdoc-cli, wherever it is built (also
+# without the wizard, so that the tests check them in every build):
+#   - the file managers' "Extract Pictures with Glimmerdoc" (a KDE service menu,
+#     a Nemo action), listing the media types and suffixes of the table of
+#     kinds, so that a new kind is offered from its table row alone; they are
+#     installed only with the wizard they start;
+#   - the bash completion of glimmerdoc-cli, from its --help and --list-kinds,
+#     so that a new option or kind is completed without an edit.
+function(glimmerdoc_generate output template script)
+  add_custom_command(OUTPUT "${glimmerdoc_staging_dir}/${output}"
     COMMAND "${CMAKE_COMMAND}" -D "CLI=$<TARGET_FILE:glimmerdoc_cli>"
-      -D "TEMPLATE=${glimmerdoc_packaging_dir}/glimmerdoc.desktop.in"
-      -D "OUTPUT=${glimmerdoc_desktop_entry}"
-      -P "${glimmerdoc_packaging_dir}/generate-desktop-entry.cmake"
-    DEPENDS glimmerdoc_cli "${glimmerdoc_packaging_dir}/glimmerdoc.desktop.in"
-      "${glimmerdoc_packaging_dir}/generate-desktop-entry.cmake"
-    COMMENT "Making the desktop entry from glimmerdoc-cli --list-kinds"
+      -D "TEMPLATE=${glimmerdoc_packaging_dir}/${template}"
+      -D "OUTPUT=${glimmerdoc_staging_dir}/${output}"
+      -P "${glimmerdoc_packaging_dir}/${script}"
+    DEPENDS glimmerdoc_cli "${glimmerdoc_packaging_dir}/${template}" "${glimmerdoc_packaging_dir}/${script}"
+      "${glimmerdoc_packaging_dir}/read-kinds.cmake"
+    COMMENT "Making ${output} from glimmerdoc-cli"
     VERBATIM)
-  add_custom_target(glimmerdoc_desktop_entry ALL DEPENDS "${glimmerdoc_desktop_entry}")
+endfunction()
+set(glimmerdoc_service_menu "${glimmerdoc_staging_dir}/glimmerdoc-extract.desktop")
+set(glimmerdoc_nemo_action "${glimmerdoc_staging_dir}/glimmerdoc.nemo_action")
+set(glimmerdoc_bash_completion "${glimmerdoc_staging_dir}/glimmerdoc-cli.bash")
+if(TARGET glimmerdoc_cli)
+  glimmerdoc_generate(glimmerdoc-extract.desktop glimmerdoc-extract.desktop.in generate-from-kinds.cmake)
+  glimmerdoc_generate(glimmerdoc.nemo_action glimmerdoc.nemo_action.in generate-from-kinds.cmake)
+  glimmerdoc_generate(glimmerdoc-cli.bash glimmerdoc-cli.bash.in generate-bash-completion.cmake)
+  add_custom_target(glimmerdoc_generated_packaging ALL
+    DEPENDS "${glimmerdoc_service_menu}" "${glimmerdoc_nemo_action}" "${glimmerdoc_bash_completion}")
+  install(FILES "${glimmerdoc_bash_completion}"
+    DESTINATION "${CMAKE_INSTALL_DATADIR}/bash-completion/completions" RENAME glimmerdoc-cli)
 endif()
 
 # Desktop integration. The entry and the metainfo serve the wizard; a build
-# without it installs the command-line tool alone.
+# without it installs the command-line tool alone. The application entry
+# claims no media type (see the comment in it); the file managers' actions do
+# the offering.
 if(TARGET glimmerdoc)
-  install(FILES "${glimmerdoc_desktop_entry}" DESTINATION "${CMAKE_INSTALL_DATADIR}/applications")
+  install(FILES "${glimmerdoc_packaging_dir}/glimmerdoc.desktop" DESTINATION "${CMAKE_INSTALL_DATADIR}/applications")
+  install(FILES "${glimmerdoc_service_menu}" DESTINATION "${CMAKE_INSTALL_DATADIR}/kio/servicemenus")
+  install(FILES "${glimmerdoc_nemo_action}" DESTINATION "${CMAKE_INSTALL_DATADIR}/nemo/actions")
   install(FILES "${PROJECT_SOURCE_DIR}/wizard/pictures/glimmerdoc.svg"
     DESTINATION "${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps")
   install(FILES "${glimmerdoc_packaging_dir}/org.quillmark.Glimmerdoc.metainfo.xml"
     DESTINATION "${CMAKE_INSTALL_DATADIR}/metainfo")
+  # The service menu matches .dwfx documents by this media type.
   install(FILES "${glimmerdoc_packaging_dir}/glimmerdoc-mime.xml"
     DESTINATION "${CMAKE_INSTALL_DATADIR}/mime/packages" RENAME "org.quillmark.Glimmerdoc.xml")
 endif()
+
+# The machine-readable copyright file, where Debian keeps it for every package.
+install(FILES "${glimmerdoc_packaging_dir}/copyright" DESTINATION "${CMAKE_INSTALL_DATADIR}/doc/glimmerdoc")
 
 # Manual pages, compressed as Debian policy asks (man reads them either way).
 set(glimmerdoc_man_pages glimmerdoc-cli.1)

@@ -2,9 +2,12 @@
 
 #include <system_error>
 
+#include "ArchiveRoute.h"
 #include "ConversionRoute.h"
 #include "DocumentKinds.h"
+#include "EmbeddedDocuments.h"
 #include "FileSignature.h"
+#include "PackageProvenance.h"
 #include "SafeName.h"
 #include "ZipReader.h"
 
@@ -27,6 +30,15 @@ void HarvestCompoundFile(JobContext& context) {
         ConvertThenHarvest(context, ConverterId::Doc2x, "docx");
 }
 
+// A comic book named .cbz but packed as RAR, 7z or tar, as some are.
+bool IsComicPackedOtherwise(JobContext& context) {
+    const DocumentKind* kind = context.Kind();
+    if (!kind || kind->route != RouteId::Container) return false;
+    bool comic = false;
+    for (std::string_view suffix : kind->suffixes) comic = comic || suffix == "cbz";
+    return comic && IsPictureArchiveSignature(ReadFileSignature(context.InputPath()));
+}
+
 }  // namespace
 
 void ContainerRoute::Harvest(JobContext& context) const {
@@ -40,6 +52,10 @@ void ContainerRoute::Harvest(JobContext& context) const {
             context.DocumentTrouble(JobStatus::Unreadable, std::string("cannot open the document (") + e.what() + ")");
         } else if (mayConvert && ReadFileSignature(context.InputPath()) == FileSignature::CompoundFile) {
             HarvestCompoundFile(context);
+        } else if (IsComicPackedOtherwise(context)) {
+            context.AddNote("the document is a RAR, 7z or tar archive; read as one");
+            ArchiveRoute().Harvest(context);
+            return;
         } else if (!kind) {
             context.DocumentTrouble(JobStatus::Unsupported, "not a kind of document Glimmerdoc reads");
         } else {
@@ -49,6 +65,8 @@ void ContainerRoute::Harvest(JobContext& context) const {
         return;
     }
 
+    const PackageProvenance provenance =
+        IsConvertedPackagePath(context.InputPath()) ? PackageProvenance() : ReadPackageProvenance(*reader);
     for (const ZipEntryInfo& entry : reader->entries()) {
         if (!IsContainerPictureName(entry.fileName)) continue;
         if (IsPreviewFolder(entry.directory)) continue;
@@ -58,7 +76,9 @@ void ContainerRoute::Harvest(JobContext& context) const {
         try {
             ZipReader::Extraction done = reader->extract(entry, target, true, context.Bounds());
             if (done.outcome == ZipReader::Outcome::Written) {
-                context.RecordPicture(target, PictureSource{entry.path, std::nullopt, std::nullopt}, done.bytes);
+                const auto place = provenance.find(entry.path);
+                context.RecordPicture(target, PictureSource{entry.path, std::nullopt, std::nullopt}, done.bytes,
+                                      place == provenance.end() ? PictureProvenance() : place->second);
             } else {
                 context.NotePassword();
                 context.LosePicture(JobStatus::Encrypted, entry.path + ": encrypted; left out");
@@ -74,6 +94,7 @@ void ContainerRoute::Harvest(JobContext& context) const {
             context.LosePicture(JobStatus::Failed, std::string(e.what()) + "; " + entry.path + " left out");
         }
     }
+    HarvestEmbeddedDocuments(context, *reader);
     context.Pause();
 }
 

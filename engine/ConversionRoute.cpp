@@ -11,11 +11,14 @@ namespace glimmer {
 
 namespace {
 
+constexpr std::string_view kConvertedPackageName = "glimmerdoc_tmp.";
+
 ConsoleCommand ConverterCommand(ConverterId converter, const std::string& appFolder,
                                 const std::string& document, const std::string& converted) {
     switch (converter) {
         case ConverterId::Ppt2x: return Ppt2xCommand(appFolder, document, converted);
         case ConverterId::Fb2ToEpub: return Fb2ToEpubCommand(appFolder, document, converted);
+        case ConverterId::Xls2x: return Xls2xCommand(appFolder, document, converted);
         case ConverterId::Doc2x:
         case ConverterId::None: break;
     }
@@ -24,10 +27,15 @@ ConsoleCommand ConverterCommand(ConverterId converter, const std::string& appFol
 
 }  // namespace
 
+bool IsConvertedPackagePath(std::string_view path) {
+    const std::size_t slash = path.rfind('/');
+    return path.substr(slash == std::string_view::npos ? 0 : slash + 1).rfind(kConvertedPackageName, 0) == 0;
+}
+
 void ConvertThenHarvest(JobContext& context, ConverterId converter, std::string_view convertedSuffix) {
     const std::string document = context.InputPath();
     const std::string converted =
-        context.JobWorkFolder() + "/glimmerdoc_tmp." + std::string(convertedSuffix);
+        context.JobWorkFolder() + "/" + std::string(kConvertedPackageName) + std::string(convertedSuffix);
     JobContext::ToolRun run =
         context.RunTool(ConverterCommand(converter, context.options.AppFolder, document, converted));
     if (run.trouble) context.DocumentTrouble(*run.trouble, "");

@@ -1,6 +1,6 @@
 #pragma once
-// Legacy Word and PowerPoint documents and FictionBook books: our converter
-// of the kind (doc2x, ppt2x, fb2toepub) writes a package of the document's
+// Legacy Word, PowerPoint and Excel documents and FictionBook books: our
+// converter of the kind (doc2x, ppt2x, xls2x, fb2toepub) writes a package of the document's
 // pictures into the job's work folder, and the container route harvests it.
 // The package is a local of the route and is removed after it; the job's
 // DocumentPath stays the document the user named.
@@ -25,5 +25,10 @@ public:
 // Converts the context's input with the converter into a package with the
 // given suffix and harvests that package.
 void ConvertThenHarvest(JobContext& context, ConverterId converter, std::string_view convertedSuffix);
+
+// True for the path of a package a converter wrote for ConvertThenHarvest.
+// Its slides, paragraphs and chapters only carry the pictures and say
+// nothing of where the document shows them.
+bool IsConvertedPackagePath(std::string_view path);
 
 }  // namespace glimmer

@@ -26,6 +26,12 @@ constexpr std::string_view kFictionBookSuffixes[] = {"fb2"};
 constexpr std::string_view kXpsSuffixes[] = {"xps", "oxps", "dwfx"};
 constexpr std::string_view kHelpSuffixes[] = {"chm"};
 constexpr std::string_view kFlashSuffixes[] = {"swf"};
+constexpr std::string_view kPdfSuffixes[] = {"pdf"};
+constexpr std::string_view kRtfSuffixes[] = {"rtf"};
+constexpr std::string_view kComicArchiveSuffixes[] = {"cbr", "cb7", "cbt"};
+constexpr std::string_view kVisioSuffixes[] = {"vsdx", "vsdm", "vstx", "vstm"};
+constexpr std::string_view kExcelBinarySuffixes[] = {"xlsb"};
+constexpr std::string_view kLegacyExcelSuffixes[] = {"xls", "xlt"};
 
 constexpr std::string_view kLegacyWordTypes[] = {"application/msword"};
 constexpr std::string_view kLegacyWordTemplateTypes[] = {"application/msword-template"};
@@ -68,6 +74,17 @@ constexpr std::string_view kXpsTypes[] = {"application/vnd.ms-xpsdocument", "app
                                           "model/vnd.dwfx+xps"};
 constexpr std::string_view kHelpTypes[] = {"application/vnd.ms-htmlhelp"};
 constexpr std::string_view kFlashTypes[] = {"application/vnd.adobe.flash.movie"};
+constexpr std::string_view kPdfTypes[] = {"application/pdf"};
+// text/rtf is only an alias of it in the MIME database: no file is typed so.
+constexpr std::string_view kRtfTypes[] = {"application/rtf"};
+constexpr std::string_view kComicArchiveTypes[] = {"application/vnd.comicbook-rar", "application/x-cb7",
+                                                  "application/x-cbt"};
+constexpr std::string_view kVisioTypes[] = {"application/vnd.ms-visio.drawing.main+xml",
+                                            "application/vnd.ms-visio.drawing.macroEnabled.main+xml",
+                                            "application/vnd.ms-visio.template.main+xml",
+                                            "application/vnd.ms-visio.template.macroEnabled.main+xml"};
+constexpr std::string_view kExcelBinaryTypes[] = {"application/vnd.ms-excel.sheet.binary.macroEnabled.12"};
+constexpr std::string_view kLegacyExcelTypes[] = {"application/vnd.ms-excel"};
 
 constexpr std::string_view kZipPictures =
     "every entry of the ZIP container with a picture suffix: jpg, jpeg, gif, png, tif, tiff, wmf, "
@@ -101,6 +118,22 @@ const DocumentKind kKinds[] = {
      "chm/hh"},
     {"Flash movie", kFlashSuffixes, kFlashTypes, RouteId::Flash, ConverterId::None, "",
      "the JPEG and PNG picture objects, named by object id, through our SWFTools/swfextract"},
+    {"PDF", kPdfSuffixes, kPdfTypes, RouteId::Pdf, ConverterId::None, "",
+     "every image a page uses, once, named by its first page (page003-1.jpg): JPEG, JPEG 2000 and "
+     "fax pictures as stored (fax in TIFF), the others as lossless PNG or TIFF, soft masks beside "
+     "them; through qpdf"},
+    {"Rich Text Format", kRtfSuffixes, kRtfTypes, RouteId::Rtf, ConverterId::None, "",
+     "every picture (PNG, JPEG, EMF, WMF, BMP, PICT) as stored, named by its place in the document "
+     "(image1.png); copies kept only for older readers are skipped"},
+    {"Comic-book archive (RAR, 7z, tar)", kComicArchiveSuffixes, kComicArchiveTypes, RouteId::Archive,
+     ConverterId::None, "",
+     "the same as Comic-book archive, through libarchive; a book is read by what it is, not by its suffix"},
+    {"Visio drawing", kVisioSuffixes, kVisioTypes, RouteId::Container, ConverterId::None, "",
+     "the same as Office Open XML (the drawing's visio/media/ pictures)"},
+    {"Excel binary workbook", kExcelBinarySuffixes, kExcelBinaryTypes, RouteId::Container,
+     ConverterId::None, "", "the same as Office Open XML"},
+    {"Legacy Excel", kLegacyExcelSuffixes, kLegacyExcelTypes, RouteId::Conversion, ConverterId::Xls2x,
+     "xlsx", "the stored pictures, through our converter b2x/xls2x"},
 };
 
 std::string LowerAscii(std::string_view text) {
@@ -128,10 +161,13 @@ bool OneOf(const std::string& value, const std::array<std::string_view, N>& tabl
 
 }  // namespace
 
+// The window's old caption up to "swf, cbz", then the kinds added since, in
+// the table's order.
 const std::string_view kSupportedFormatsCaption =
     "supported file formats: doc, ppt, pps, docx, pptx, dot, pot, docm, dotm, dotx, potm, potx, "
     "pptm, ppsm, ppsx, xps, oxps, sldm, xlsm, xlsx, xltm, xltx, odt, odp, ods, ott, odg, ots, otp, "
-    "otg, pages, numbers, template, sxw, stw, dwfx, sxc, stc, sxi, sti, epub, fb2, chm, swf & cbz.";
+    "otg, pages, numbers, template, sxw, stw, dwfx, sxc, stc, sxi, sti, epub, fb2, chm, swf, cbz, "
+    "pdf, rtf, cbr, cb7, cbt, vsdx, vsdm, vstx, vstm, xlsb, xls & xlt.";
 
 std::span<const DocumentKind> DocumentKindTable() { return kKinds; }
 
@@ -190,7 +226,7 @@ std::string PictureMediaType(const std::string& fileName) {
         {"jpg", "image/jpeg"}, {"jpeg", "image/jpeg"}, {"gif", "image/gif"},
         {"png", "image/png"},  {"tif", "image/tiff"},  {"tiff", "image/tiff"},
         {"wmf", "image/wmf"},  {"emf", "image/emf"},   {"svg", "image/svg+xml"},
-        {"bmp", "image/bmp"},  {"pct", "image/x-pict"}};
+        {"bmp", "image/bmp"},  {"pct", "image/x-pict"}, {"jp2", "image/jp2"}};
     std::size_t dot = fileName.rfind('.');
     if (dot == std::string::npos) {
         // "jpeg" catches names that end in it without a dot too.

@@ -15,10 +15,24 @@
 namespace glimmer {
 
 // The routes a kind can take (RouteTable.cpp maps each to its Route).
-enum class RouteId { Container, Conversion, Flash, Help };
+enum class RouteId {
+    Container,
+    Conversion,
+    Flash,
+    Help,
+    Archive,  // RAR, 7z and tar comic books (ArchiveRoute)
+    Pdf,      // PDF documents (PdfRoute)
+    Rtf,      // Rich Text Format documents (RtfRoute)
+};
 
 // The converter tool of a kind that the container route cannot read as it is.
-enum class ConverterId { None, Doc2x, Ppt2x, Fb2ToEpub };
+enum class ConverterId {
+    None,
+    Doc2x,
+    Ppt2x,
+    Fb2ToEpub,
+    Xls2x,  // legacy Excel workbooks
+};
 
 struct DocumentKind {
     std::string_view name;                       // "Office Open XML", "Legacy Word", ...
@@ -44,9 +58,10 @@ const DocumentKind* KindForPath(std::string_view path);
 const std::string& SupportedExtensionList();
 const std::string& SupportedDocumentsPattern();
 
-// The wizard's caption under the document field, word for word as the window
-// has always shown it. Its suffixes are those of the table (a test keeps them
-// so); it lives here so that the test can reach it without Qt.
+// The wizard's caption under the document field: the window's old text, with
+// the kinds added since before its closing "&". Its suffixes are those of the
+// table (a test keeps them so); it lives here so that the test can reach it
+// without Qt.
 extern const std::string_view kSupportedFormatsCaption;
 
 // The batch page's extension test: the last four characters of the

@@ -11,6 +11,7 @@
 #include "OutputPlacement.h"
 #include "Route.h"
 #include "RouteTable.h"
+#include "SeenPictures.h"
 
 namespace glimmer {
 
@@ -35,6 +36,7 @@ ExtractionEngine::ExtractionEngine(EngineOptions options) : options_(std::move(o
         limits.stop = options_.StopRequested;
         options_.Runner = std::make_shared<ProcessConsoleRunner>(limits);
     }
+    if (options_.Filter.Dedup && !options_.Seen) options_.Seen = std::make_shared<SeenPictures>();
 }
 
 void ExtractionEngine::ProcessCurrentJob(JobList& jobs) const {
@@ -45,6 +47,7 @@ void ExtractionEngine::ProcessJob(ExtractionJob& job) const {
     job.ImageCount = 0;
     job.Pictures.clear();
     job.WrittenFiles.clear();
+    job.LeftOut.clear();
     job.PasswordRequested = false;
     job.HasError = false;
     job.ErrorDetail.clear();

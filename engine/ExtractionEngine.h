@@ -14,6 +14,7 @@
 #include <string>
 
 #include "ExtractionJob.h"
+#include "PictureFilter.h"
 
 namespace glimmer {
 
@@ -43,6 +44,20 @@ struct EngineOptions {
     // removed and the document ends there (a small file that inflates to
     // gigabytes is no document).
     std::optional<std::uint64_t> MaxOutputBytes;
+    // Documents embedded in a document (a spreadsheet in a report, a
+    // presentation in a presentation) are opened for their pictures too.
+    bool ReadEmbedded = true;
+    // Which pictures are kept (all by default). A picture left out is
+    // removed once complete and recorded in the job's LeftOut.
+    PictureFilter Filter;
+    // The run's kept pictures by content, for Filter.Dedup; the engine makes
+    // it when unset, so that every job it processes shares it.
+    std::shared_ptr<SeenPictures> Seen;
+    // Look, do not write: the routes write into the job's work folder, each
+    // picture is measured (its pixel size too) and removed, and the job
+    // reports it under the name a real run gives it in its destination,
+    // which is not made.
+    bool ListOnly = false;
 };
 
 class ExtractionEngine {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "JobStatus.h"
+#include "PictureDimensions.h"
 
 namespace glimmer {
 
@@ -47,6 +48,20 @@ struct WrittenPicture {
     std::uint64_t Bytes = 0;
     std::string MediaType;  // "image/png", ... from the picture's suffix
     PictureProvenance Provenance;
+    // Read from the picture's header when asked for (a listing, a filter by
+    // pixel size); unset otherwise or when the header gives none.
+    std::optional<PixelSize> Pixels;
+};
+
+// Why the picture filter left a picture out.
+enum class LeftOutReason { MediaType, Size, Pixels, Duplicate };
+
+// A picture found and left out: as it would have been written (its Path is
+// the name it had), why, and for a duplicate the file that holds its bytes.
+struct LeftOutPicture {
+    WrittenPicture Picture;
+    LeftOutReason Why = LeftOutReason::MediaType;
+    std::string DuplicateOf;
 };
 
 struct ExtractionJob {
@@ -65,6 +80,7 @@ struct ExtractionJob {
     JobStatus Status = JobStatus::NoPictures;
     std::vector<WrittenPicture> Pictures;   // in the order written
     std::vector<std::string> WrittenFiles;  // the paths of Pictures, for callers that want only those
+    std::vector<LeftOutPicture> LeftOut;    // found but left out by the picture filter, in the order found
     std::string ErrorDetail;                // why the error path ran (not shown by the wizard)
     bool PasswordRequested = false;         // encrypted document or encrypted pictures
     // Why a document gave fewer pictures than it holds, or how it was read:

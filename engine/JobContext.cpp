@@ -8,6 +8,7 @@
 #include "CUnzip.h"
 #include "OutputPlacement.h"
 #include "PathHelpers.h"
+#include "PictureDimensions.h"
 #include "WorkFolder.h"
 
 namespace glimmer {
@@ -128,6 +129,10 @@ JobContext::ToolRun JobContext::RunTool(const ConsoleCommand& command) {
 const std::string& JobContext::Destination() {
     if (!destination_) {
         std::string folder = DestinationFolder(job);
+        if (options.ListOnly) {
+            listedDestination_ = folder;
+            folder = JobWorkFolder() + "/listing";
+        }
         CreateFolderTree(folder);
         destination_ = std::move(folder);
     }
@@ -135,21 +140,58 @@ const std::string& JobContext::Destination() {
 }
 
 std::string JobContext::ClaimTarget(const std::string& ownName) {
-    return names_.Claim(Destination(), ImageFileName(job, ownName));
+    if (embeddedNames_.empty()) return names_.Claim(Destination(), ImageFileName(job, ownName));
+    const PictureTarget target = EmbeddedPictureTarget(job, Destination(), embeddedNames_, ownName);
+    CreateFolderTree(target.Folder);
+    return names_.Claim(target.Folder, target.FileName);
+}
+
+void JobContext::EnterEmbedded(const std::string& partPath, const std::string& placeName) {
+    inside_.push_back(partPath);
+    embeddedNames_.push_back(placeName);
+}
+
+void JobContext::LeaveEmbedded() {
+    inside_.pop_back();
+    embeddedNames_.pop_back();
 }
 
 void JobContext::RecordPicture(const std::string& path, PictureSource source, std::uint64_t bytes,
                                PictureProvenance provenance) {
     WrittenPicture picture;
-    picture.Path = path;
+    picture.Path = ReportedPath(path);
     picture.Source = std::move(source);
     picture.Bytes = bytes;
     picture.Provenance = std::move(provenance);
+    if (!inside_.empty()) picture.Provenance.Inside = inside_;
     picture.MediaType = PictureMediaType(path);
-    job.Pictures.push_back(std::move(picture));
-    job.WrittenFiles.push_back(path);
-    ++job.ImageCount;
+    // Read only when wanted: a plain run costs nothing more.
+    if (options.ListOnly || options.Filter.NeedsPixelSize()) picture.Pixels = ReadPixelSizeOfFile(path);
+    // Whatever is left out was written all the same: it counts against the
+    // limit, and a listing stops where a real run would.
     written_ += bytes;
+    FilterVerdict verdict = JudgePicture(options.Filter, picture, path, options.Seen.get());
+    if (options.ListOnly || verdict.LeaveOut) {
+        std::error_code ec;
+        std::filesystem::remove(path, ec);
+        if (ec && !options.ListOnly) AddNote(picture.Path + ": left out, but could not be removed: " + ec.message());
+    }
+    if (verdict.LeaveOut) {
+        job.LeftOut.push_back(LeftOutPicture{std::move(picture), *verdict.LeaveOut, std::move(verdict.DuplicateOf)});
+        return;
+    }
+    job.WrittenFiles.push_back(picture.Path);
+    job.Pictures.push_back(std::move(picture));
+    ++job.ImageCount;
+}
+
+std::string JobContext::ReportedPath(const std::string& path) const {
+    if (!options.ListOnly || !destination_) return path;
+    const std::string& standIn = *destination_;
+    if (path.size() <= standIn.size() || path.compare(0, standIn.size(), standIn) != 0 || path[standIn.size()] != '/')
+        return path;
+    // JoinPath's rule: an empty destination is the root.
+    return listedDestination_ + path.substr(standIn.size());
 }
 
 std::uint64_t JobContext::OutputLeft() const {
@@ -176,6 +218,12 @@ void JobContext::LosePicture(JobStatus why, const std::string& note) {
 }
 
 void JobContext::DocumentTrouble(JobStatus why, const std::string& note) {
+    if (!inside_.empty()) {
+        // An embedded document that cannot be read loses its own pictures,
+        // not the job's document.
+        AddNote(note.empty() ? std::string("cannot be read; its pictures are left out") : note);
+        return;
+    }
     Trouble(why);
     if (why == JobStatus::Encrypted) NotePassword();
     if (!note.empty()) AddNote(note);
@@ -188,7 +236,16 @@ void JobContext::NotePassword() {
     if (options.PasswordNotice) options.PasswordNotice(job, kPasswordNotice);
 }
 
-void JobContext::AddNote(const std::string& note) { glimmer::AddNote(job, note); }
+void JobContext::AddNote(const std::string& note) {
+    if (inside_.empty()) {
+        glimmer::AddNote(job, note);
+        return;
+    }
+    std::string chain;
+    for (const std::string& part : inside_) chain += part + " > ";
+    chain.resize(chain.size() - 3);
+    glimmer::AddNote(job, chain + ": " + note);
+}
 
 void JobContext::Finish() {
     if (stopped_) {

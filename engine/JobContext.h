@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "ConsoleRunner.h"
 #include "DocumentKinds.h"
@@ -51,12 +52,18 @@ public:
 
     // The destination folder, created (with its parents) on first use.
     // Throws when it cannot be made: that ends the job on the error path.
+    // When only listing, a stand-in inside the job's work folder: the real
+    // destination is not made.
     const std::string& Destination();
     // The full path for the next picture whose own name is ownName: the
     // naming of the job, a counter for a name taken before, shortened to
     // what the file system takes.
     std::string ClaimTarget(const std::string& ownName);
 
+    // A picture complete at path. The picture filter decides here whether it
+    // is kept (a left-out picture is removed and recorded as such); when
+    // only listing, path lies in the stand-in destination and is removed,
+    // and the job records the name it has in the real one.
     void RecordPicture(const std::string& path, PictureSource source, std::uint64_t bytes,
                        PictureProvenance provenance = {});
 
@@ -77,6 +84,16 @@ public:
     void NotePassword();
     void AddNote(const std::string& note);
 
+    // While a document embedded in this one is read: the embedded part's
+    // path (for the pictures' provenance and the notes) and the name it
+    // gives its pictures' subfolder or name prefix. Inside one, a trouble of
+    // the document is only a note (the embedded document is not the job's
+    // document), and notes begin with the chain of parts.
+    void EnterEmbedded(const std::string& partPath, const std::string& placeName);
+    void LeaveEmbedded();
+    // The embedded parts being read, outermost first; empty for the job's document.
+    const std::vector<std::string>& Inside() const { return inside_; }
+
     // Sets the status and the texts from what was gathered (the finishing step).
     void Finish();
 
@@ -88,7 +105,11 @@ private:
     const DocumentKind* kind_;
     std::string jobWorkFolder_;
     std::optional<std::string> destination_;
+    std::string listedDestination_;  // when only listing: the real destination the stand-in maps to
+    std::string ReportedPath(const std::string& path) const;
     NameAllocator names_;
+    std::vector<std::string> inside_;         // embedded parts being read, outermost first
+    std::vector<std::string> embeddedNames_;  // their subfolders or name prefixes
     std::optional<JobStatus> trouble_;  // the gravest trouble met
     int lostPictures_ = 0;
     bool passwordNoticeGiven_ = false;

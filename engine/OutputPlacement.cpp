@@ -18,6 +18,19 @@ std::string ImageFileName(const ExtractionJob& job, const std::string& ownName) 
     return job.BaseName + "-" + ownName;
 }
 
+PictureTarget EmbeddedPictureTarget(const ExtractionJob& job, const std::string& destination,
+                                    const std::vector<std::string>& partNames, const std::string& ownName) {
+    PictureTarget target{destination, ownName};
+    if (job.FolderPerDocument == 1) {
+        for (const std::string& name : partNames) target.Folder = JoinPath(target.Folder, name);
+        return target;
+    }
+    std::string prefix;
+    for (const std::string& name : partNames) prefix += name + "-";
+    target.FileName = ImageFileName(job, prefix + ownName);
+    return target;
+}
+
 std::string ResultText(std::int64_t imageCount) {
     if (imageCount == 0) return "No images to extract...";
     if (imageCount == 1) return "1 image extracted!";

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "ExtractionJob.h"
 
@@ -16,6 +17,18 @@ std::string DestinationFolder(const ExtractionJob& job);
 // The picture's own name with a folder per document; otherwise BaseName as
 // it stands + "-" + the own name.
 std::string ImageFileName(const ExtractionJob& job, const std::string& ownName);
+
+// Where a picture of a document embedded in the job's document goes, given
+// the names of the embedded parts from the outermost in: with a folder per
+// document, a subfolder per part below the destination and the own name;
+// otherwise the destination, and the parts' names in the prefix
+// (BaseName-part-...-ownName).
+struct PictureTarget {
+    std::string Folder;
+    std::string FileName;
+};
+PictureTarget EmbeddedPictureTarget(const ExtractionJob& job, const std::string& destination,
+                                    const std::vector<std::string>& partNames, const std::string& ownName);
 
 // "No images to extract...", "1 image extracted!", "N images extracted!".
 std::string ResultText(std::int64_t imageCount);

@@ -4,6 +4,7 @@
 
 #include "FileDescriptor.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -27,18 +28,24 @@ AtomicFile::AtomicFile(fs::path finalPath) : finalPath_(std::move(finalPath)) {
     fs::path folder = finalPath_.parent_path();
     if (folder.empty()) folder = ".";
     // A leading dot keeps the half-written file out of folder listings and
-    // out of the picture suffix tests.
-    std::string pattern = (folder / ".glimmerdoc-XXXXXX.part").string();
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    fd_ = mkstemps(buffer.data(), 5);
-    if (fd_ < 0) throwErrno(errno, "cannot create a file in " + folder.string());
-    tempPath_ = buffer.data();
+    // out of the picture suffix tests. The name is this process's and a
+    // counter's, created exclusively with the usual permissions (0666 less
+    // the umask): mkstemps would create 0600 and need the umask read back,
+    // which takes umask(0) and is a race between threads.
+    static std::atomic<std::uint64_t> counter{0};
+    static const pid_t pid = ::getpid();
+    const std::string stem = (folder / (".glimmerdoc-" + std::to_string(pid) + "-")).string();
+    for (int attempt = 0;; ++attempt) {
+        std::string candidate = stem + std::to_string(counter.fetch_add(1)) + ".part";
+        fd_ = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd_ >= 0) {
+            tempPath_ = std::move(candidate);
+            break;
+        }
+        // A name left by an earlier process of the same id is stepped over.
+        if (errno != EEXIST || attempt == 1000) throwErrno(errno, "cannot create a file in " + folder.string());
+    }
     emergency::AddTemporaryFile(tempPath_.string());
-    // mkstemps creates 0600; pictures should get the usual permissions.
-    mode_t mask = umask(0);
-    umask(mask);
-    fchmod(fd_, 0666 & ~mask);
 }
 
 AtomicFile::~AtomicFile() {
@@ -85,14 +92,15 @@ void AtomicFile::commit() {
     // into the same folder several times slower. The file replaced here is a
     // picture of an earlier run: removing it first and renaming into the
     // free name costs no flush, and the name still never shows half a picture.
-    struct stat existing {};
-    if (::lstat(finalPath_.c_str(), &existing) == 0 && !S_ISDIR(existing.st_mode) &&
-        ::unlink(finalPath_.c_str()) == 0) {
-        try {
-            if (RenameNoReplace(tempPath_, finalPath_)) return;
-        } catch (const std::system_error&) {
-            // Fall through to the plain rename, which says why.
-        }
+    // The free name, the usual case, costs one call.
+    try {
+        if (RenameNoReplace(tempPath_, finalPath_)) return;
+        struct stat existing {};
+        if (::lstat(finalPath_.c_str(), &existing) == 0 && !S_ISDIR(existing.st_mode) &&
+            ::unlink(finalPath_.c_str()) == 0 && RenameNoReplace(tempPath_, finalPath_))
+            return;
+    } catch (const std::system_error&) {
+        // Fall through to the plain rename, which says why.
     }
     if (::rename(tempPath_.c_str(), finalPath_.c_str()) != 0) {
         int err = errno;

@@ -33,6 +33,11 @@ ConsoleCommand Ppt2xCommand(const fs::path& appFolder, const fs::path& document,
     return Tool(appFolder, "b2x", "ppt2x", {PathArgument(document), "-o", PathArgument(converted)});
 }
 
+ConsoleCommand Xls2xCommand(const fs::path& appFolder, const fs::path& document,
+                            const fs::path& converted) {
+    return Tool(appFolder, "b2x", "xls2x", {PathArgument(document), "-o", PathArgument(converted)});
+}
+
 ConsoleCommand Fb2ToEpubCommand(const fs::path& appFolder, const fs::path& document,
                                 const fs::path& converted) {
     return Tool(appFolder, "fb2", "fb2toepub", {PathArgument(document), PathArgument(converted)});

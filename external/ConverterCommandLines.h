@@ -28,6 +28,11 @@ ConsoleCommand Ppt2xCommand(const std::filesystem::path& appFolder,
                             const std::filesystem::path& document,
                             const std::filesystem::path& converted);
 
+// <app>/b2x/xls2x DOCUMENT -o CONVERTED
+ConsoleCommand Xls2xCommand(const std::filesystem::path& appFolder,
+                            const std::filesystem::path& document,
+                            const std::filesystem::path& converted);
+
 // <app>/fb2/fb2toepub DOCUMENT CONVERTED
 ConsoleCommand Fb2ToEpubCommand(const std::filesystem::path& appFolder,
                                 const std::filesystem::path& document,

@@ -5,6 +5,8 @@
 #include <zip.h>
 
 #include "AtomicFile.h"
+#include "PreadZipSource.h"
+#include "ThreadScratch.h"
 
 namespace glimmer {
 
@@ -40,9 +42,17 @@ ZipOpenError OpenError(int code) {
 
 ZipReader::ZipReader(const std::filesystem::path& archive)
     : archivePath_(archive), archive_(nullptr, DiscardArchive) {
-    int error = 0;
-    zip* opened = zip_open(archive.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &error);
-    if (!opened) throw OpenError(error);
+    zip_source_t* source = OpenPreadZipSource(archive);
+    if (!source) throw OpenError(errno == ENOENT ? ZIP_ER_NOENT : errno == EISDIR ? ZIP_ER_READ : ZIP_ER_OPEN);
+    zip_error_t error;
+    zip_error_init(&error);
+    zip* opened = zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error);
+    const int code = zip_error_code_zip(&error);
+    zip_error_fini(&error);
+    if (!opened) {
+        zip_source_free(source);
+        throw OpenError(code);
+    }
     archive_.reset(opened);
 
     const zip_int64_t count = zip_get_num_entries(opened, 0);
@@ -86,17 +96,22 @@ ZipReader::Extraction ZipReader::extract(const ZipEntryInfo& entry, const std::f
         throw ZipEntryDamaged(entry.path + ": " + reason);
     }
     AtomicFile out(target);
-    std::vector<char> buffer(1 << 16);
+    // A stored entry is read straight into this buffer by one pread and
+    // written by one write per 256 KB; the thread keeps it, so memory stays
+    // flat. Larger buffers save few calls and no time: the bytes no longer
+    // stay in the processor's cache between the read and the write.
+    constexpr std::size_t kCopyBuffer = 256 * 1024;
+    char* const buffer = ThreadScratch(ScratchSlot::EntryCopy, kCopyBuffer);
     for (;;) {
         if (bounds.stop && bounds.stop->load())
             throw ZipExtractionCut(ZipExtractionCut::Why::Stopped, entry.path + ": stopped");
-        zip_int64_t n = zip_fread(in.get(), buffer.data(), buffer.size());
+        zip_int64_t n = zip_fread(in.get(), buffer, kCopyBuffer);
         if (n < 0) throw ZipEntryDamaged(entry.path + ": " + zip_file_strerror(in.get()));
         if (n == 0) break;
         if (out.size() + static_cast<std::uint64_t>(n) > bounds.maxBytes)
             throw ZipExtractionCut(ZipExtractionCut::Why::OutputLimit,
                                    entry.path + ": the output limit of the document was reached");
-        out.write(buffer.data(), static_cast<std::size_t>(n));
+        out.write(buffer, static_cast<std::size_t>(n));
     }
     const std::uint64_t bytes = out.size();
     if (replace) {
@@ -105,6 +120,17 @@ ZipReader::Extraction ZipReader::extract(const ZipEntryInfo& entry, const std::f
     }
     if (!out.commitIfAbsent()) return {Outcome::Exists, 0};
     return {Outcome::Written, bytes};
+}
+
+std::unique_ptr<ZipEntryStream> ZipReader::open(const ZipEntryInfo& entry) {
+    if (entry.encrypted) throw ZipEntryDamaged(entry.path + ": encrypted");
+    zip_file_t* file = zip_fopen_index(archive_.get(), entry.index, 0);
+    if (!file) {
+        std::string reason = zip_error_strerror(zip_get_error(archive_.get()));
+        zip_error_clear(archive_.get());
+        throw ZipEntryDamaged(entry.path + ": " + reason);
+    }
+    return std::make_unique<ZipEntryStream>(file, entry.path);
 }
 
 }  // namespace glimmer

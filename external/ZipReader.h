@@ -19,6 +19,9 @@
 #include <string>
 #include <vector>
 
+#include "ExtractionBounds.h"
+#include "ZipEntryStream.h"
+
 struct zip;
 
 namespace glimmer {
@@ -58,23 +61,8 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// An extraction cut short on purpose: the output limit was reached, or a
-// stop was asked for. The partial file is removed.
-class ZipExtractionCut : public std::runtime_error {
-public:
-    enum class Why { OutputLimit, Stopped };
-    ZipExtractionCut(Why why, const std::string& message) : std::runtime_error(message), why_(why) {}
-    Why why() const { return why_; }
-
-private:
-    Why why_;
-};
-
-// Bounds of one extraction.
-struct ExtractionBounds {
-    std::uint64_t maxBytes = UINT64_MAX;            // the entry may not write more than this
-    const std::atomic<bool>* stop = nullptr;        // looked at between chunks
-};
+// An extraction cut short on purpose (ExtractionBounds.h).
+using ZipExtractionCut = ExtractionCut;
 
 class ZipReader {
 public:
@@ -104,6 +92,10 @@ public:
     // nothing is left behind in any of these cases.
     Extraction extract(const ZipEntryInfo& entry, const std::filesystem::path& target, bool replace,
                        const ExtractionBounds& bounds = {});
+
+    // The entry opened for reading from its start, a chunk at a time. Throws
+    // ZipEntryDamaged when it cannot be opened, an encrypted entry included.
+    std::unique_ptr<ZipEntryStream> open(const ZipEntryInfo& entry);
 
 private:
     std::filesystem::path archivePath_;

@@ -1,14 +1,15 @@
 #!/bin/sh
-# packaging/check-desktop-mime-types.sh DESKTOP_ENTRY GLIMMERDOC_CLI
-# The entry's MimeType line names every media type of the table of document
+# packaging/check-desktop-mime-types.sh DESKTOP_FILE GLIMMERDOC_CLI
+# The file's MimeType line names every media type of the table of document
 # kinds (the third column of `GLIMMERDOC_CLI --list-kinds`), each once, and
-# nothing else. Used on the entry of the build folder, of an install and of the
-# Debian package, each against the program installed beside it. Prints what
-# differs and exits 1 when the entry and the table disagree.
+# nothing else. Used on the KDE service menu of the build folder, of an
+# install and of the Debian package, each against the program installed
+# beside it. Prints what differs and exits 1 when the file and the table
+# disagree.
 set -eu
-[ $# -eq 2 ] || { echo "usage: $0 DESKTOP_ENTRY GLIMMERDOC_CLI" >&2; exit 2; }
+[ $# -eq 2 ] || { echo "usage: $0 DESKTOP_FILE GLIMMERDOC_CLI" >&2; exit 2; }
 entry=$1 cli=$2
-[ -f "$entry" ] || { echo "no desktop entry at $entry" >&2; exit 1; }
+[ -f "$entry" ] || { echo "no desktop file at $entry" >&2; exit 1; }
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -4,7 +4,8 @@
 # checks its control data (name, Depends found by dpkg-shlibdeps) and layout,
 # unpacks it into a scratch root and runs glimmerdoc-cli --version and
 # extractions from the unpacked files through the link usr/bin/glimmerdoc-cli,
-# and checks the packaged desktop entry against that program's --list-kinds.
+# checks the packaged desktop entry, file-manager actions and bash completion
+# against that program, and the machine-readable copyright file.
 # With --install (as root) it also installs the package into this machine with
 # apt, runs the installed program and its manual page, removes the package
 # again and checks that nothing of it is left.
@@ -71,12 +72,58 @@ extract() { # extract PROGRAM DOCUMENT EXPECTED_COUNT
     echo "$1 $name: $got pictures" >&2
   fi
 }
-# The desktop entry, made at build time, offers exactly the kinds the packaged
-# program reads.
+# The desktop entry claims no media type; the file managers' actions, made at
+# build time, offer exactly the kinds the packaged program reads; the bash
+# completion is there.
 if [ -x "$build/app/glimmerdoc" ]; then
-  grep -q '\./usr/share/applications/glimmerdoc\.desktop$' "$work/contents" || fail "no desktop entry"
-  sh "$here/check-desktop-mime-types.sh" "$root/usr/share/applications/glimmerdoc.desktop" "$cli" ||
-    fail "the packaged desktop entry's MimeType is not that of glimmerdoc-cli --list-kinds"
+  sh "$here/check-desktop-integration.sh" "$root/usr/share" "$cli" ||
+    fail "the packaged desktop entry, file-manager actions or bash completion are not right"
+  if command -v desktop-file-validate >/dev/null 2>&1; then
+    report=$(desktop-file-validate "$root/usr/share/applications/glimmerdoc.desktop" 2>&1) || fail "desktop-file-validate: $report"
+  fi
+else
+  [ -f "$root/usr/share/bash-completion/completions/glimmerdoc-cli" ] || fail "no bash completion"
+fi
+
+# The copyright file, in the machine-readable format: the header first, then
+# a paragraph for every file (Files: *), each paragraph with its Copyright and
+# License, and the text of every licence Debian does not carry in
+# /usr/share/common-licenses.
+copyright=$root/usr/share/doc/glimmerdoc/copyright
+if [ ! -f "$copyright" ]; then
+  fail "no usr/share/doc/glimmerdoc/copyright"
+else
+  cmp -s "$copyright" "$source/packaging/copyright" || fail "the packaged copyright is not packaging/copyright"
+  report=$(awk '
+    function close_paragraph() {
+      if (files != "" && (copyright == "" || license == ""))
+        print "the paragraph of Files: " files " lacks Copyright or License"
+      if (files != "" && license != "" && !has_text && !common[license])
+        print "the licence " license " of Files: " files " has no text"
+      files = ""; copyright = ""; license = ""; has_text = 0; in_license = 0
+    }
+    BEGIN {
+      while ((getline name < "/dev/stdin") > 0) common[name] = 1
+    }
+    NR == 1 && $0 !~ /^Format: https:\/\/www\.debian\.org\/doc\/packaging-manuals\/copyright-format\/1\.0\/?$/ {
+      print "the first line is not the Format of the machine-readable copyright"
+    }
+    /^Upstream-Name: / { upstream = $2 }
+    /^$/ { close_paragraph(); next }
+    /^Files: / { files = substr($0, 8); if (files == "*") all_files = 1 }
+    /^Copyright: ./ { copyright = 1 }
+    /^License: ./ { license = substr($0, 10); in_license = 1; next }
+    /^[A-Za-z-]+:/ { in_license = 0 }
+    /^ / && in_license { has_text = 1 }
+    END {
+      close_paragraph()
+      if (upstream != "Glimmerdoc") print "Upstream-Name is not Glimmerdoc"
+      if (!all_files) print "no paragraph for Files: *"
+    }' "$copyright" <<LICENSES
+$(ls /usr/share/common-licenses 2>/dev/null)
+LICENSES
+  )
+  [ -z "$report" ] || fail "usr/share/doc/glimmerdoc/copyright: $report"
 fi
 
 extract "$cli" "$source/samples/field-report.docx" 2

@@ -413,6 +413,15 @@ void FrmMain::CommandLineStart() {
     for (const QString& document : commandLineDocuments_) paths.append(resolve(document));
     chkBatchMode_->setChecked(true);
     cmdNext_Click();
+    // The page opened empty, on Add Files; once the list is filled the
+    // focus goes to it, so that Enter moves on rather than opening the add
+    // dialog.
+    connect(
+        this, &FrmMain::batchAddingFinished, this,
+        [this] {
+            if (WizardPage_ == WizardPage::BatchInput && focusWidget() == cmdAdd_) FocusPageStart();
+        },
+        Qt::SingleShotConnection);
     AddPathsToBatch(paths);
 }
 

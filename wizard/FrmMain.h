@@ -78,7 +78,6 @@ struct WizardStart {
 
 inline constexpr char kHomepageUrl[] = "https://quillmark.example.com/";
 inline constexpr char kHomepageCaption[] = "quillmark.example.com";
-inline constexpr char kFoliograbDownloadUrl[] = "https://quillmark.example.com/foliograb/download/";
 inline constexpr char kProgramTitle[] = "Glimmerdoc";
 
 class FrmMain : public QDialog, public settings::SettingsControls {

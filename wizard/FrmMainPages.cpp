@@ -388,20 +388,6 @@ void FrmMain::BuildFinishedPage() {
     txtBatchLog_->hide();
     imgShowLog_->hide();
     lblLinkButton_[5]->hide();
-
-    auto* tip = new QHBoxLayout();
-    tip->setSpacing(8);
-    tip->addWidget(MakeImage(QStringLiteral("tip"), 24, picFrameFinished_), 0, Qt::AlignTop);
-    QLabel* tipText = MakeLabel(
-        QStringLiteral("Tip: If you need to extract images from PDF documents, use Foliograb instead:"),
-        picFrameFinished_);
-    tipText->setWordWrap(true);
-    tip->addWidget(tipText, 1);
-    layout->addLayout(tip);
-    auto* download = new QHBoxLayout();
-    download->addStretch();
-    download->addWidget(MakeLink(4, QStringLiteral("Download Foliograb..."), picFrameFinished_));
-    layout->addLayout(download);
 }
 
 void FrmMain::ShowPage() {

@@ -211,9 +211,6 @@ void FrmMain::lblLinkButton_Click(int index) {
     case 3:
         OpenUrl(QUrl::fromLocalFile(txtOutput_->text()));
         break;
-    case 4:
-        OpenUrl(QUrl(QString::fromLatin1(kFoliograbDownloadUrl)));
-        break;
     case 5:
         txtBatchLog_->show();
         txtBatchLog_->raise();

@@ -100,6 +100,11 @@ TEST_F(CliTest, JsonReportAndFolderPerDocument) {
     EXPECT_EQ(picture["source"], nlohmann::json({{"entry", "word/media/image1.jpeg"}})) << "only the fields set";
     EXPECT_EQ(picture["bytes"], fs::file_size(dir / "out/field-report/image1.jpeg"));
     EXPECT_EQ(picture["media_type"], "image/jpeg");
+    EXPECT_EQ(picture["parts"], nlohmann::json::array({"body"}));
+    EXPECT_EQ(picture["used"], true);
+    EXPECT_EQ(report["documents"][0]["pictures"][1]["spine"],
+              nlohmann::json::parse(R"([{"position": 2, "href": "OEBPS/sections/section0002.xhtml"}])"));
+    EXPECT_FALSE(picture.contains("slides")) << "what does not apply is left out";
     EXPECT_FALSE(report["documents"][1].contains("path_bytes")) << "UTF-8 paths need no bytes";
     EXPECT_EQ(report["totals"]["statuses"], nlohmann::json({{"ok", 2}}));
     EXPECT_EQ(report["missing"], nlohmann::json::array());
@@ -434,9 +439,9 @@ TEST_F(CliTest, VerboseListsEveryPictureWithItsSource) {
     ASSERT_EQ(r.status, 0) << r.err;
     auto size = [&](const std::string& name) { return std::to_string(fs::file_size(dir / ("out/" + name))); };
     EXPECT_EQ(r.out, "[field-report.docx] 2 images extracted!\n"
-                     "  " + (dir / "out/field-report.docx-image1.jpeg") + " <- word/media/image1.jpeg (" +
+                     "  " + (dir / "out/field-report.docx-image1.jpeg") + " <- word/media/image1.jpeg [body] (" +
                          size("field-report.docx-image1.jpeg") + " bytes)\n"
-                     "  " + (dir / "out/field-report.docx-image2.png") + " <- word/media/image2.png (" +
+                     "  " + (dir / "out/field-report.docx-image2.png") + " <- word/media/image2.png [body] (" +
                          size("field-report.docx-image2.png") + " bytes)\n"
                      "[DefineBitsLossless.swf] 1 image extracted!\n"
                      "  " + (dir / "out/DefineBitsLossless.swf-1.png") + " <- object 1 (" +
@@ -483,6 +488,24 @@ TEST_F(CliTest, ProgressBarMakesWayForEveryLine) {
     EXPECT_EQ(glimmer::cli::RunCli(argc, argv, split), 1);
     EXPECT_EQ(piped.str(), plainOut.str());
     EXPECT_EQ(err.str(), bar(0) + clear + plainErr.str() + bar(0) + bar(1) + bar(2) + clear);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(EmbeddedCli, EmbeddedDocumentsAreReadUnlessLeftOut) {
+    const std::string report = std::string(GLIMMERDOC_TEST_DATA) + "/embedded/report-with-sheet.docx";
+    TempDir dir;
+    const Outcome with = RunProgram({"-o", dir / "with", report});
+    EXPECT_EQ(with.status, 0) << with.err;
+    EXPECT_EQ(ListFolder(dir / "with"),
+              (std::vector<std::string>{"report-with-sheet.docx-image1.png", "report-with-sheet.docx-image2.emf",
+                                        "report-with-sheet.docx-oleObject1.xlsx-image1.png"}));
+    const Outcome without = RunProgram({"-o", dir / "without", "--no-embedded", report});
+    EXPECT_EQ(without.status, 0) << without.err;
+    EXPECT_EQ(ListFolder(dir / "without"),
+              (std::vector<std::string>{"report-with-sheet.docx-image1.png", "report-with-sheet.docx-image2.emf"}));
 }
 
 }  // namespace

@@ -5,8 +5,10 @@
 #   - documents of every route are extracted through the link bin/glimmerdoc-cli,
 #     so each converter must be found beside the resolved executable and must run
 #     from the installed copy (no path into the build folder);
-#   - the desktop entry, its icon and the manual pages are where they belong,
-#     and the entry's MimeType is that of the installed glimmerdoc-cli --list-kinds;
+#   - the desktop entry, its icon, the file managers' actions, the bash
+#     completion, the copyright file and the manual pages are where they
+#     belong, the entry claims no media type and the actions offer those of
+#     the installed glimmerdoc-cli --list-kinds;
 #   - the uninstall script leaves no file behind.
 set -eu
 build=$1 source=$2 scratch=$3
@@ -40,7 +42,7 @@ for name in glimmerdoc-cli glimmerdoc; do
   fi
   [ -x "$app/$name" ] || fail "$app/$name is missing"
 done
-for tool in b2x/doc2x b2x/ppt2x fb2/fb2toepub SWFTools/swfextract chm/hh; do
+for tool in b2x/doc2x b2x/ppt2x b2x/xls2x fb2/fb2toepub SWFTools/swfextract chm/hh; do
   [ -x "$app/$tool" ] || fail "$app/$tool is missing"
 done
 
@@ -80,6 +82,8 @@ fi
 grep -q '^glimmerdoc-cli [0-9]' "$scratch/version.txt" || fail "--version printed: $(cat "$scratch/version.txt")"
 
 share=$prefix/share
+[ -f "$share/bash-completion/completions/glimmerdoc-cli" ] || fail "the bash completion is not installed"
+[ -f "$share/doc/glimmerdoc/copyright" ] || fail "the copyright file is not installed"
 [ -f "$share/man/man1/glimmerdoc-cli.1.gz" ] || [ -f "$share/man/man1/glimmerdoc-cli.1" ] ||
   fail "the manual page glimmerdoc-cli(1) is not installed"
 if [ -e "$build/app/glimmerdoc" ]; then
@@ -89,9 +93,10 @@ if [ -e "$build/app/glimmerdoc" ]; then
     [ -f "$share/icons/hicolor/scalable/apps/$icon.svg" ] || fail "no icon $icon.svg for the desktop entry"
     program=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$entry")
     [ -x "$prefix/bin/$program" ] || fail "the desktop entry runs $program, which is not in bin/"
-    # The installed entry offers exactly the kinds the installed program reads.
-    sh "$source/packaging/check-desktop-mime-types.sh" "$entry" "$prefix/bin/glimmerdoc-cli" ||
-      fail "the installed entry's MimeType is not that of the installed glimmerdoc-cli --list-kinds"
+    # The installed entry claims no media type; the installed file-manager
+    # actions offer exactly the kinds the installed program reads.
+    sh "$source/packaging/check-desktop-integration.sh" "$share" "$prefix/bin/glimmerdoc-cli" ||
+      fail "the installed desktop entry, file-manager actions or bash completion are not right"
   else
     fail "$entry is not installed"
   fi

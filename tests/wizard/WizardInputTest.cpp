@@ -180,6 +180,13 @@ void WizardInputTest::commandLineSeveralDocuments() {
     QCOMPARE(entries(h), (QStringList{"a.docx", "b c.odt", "d.epub"}));
     QVERIFY(h.get("cmdNext")->isEnabled());
     QVERIFY(w->txtInput().isEmpty());
+    // Filled, the page has the focus on the list, and Enter moves on (on
+    // Add Files, where the empty page began, it would open the dialog).
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    QCOMPARE(QApplication::focusWidget(), h.get("lwFiles"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(w->currentPage(), WizardPage::Ready);
 }
 
 void WizardInputTest::commandLineParser_data() {

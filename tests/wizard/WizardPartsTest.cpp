@@ -107,9 +107,6 @@ void WizardPartsTest::linkLabels() {
 
     QTest::mouseClick(home, Qt::LeftButton);
     QCOMPARE(h.openedUrls, QList<QUrl>{QUrl(QString::fromLatin1(kHomepageUrl))});
-    // The Foliograb link works from any page the same way.
-    emit h.get<LinkLabel>("lblLinkButton4")->clicked(4);
-    QCOMPARE(h.openedUrls.last(), QUrl(QString::fromLatin1(kFoliograbDownloadUrl)));
 }
 
 namespace {

@@ -139,6 +139,10 @@ inline QPalette DarkPalette() {
     p.setColor(QPalette::Link, QColor(110, 170, 255));
     p.setColor(QPalette::Highlight, QColor(42, 130, 218));
     p.setColor(QPalette::HighlightedText, Qt::black);
+    // setColor above set every group: a disabled button would look enabled,
+    // as no dark theme draws it.
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        p.setColor(QPalette::Disabled, role, QColor(127, 127, 127));
     return p;
 }
 

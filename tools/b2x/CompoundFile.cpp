@@ -88,6 +88,7 @@ std::unique_ptr<CompoundFile> CompoundFile::openMemory(const std::uint8_t* data,
 }
 
 CompoundFile::~CompoundFile() {
+    kept_.clear();
     streams_.clear();
     g_object_unref(infile_);
 }

@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "ByteSource.h"
 
@@ -30,12 +31,20 @@ class CompoundFile {
     // there is none. The source stays valid as long as this object.
     ByteSource* stream(const std::string& name);
 
+    // Keeps a source made over this file's streams (a stream pieced
+    // together from records) as long as the file.
+    ByteSource* keep(std::unique_ptr<ByteSource> source) {
+        kept_.push_back(std::move(source));
+        return kept_.back().get();
+    }
+
   private:
     explicit CompoundFile(GsfInfile* infile) : infile_(infile) {}
     static std::unique_ptr<CompoundFile> openInput(GsfInput* input);
 
     GsfInfile* infile_;
     std::map<std::string, std::unique_ptr<ByteSource>> streams_;
+    std::vector<std::unique_ptr<ByteSource>> kept_;
 };
 
 }  // namespace b2x

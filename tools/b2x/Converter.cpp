@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "ConversionError.h"
+#include "ExcelPictures.h"
 #include "PictureReader.h"
 #include "ToolExitCodes.h"
 #include "WordPictures.h"
@@ -11,7 +12,14 @@ namespace b2x {
 
 namespace {
 
-const char* toolName(Tool tool) { return tool == Tool::Doc2x ? "doc2x" : "ppt2x"; }
+const char* toolName(Tool tool) {
+    switch (tool) {
+        case Tool::Doc2x: return "doc2x";
+        case Tool::Ppt2x: return "ppt2x";
+        case Tool::Xls2x: break;
+    }
+    return "xls2x";
+}
 
 // The Current User stream's token for a presentation whose streams are encrypted.
 constexpr std::uint32_t kEncryptedPowerPointToken = 0xF3D1C4DF;
@@ -56,11 +64,27 @@ BlipCollection powerPointPictures(CompoundFile& file) {
     return pictures;
 }
 
+BlipCollection excelPictures(CompoundFile& file) {
+    // "Book" is the stream of Excel 5.0/95 workbooks, which the walk refuses by their version.
+    ByteSource* workbook = file.stream("Workbook");
+    if (!workbook) workbook = file.stream("Book");
+    if (!workbook) {
+        const char* hint = file.stream("WordDocument")          ? " (it is a Word document)"
+                           : file.stream("PowerPoint Document") ? " (it is a PowerPoint document)"
+                                                                : "";
+        throw ConversionError(Failure::WrongKind, std::string("not an Excel workbook") + hint);
+    }
+    BlipCollection pictures;
+    ByteSource* group = file.keep(workbookDrawingGroup(*workbook, pictures));
+    collectDrawingGroupPictures(*group, pictures);
+    return pictures;
+}
+
 }  // namespace
 
 CommandLine parseCommandLine(Tool tool, const std::vector<std::string>& args) {
     const std::string usage =
-        std::string("usage: ") + toolName(tool) + " DOCUMENT -o OUTPUT.docx|.dotx|.pptx";
+        std::string("usage: ") + toolName(tool) + " DOCUMENT -o OUTPUT.docx|.dotx|.pptx|.xlsx";
     // One line, like every message of the tools.
     CommandLine line;
     bool haveInput = false;
@@ -81,7 +105,7 @@ CommandLine parseCommandLine(Tool tool, const std::vector<std::string>& args) {
     auto kind = packageKindFor(line.output);
     if (!kind)
         throw ConversionError(Failure::Usage,
-                              "the output name must end in .docx, .dotx or .pptx: " +
+                              "the output name must end in .docx, .dotx, .pptx or .xlsx: " +
                                   line.output.string() + "; " + usage);
     line.kind = *kind;
     return line;
@@ -89,7 +113,12 @@ CommandLine parseCommandLine(Tool tool, const std::vector<std::string>& args) {
 
 BlipCollection collectPictures(Tool tool, CompoundFile& file) {
     rejectEncryptedPackage(file);
-    return tool == Tool::Doc2x ? wordPictures(file) : powerPointPictures(file);
+    switch (tool) {
+        case Tool::Doc2x: return wordPictures(file);
+        case Tool::Ppt2x: return powerPointPictures(file);
+        case Tool::Xls2x: break;
+    }
+    return excelPictures(file);
 }
 
 int runConverter(Tool tool, const std::vector<std::string>& args, std::ostream& err) {

@@ -1,15 +1,15 @@
 #pragma once
-// The common body of doc2x and ppt2x: command line, reading, writing, exit code.
+// The common body of doc2x, ppt2x and xls2x: command line, reading, writing, exit code.
 //
-// Command line: TOOL DOCUMENT -o OUTPUT, where OUTPUT ends in .docx, .dotx or
-// .pptx and so chooses the kind of package. Exit status as all our tools give
+// Command line: TOOL DOCUMENT -o OUTPUT, where OUTPUT ends in .docx, .dotx,
+// .pptx or .xlsx and so chooses the kind of package. Exit status as all our tools give
 // it (ToolExitCodes.h):
 //   0 OUTPUT written with every stored picture;
 //   1 damaged input. A picture that cannot be read (its data points outside
 //     its stream, a metafile that cannot be inflated, ...) or a damaged
 //     structure is left out with a warning line, and OUTPUT is written with
 //     the pictures that could be read; when none could, or the file is no
-//     compound file or not a Word/PowerPoint 97-2003 document, nothing is;
+//     compound file or not a Word/PowerPoint/Excel 97-2003 document, nothing is;
 //   2 wrong command line; 3 encrypted (also an Office Open XML package in a
 //     compound file, "EncryptedPackage"); 4 OUTPUT could not be written.
 // Every message is one line on stderr: "TOOL: DOCUMENT: ...". Whenever OUTPUT
@@ -28,7 +28,7 @@
 
 namespace b2x {
 
-enum class Tool { Doc2x, Ppt2x };
+enum class Tool { Doc2x, Ppt2x, Xls2x };
 
 struct CommandLine {
     std::filesystem::path input;

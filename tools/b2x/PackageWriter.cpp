@@ -1,13 +1,17 @@
 #include "PackageWriter.h"
 
-#include <zip.h>
+#include <archive.h>
+#include <archive_entry.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <ctime>
 #include <functional>
 #include <memory>
+#include <system_error>
 
+#include "AtomicFile.h"
 #include "ConversionError.h"
 
 namespace b2x {
@@ -23,6 +27,8 @@ const char* const kNsP = "http://schemas.openxmlformats.org/presentationml/2006/
 const char* const kNsW = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
 const char* const kNsWp = "http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing";
 const char* const kNsPic = "http://schemas.openxmlformats.org/drawingml/2006/picture";
+const char* const kNsX = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+const char* const kNsXdr = "http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing";
 const char* const kCtBase = "application/vnd.openxmlformats-officedocument.";
 
 struct Relationship {
@@ -126,10 +132,19 @@ class PackageLayout {
           defaults_(std::move(defaults)) {}
 
     std::size_t partCount() const {
+        if (kind_ == PackageKind::Workbook) return kWorkbookParts;
         return kind_ == PackageKind::Presentation ? kFixedPresentationParts + 2 * slides() : 4;
     }
 
     std::string partName(std::size_t part) const {
+        if (kind_ == PackageKind::Workbook) {
+            static const char* const names[kWorkbookParts] = {
+                "[Content_Types].xml",           "_rels/.rels",
+                "xl/workbook.xml",               "xl/_rels/workbook.xml.rels",
+                "xl/worksheets/sheet1.xml",      "xl/worksheets/_rels/sheet1.xml.rels",
+                "xl/drawings/drawing1.xml",      "xl/drawings/_rels/drawing1.xml.rels"};
+            return names[part];
+        }
         if (kind_ != PackageKind::Presentation) {
             static const char* const names[] = {"[Content_Types].xml", "_rels/.rels",
                                                 "word/document.xml",
@@ -160,11 +175,13 @@ class PackageLayout {
     bool piece(std::size_t part, std::size_t k, std::string& out) const {
         out.clear();
         if (kind_ == PackageKind::Presentation) return presentationPiece(part, k, out);
+        if (kind_ == PackageKind::Workbook) return workbookPiece(part, k, out);
         return wordPiece(part, k, out);
     }
 
   private:
     static constexpr std::size_t kFixedPresentationParts = 9;
+    static constexpr std::size_t kWorkbookParts = 8;
 
     // A presentation needs at least a master with one layout and a theme; an
     // empty one still gets a slide, so that it opens as a usual document.
@@ -235,6 +252,61 @@ class PackageLayout {
                     [&](std::size_t i) {
                         return relationship({"rId" + std::to_string(i + 1), "image",
                                              "media/" + pictureAt_(i).fileName});
+                    },
+                    [] { return std::string("</Relationships>"); });
+        }
+        return false;
+    }
+
+    // One sheet whose drawing shows every picture once, one under the other.
+    bool workbookPiece(std::size_t part, std::size_t k, std::string& out) const {
+        switch (part) {
+            case 0:
+                return whole(k, out,
+                             contentTypesHead(defaults_) +
+                                 contentTypeOverride("/xl/workbook.xml", "spreadsheetml.sheet.main+xml") +
+                                 contentTypeOverride("/xl/worksheets/sheet1.xml",
+                                                     "spreadsheetml.worksheet+xml") +
+                                 contentTypeOverride("/xl/drawings/drawing1.xml", "drawing+xml") +
+                                 "</Types>");
+            case 1:
+                return whole(k, out, relationships({{"rId1", "officeDocument", "xl/workbook.xml"}}));
+            case 2:
+                return whole(k, out,
+                             std::string(kXmlHead) + "<workbook xmlns=\"" + kNsX + "\" xmlns:r=\"" + kNsR +
+                                 "\"><sheets><sheet name=\"Sheet1\" sheetId=\"1\" r:id=\"rId1\"/>"
+                                 "</sheets></workbook>");
+            case 3:
+                return whole(k, out, relationships({{"rId1", "worksheet", "worksheets/sheet1.xml"}}));
+            case 4:
+                return whole(k, out,
+                             std::string(kXmlHead) + "<worksheet xmlns=\"" + kNsX + "\" xmlns:r=\"" + kNsR +
+                                 "\"><sheetData/><drawing r:id=\"rId1\"/></worksheet>");
+            case 5:
+                return whole(k, out, relationships({{"rId1", "drawing", "../drawings/drawing1.xml"}}));
+            case 6:
+                return listing(
+                    k, pictures_, out,
+                    [] {
+                        return std::string(kXmlHead) + "<xdr:wsDr xmlns:xdr=\"" + kNsXdr + "\" xmlns:a=\"" +
+                               kNsA + "\" xmlns:r=\"" + kNsR + "\">";
+                    },
+                    [&](std::size_t i) {
+                        const PackagePicture p = pictureAt_(i);
+                        return "<xdr:oneCellAnchor><xdr:from><xdr:col>0</xdr:col><xdr:colOff>0</xdr:colOff>"
+                               "<xdr:row>" +
+                               std::to_string(i) + "</xdr:row><xdr:rowOff>0</xdr:rowOff></xdr:from><xdr:ext " +
+                               ext(p.extent) + "/><xdr:pic>" +
+                               picture("xdr", i + 1, p, "rId" + std::to_string(i + 1)) +
+                               "</xdr:pic><xdr:clientData/></xdr:oneCellAnchor>";
+                    },
+                    [] { return std::string("</xdr:wsDr>"); });
+            case 7:
+                return listing(
+                    k, pictures_, out, [] { return relationshipsHead(); },
+                    [&](std::size_t i) {
+                        return relationship({"rId" + std::to_string(i + 1), "image",
+                                             "../media/" + pictureAt_(i).fileName});
                     },
                     [] { return std::string("</Relationships>"); });
         }
@@ -358,149 +430,68 @@ std::vector<std::pair<std::string, std::string>> contentTypeDefaults(
     return defaults;
 }
 
-struct ZipDiscard {
-    void operator()(zip_t* archive) const {
-        if (archive) zip_discard(archive);
-    }
+struct ArchiveFree {
+    void operator()(archive* a) const { archive_write_free(a); }
 };
 
-// What a streamed picture source needs; owned by libzip's source, freed on
-// ZIP_SOURCE_FREE.
-struct PictureSource {
-    const BlipRef* blip = nullptr;
-    std::unique_ptr<PictureReader> reader;
-    zip_error_t error;
-    std::string* firstFailure = nullptr;  // where the first read failure is told
-
-    zip_int64_t fail(const std::string& message) {
-        if (firstFailure->empty()) *firstFailure = message;
-        zip_error_set(&error, ZIP_ER_READ, 0);
-        return -1;
-    }
+struct EntryFree {
+    void operator()(archive_entry* e) const { archive_entry_free(e); }
 };
-
-zip_int64_t pictureCallback(void* userdata, void* data, zip_uint64_t len, zip_source_cmd_t cmd) {
-    auto* self = static_cast<PictureSource*>(userdata);
-    try {
-        switch (cmd) {
-            case ZIP_SOURCE_OPEN:
-                self->reader = std::make_unique<PictureReader>(*self->blip);
-                return 0;
-            case ZIP_SOURCE_READ:
-                return static_cast<zip_int64_t>(self->reader->read(static_cast<std::uint8_t*>(data),
-                                                                   static_cast<std::size_t>(len)));
-            case ZIP_SOURCE_CLOSE:
-                self->reader.reset();
-                return 0;
-            case ZIP_SOURCE_STAT: {
-                auto* st = ZIP_SOURCE_GET_ARGS(zip_stat_t, data, len, &self->error);
-                if (!st) return -1;
-                zip_stat_init(st);
-                // The size is known before reading except for a deflated metafile.
-                PictureReader probe(*self->blip);
-                if (auto size = probe.knownSize()) {
-                    st->size = *size;
-                    st->valid |= ZIP_STAT_SIZE;
-                }
-                return sizeof(zip_stat_t);
-            }
-            case ZIP_SOURCE_ERROR:
-                return zip_error_to_data(&self->error, data, len);
-            case ZIP_SOURCE_FREE:
-                zip_error_fini(&self->error);
-                delete self;
-                return 0;
-            case ZIP_SOURCE_SUPPORTS:
-                return ZIP_SOURCE_SUPPORTS_READABLE;
-            default:
-                zip_error_set(&self->error, ZIP_ER_OPNOTSUPP, 0);
-                return -1;
-        }
-    } catch (const std::exception& e) {
-        return self->fail(e.what());
-    }
-}
-
-// One XML part as a libzip source: its text is made piece by piece while
-// libzip reads it. Owned by libzip's source, freed on ZIP_SOURCE_FREE.
-struct PartSource {
-    const PackageLayout* layout = nullptr;
-    std::size_t part = 0;
-    std::size_t nextPiece = 0;
-    std::string piece;
-    std::size_t piecePos = 0;
-    bool done = false;
-    zip_error_t error;
-    std::string* firstFailure = nullptr;
-};
-
-zip_int64_t partCallback(void* userdata, void* data, zip_uint64_t len, zip_source_cmd_t cmd) {
-    auto* self = static_cast<PartSource*>(userdata);
-    try {
-        switch (cmd) {
-            case ZIP_SOURCE_OPEN:
-                self->nextPiece = 0;
-                self->piece.clear();
-                self->piecePos = 0;
-                self->done = false;
-                return 0;
-            case ZIP_SOURCE_READ: {
-                auto* out = static_cast<char*>(data);
-                zip_uint64_t done = 0;
-                while (done < len && !self->done) {
-                    if (self->piecePos == self->piece.size()) {
-                        self->piecePos = 0;
-                        if (!self->layout->piece(self->part, self->nextPiece++, self->piece))
-                            self->done = true;
-                        continue;
-                    }
-                    const std::size_t k = static_cast<std::size_t>(
-                        std::min<zip_uint64_t>(len - done, self->piece.size() - self->piecePos));
-                    std::memcpy(out + done, self->piece.data() + self->piecePos, k);
-                    self->piecePos += k;
-                    done += k;
-                }
-                return static_cast<zip_int64_t>(done);
-            }
-            case ZIP_SOURCE_CLOSE:
-                std::string().swap(self->piece);
-                return 0;
-            case ZIP_SOURCE_STAT: {
-                auto* st = ZIP_SOURCE_GET_ARGS(zip_stat_t, data, len, &self->error);
-                if (!st) return -1;
-                zip_stat_init(st);
-                // The size, by making the text once without keeping it: libzip
-                // writes small entries stored and needs no ZIP64 guess.
-                std::uint64_t size = 0;
-                std::string piece;
-                for (std::size_t k = 0; self->layout->piece(self->part, k, piece); ++k)
-                    size += piece.size();
-                st->size = size;
-                st->valid |= ZIP_STAT_SIZE;
-                return sizeof(zip_stat_t);
-            }
-            case ZIP_SOURCE_ERROR:
-                return zip_error_to_data(&self->error, data, len);
-            case ZIP_SOURCE_FREE:
-                zip_error_fini(&self->error);
-                delete self;
-                return 0;
-            case ZIP_SOURCE_SUPPORTS:
-                return ZIP_SOURCE_SUPPORTS_READABLE;
-            default:
-                zip_error_set(&self->error, ZIP_ER_OPNOTSUPP, 0);
-                return -1;
-        }
-    } catch (const std::exception& e) {
-        if (self->firstFailure->empty()) *self->firstFailure = e.what();
-        zip_error_set(&self->error, ZIP_ER_READ, 0);
-        return -1;
-    }
-}
 
 [[noreturn]] void writeFailed(const std::filesystem::path& path, const std::string& why) {
     throw ConversionError(Failure::WriteFailed, "cannot write " + path.string() + ": " + why);
 }
+
+// Writes the package as a stream: each entry's header, its bytes as they
+// are made or read, and on to the next. Only libarchive's central directory
+// (a few dozen bytes per entry) grows with the number of entries.
+class PackageStream {
+  public:
+    PackageStream(const std::filesystem::path& path, int fd) : path_(path), archive_(archive_write_new()) {
+        if (!archive_) writeFailed(path_, "out of memory");
+        check(archive_write_set_format_zip(archive_.get()));
+        // Whole 64 KB writes, and no padding after the last one.
+        check(archive_write_set_bytes_per_block(archive_.get(), 64 * 1024));
+        check(archive_write_set_bytes_in_last_block(archive_.get(), 1));
+        check(archive_write_open_fd(archive_.get(), fd));
+    }
+
+    // Starts an entry. Its size, CRC and compressed size follow its data
+    // (the local header holds zeros for all three, as readers that check
+    // local headers against the directory expect of such entries), so
+    // nothing needs to be known or made twice before the bytes are written.
+    void begin(const std::string& name, bool store) {
+        check(store ? archive_write_zip_set_compression_store(archive_.get())
+                    : archive_write_zip_set_compression_deflate(archive_.get()));
+        std::unique_ptr<archive_entry, EntryFree> entry(archive_entry_new());
+        if (!entry) writeFailed(path_, "out of memory");
+        archive_entry_set_pathname_utf8(entry.get(), name.c_str());
+        archive_entry_set_filetype(entry.get(), AE_IFREG);
+        archive_entry_set_perm(entry.get(), 0644);
+        archive_entry_set_mtime(entry.get(), now_, 0);
+        check(archive_write_header(archive_.get(), entry.get()));
+    }
+
+    void write(const void* data, std::size_t size) {
+        if (size == 0) return;
+        if (archive_write_data(archive_.get(), data, size) < 0)
+            writeFailed(path_, archive_error_string(archive_.get()));
+    }
+
+    void close() { check(archive_write_close(archive_.get())); }
+
+  private:
+    void check(int status) {
+        if (status < ARCHIVE_WARN) {
+            const char* why = archive_error_string(archive_.get());
+            writeFailed(path_, why ? why : "the archive writer failed");
+        }
+    }
+
+    std::filesystem::path path_;
+    std::unique_ptr<archive, ArchiveFree> archive_;
+    std::time_t now_ = std::time(nullptr);
+};
 
 }  // namespace
 
@@ -512,10 +503,12 @@ std::optional<PackageKind> packageKindFor(const std::filesystem::path& path) {
     if (suffix == ".docx") return PackageKind::WordDocument;
     if (suffix == ".dotx") return PackageKind::WordTemplate;
     if (suffix == ".pptx") return PackageKind::Presentation;
+    if (suffix == ".xlsx") return PackageKind::Workbook;
     return std::nullopt;
 }
 
 std::string mediaFolder(PackageKind kind) {
+    if (kind == PackageKind::Workbook) return "xl/media/";
     return kind == PackageKind::Presentation ? "ppt/media/" : "word/media/";
 }
 
@@ -539,7 +532,7 @@ std::vector<PackagePart> packageXmlParts(PackageKind kind,
 void writePackage(const std::filesystem::path& path, PackageKind kind,
                   const std::vector<BlipRef>& pictures) {
     // Nothing is kept per picture beyond its BlipRef: names, extents and the
-    // XML that lists them are made while libzip writes each part.
+    // XML that lists them are made while each part is written.
     auto fileName = [&](std::size_t i) {
         return "image" + std::to_string(i + 1) + "." + extensionOf(pictures[i].kind);
     };
@@ -559,66 +552,35 @@ void writePackage(const std::filesystem::path& path, PackageKind kind,
         },
         contentTypeDefaults(kinds));
 
-    int error = 0;
-    std::unique_ptr<zip_t, ZipDiscard> archive(
-        zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error));
-    if (!archive) {
-        zip_error_t e;
-        zip_error_init_with_code(&e, error);
-        std::string why = zip_error_strerror(&e);
-        zip_error_fini(&e);
-        writeFailed(path, why);
+    // The package goes to a temporary file beside path and takes its name
+    // only when whole: path shows the whole package or nothing new.
+    std::optional<glimmer::AtomicFile> out;
+    try {
+        out.emplace(path);
+    } catch (const std::system_error& e) {
+        writeFailed(path, e.code().message());
     }
-    // libzip keeps every source until zip_close; ours hold no bytes until
-    // libzip opens them, one at a time, and drop them when it closes them.
-    auto addSource = [&](const std::string& name, zip_source_t* source, bool store) {
-        if (!source) writeFailed(path, zip_strerror(archive.get()));
-        const zip_int64_t index =
-            zip_file_add(archive.get(), name.c_str(), source, ZIP_FL_ENC_UTF_8);
-        if (index < 0) {
-            zip_source_free(source);
-            writeFailed(path, zip_strerror(archive.get()));
-        }
-        if (store && zip_set_file_compression(archive.get(), static_cast<zip_uint64_t>(index),
-                                              ZIP_CM_STORE, 0) != 0)
-            writeFailed(path, zip_strerror(archive.get()));
-    };
-    std::string firstFailure;
+    PackageStream zip(path, out->descriptor());
+    std::string piece;
     for (std::size_t part = 0; part < layout.partCount(); ++part) {
-        auto* state = new PartSource;
-        state->layout = &layout;
-        state->part = part;
-        state->firstFailure = &firstFailure;
-        zip_error_init(&state->error);
-        zip_source_t* source = zip_source_function(archive.get(), partCallback, state);
-        if (!source) {
-            zip_error_fini(&state->error);
-            delete state;
-        }
-        addSource(layout.partName(part), source, false);
+        zip.begin(layout.partName(part), false);
+        for (std::size_t k = 0; layout.piece(part, k, piece); ++k) zip.write(piece.data(), piece.size());
     }
-
+    std::vector<std::uint8_t> buffer(64 * 1024);
     for (std::size_t i = 0; i < pictures.size(); ++i) {
-        auto* state = new PictureSource;
-        state->blip = &pictures[i];
-        state->firstFailure = &firstFailure;
-        zip_error_init(&state->error);
-        zip_source_t* source = zip_source_function(archive.get(), pictureCallback, state);
-        if (!source) {
-            zip_error_fini(&state->error);
-            delete state;
-        }
         // Compressed picture formats gain nothing from deflate.
         const BlipKind k = pictures[i].kind;
         const bool store = k == BlipKind::Jpeg || k == BlipKind::CmykJpeg || k == BlipKind::Png;
-        addSource(mediaFolder(kind) + fileName(i), source, store);
+        PictureReader reader(pictures[i]);
+        zip.begin(mediaFolder(kind) + fileName(i), store);
+        while (const std::size_t n = reader.read(buffer.data(), buffer.size())) zip.write(buffer.data(), n);
     }
-
-    if (zip_close(archive.get()) != 0) {
-        if (!firstFailure.empty()) throw ConversionError(Failure::Damaged, firstFailure);
-        writeFailed(path, zip_strerror(archive.get()));
+    zip.close();
+    try {
+        out->commit();
+    } catch (const std::system_error& e) {
+        writeFailed(path, e.code().message());
     }
-    archive.release();
 }
 
 }  // namespace b2x

@@ -3,9 +3,10 @@
 //
 // The package holds its content types, its relationships, a main part that
 // shows every picture once (a paragraph per picture in a word-processing
-// document or template, a slide per picture in a presentation), and the
-// pictures as word/media/imageN.ext or ppt/media/imageN.ext, numbered from 1
-// in the order given.
+// document or template, a slide per picture in a presentation, a sheet whose
+// drawing holds every picture in a workbook), and the pictures as
+// word/media/imageN.ext, ppt/media/imageN.ext or xl/media/imageN.ext,
+// numbered from 1 in the order given.
 
 #include <filesystem>
 #include <optional>
@@ -17,10 +18,10 @@
 
 namespace b2x {
 
-enum class PackageKind { WordDocument, WordTemplate, Presentation };
+enum class PackageKind { WordDocument, WordTemplate, Presentation, Workbook };
 
 // The kind of package a file name asks for, by its suffix (.docx, .dotx,
-// .pptx, in any letter case); nullopt for any other name.
+// .pptx, .xlsx, in any letter case); nullopt for any other name.
 std::optional<PackageKind> packageKindFor(const std::filesystem::path& path);
 
 // One picture as the package's XML parts refer to it.
@@ -42,12 +43,12 @@ struct PackagePart {
 std::vector<PackagePart> packageXmlParts(PackageKind kind,
                                          const std::vector<PackagePicture>& pictures);
 
-// The folder of the pictures in the archive: "word/media/" or "ppt/media/".
+// The folder of the pictures in the archive: "word/media/", "ppt/media/" or "xl/media/".
 std::string mediaFolder(PackageKind kind);
 
 // Writes the package at path, the pictures streamed from their documents
-// while the archive is written. libzip writes to a temporary file beside path
-// and renames it at the end, so path shows either the whole package or
+// while the archive is written. The archive goes to a temporary file beside
+// path that is renamed at the end, so path shows either the whole package or
 // nothing new. Throws a ConversionError: Damaged when a picture cannot be
 // read, WriteFailed when the archive cannot be written.
 void writePackage(const std::filesystem::path& path, PackageKind kind,

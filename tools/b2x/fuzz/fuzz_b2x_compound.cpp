@@ -10,7 +10,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace b2x;
-    for (Tool tool : {Tool::Doc2x, Tool::Ppt2x}) {
+    for (Tool tool : {Tool::Doc2x, Tool::Ppt2x, Tool::Xls2x}) {
         try {
             auto file = CompoundFile::openMemory(data, size);
             readAllPictures(collectPictures(tool, *file).blips());

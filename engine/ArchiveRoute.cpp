@@ -1,0 +1,94 @@
+#include "ArchiveRoute.h"
+
+#include <memory>
+#include <system_error>
+
+#include "ArchiveReader.h"
+#include "ContainerRoute.h"
+#include "DocumentKinds.h"
+#include "FileSignature.h"
+#include "SafeName.h"
+
+namespace glimmer {
+
+namespace {
+
+// Reads the entries one after another; ends at the end of the archive, at a
+// stop, at the output limit, or where the archive cannot be read on.
+void HarvestEntries(JobContext& context, ArchiveReader& reader) {
+    std::string lastEntry;
+    for (;;) {
+        if (context.StopHere() || context.OutputLimitReached()) return;
+        std::optional<ArchiveEntryInfo> entry;
+        try {
+            entry = reader.next();
+        } catch (const ArchiveDamaged& e) {
+            if (e.kind() == ArchiveDamaged::Kind::Encrypted && lastEntry.empty())
+                context.DocumentTrouble(JobStatus::Encrypted,
+                                        std::string("the archive's list of entries is encrypted (") + e.what() + ")");
+            else if (e.kind() == ArchiveDamaged::Kind::Encrypted)
+                context.DocumentTrouble(JobStatus::Encrypted, std::string("the archive cannot be read after ") +
+                                                                  lastEntry + " without its password (" + e.what() +
+                                                                  "); the rest is left out");
+            else if (lastEntry.empty())
+                context.DocumentTrouble(JobStatus::Damaged,
+                                        std::string("not a readable RAR, 7z or tar archive (") + e.what() + ")");
+            else
+                context.DocumentTrouble(JobStatus::Damaged, std::string("the archive cannot be read after ") +
+                                                                lastEntry + " (" + e.what() + "); the rest is left out");
+            return;
+        }
+        if (!entry) return;
+        lastEntry = entry->path;
+        if (!IsContainerPictureName(entry->fileName)) continue;
+        if (IsPreviewFolder(entry->directory)) continue;
+        if (!IsSafeFileName(entry->fileName)) continue;
+        const std::string target = context.ClaimTarget(entry->fileName);
+        try {
+            ArchiveReader::Extraction done = reader.extract(*entry, target, context.Bounds());
+            if (done.outcome == ArchiveReader::Outcome::Written) {
+                context.RecordPicture(target, PictureSource{entry->path, std::nullopt, std::nullopt}, done.bytes);
+            } else {
+                context.NotePassword();
+                context.LosePicture(JobStatus::Encrypted, entry->path + ": encrypted; left out");
+            }
+        } catch (const ExtractionCut& e) {
+            if (e.why() == ExtractionCut::Why::OutputLimit)
+                context.ReachOutputLimit(entry->path);
+            else
+                context.StopHere();
+        } catch (const ArchiveEntryDamaged& e) {
+            context.LosePicture(JobStatus::Damaged, std::string(e.what()) + "; left out");
+            // Nothing past a fatal error can be read; the next header says so.
+        } catch (const std::system_error& e) {
+            context.LosePicture(JobStatus::Failed, std::string(e.what()) + "; " + entry->path + " left out");
+        }
+    }
+}
+
+}  // namespace
+
+void ArchiveRoute::Harvest(JobContext& context) const {
+    // Many .cbr books are ZIP archives renamed: read by what they are.
+    if (ReadFileSignature(context.InputPath()) == FileSignature::Zip) {
+        context.AddNote("the document is a ZIP archive; read as one");
+        ContainerRoute().Harvest(context);
+        return;
+    }
+    std::unique_ptr<ArchiveReader> reader;
+    try {
+        reader = std::make_unique<ArchiveReader>(context.InputPath());
+    } catch (const ArchiveDamaged& e) {
+        if (e.kind() == ArchiveDamaged::Kind::Unreadable)
+            context.DocumentTrouble(JobStatus::Unreadable, std::string("cannot open the document (") + e.what() + ")");
+        else
+            context.DocumentTrouble(JobStatus::Damaged,
+                                    std::string("not a readable RAR, 7z or tar archive (") + e.what() + ")");
+        context.Pause();
+        return;
+    }
+    HarvestEntries(context, *reader);
+    context.Pause();
+}
+
+}  // namespace glimmer

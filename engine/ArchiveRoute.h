@@ -1,0 +1,27 @@
+#pragma once
+// Comic books packed as RAR (4 and 5), 7z or tar (.cbr, .cb7, .cbt), and
+// .cbz books that are in truth one of these.
+//
+// Takes the pictures as the container route takes them from a ZIP: every
+// file entry whose name has a picture suffix and whose folder is not a
+// thumbnail or preview folder, in archive order, under the same names and
+// counters. Each is streamed byte for byte to its final name through a
+// temporary file. An entry that is damaged, encrypted or cannot be written
+// is lost on its own with a note and the next entry is tried; when the
+// archive cannot be read past a point, what came before stays and the
+// document is damaged.
+//
+// A file that cannot be opened is unreadable; one that is none of these
+// formats is damaged; one whose entry list is encrypted is encrypted. A
+// .cbr that is in truth a ZIP archive goes to the container route.
+
+#include "Route.h"
+
+namespace glimmer {
+
+class ArchiveRoute : public Route {
+public:
+    void Harvest(JobContext& context) const override;
+};
+
+}  // namespace glimmer

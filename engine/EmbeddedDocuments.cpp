@@ -1,0 +1,146 @@
+#include "EmbeddedDocuments.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <system_error>
+
+#include "ContainerRoute.h"
+#include "DocumentKinds.h"
+#include "EmbeddedOleObject.h"
+#include "FileSignature.h"
+#include "NameAllocator.h"
+#include "SafeName.h"
+
+namespace glimmer {
+
+namespace {
+
+std::string Lower(std::string_view text) {
+    std::string lower(text);
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return lower;
+}
+
+std::string LowerSuffix(const std::string& fileName) {
+    const std::size_t dot = fileName.rfind('.');
+    return dot == std::string::npos ? std::string() : Lower(fileName.substr(dot + 1));
+}
+
+// A part worth copying out: a document the container route reads, or an
+// OLE object (a compound file whose content says what it holds).
+bool MayBeDocument(const ZipEntryInfo& entry) {
+    const DocumentKind* kind = KindForPath(entry.fileName);
+    if (kind && kind->route == RouteId::Container) return true;
+    return IsOleObjectName(entry.fileName);
+}
+
+// The copy of one embedded part in the job's work folder, removed with this.
+class PartCopy {
+public:
+    PartCopy(JobContext& context, const std::string& suffix)
+        : path_(context.JobWorkFolder() + "/embedded-" + std::to_string(context.Inside().size() + 1) +
+                (suffix.empty() ? std::string() : "." + suffix)) {}
+    ~PartCopy() {
+        std::error_code ignored;
+        std::filesystem::remove(path_, ignored);
+    }
+    PartCopy(const PartCopy&) = delete;
+    PartCopy& operator=(const PartCopy&) = delete;
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+// Copies the part out; false (with a note) when it could not be.
+bool CopyPart(JobContext& context, ZipReader& reader, const ZipEntryInfo& entry, const std::string& copy) {
+    try {
+        const ZipReader::Extraction done = reader.extract(entry, copy, true, context.Bounds());
+        if (done.outcome == ZipReader::Outcome::Written) return true;
+        context.AddNote(entry.path + ": an encrypted embedded document; its pictures are left out");
+    } catch (const ZipExtractionCut& e) {
+        if (e.why() == ZipExtractionCut::Why::OutputLimit)
+            context.AddNote(entry.path + ": an embedded document larger than what is left of the output limit; "
+                                         "its pictures are left out");
+        else
+            context.StopHere();
+    } catch (const ZipEntryDamaged& e) {
+        context.AddNote(std::string(e.what()) + "; the embedded document's pictures are left out");
+    } catch (const std::system_error& e) {
+        context.AddNote(entry.path + ": the embedded document could not be copied out (" + e.what() +
+                        "); its pictures are left out");
+    }
+    return false;
+}
+
+// While one embedded document is read: the context's input is its copy, and
+// its pictures go under its part. Restored however the reading ends.
+class EnteredPart {
+public:
+    EnteredPart(JobContext& context, const ZipEntryInfo& entry, const std::string& copy)
+        : context_(context), savedInput_(context.InputPath()) {
+        context.EnterEmbedded(entry.path, CutUtf8(entry.fileName, kMaxFileNameBytes));
+        context.setInputPath(copy);
+    }
+    ~EnteredPart() {
+        context_.setInputPath(savedInput_);
+        context_.LeaveEmbedded();
+    }
+    EnteredPart(const EnteredPart&) = delete;
+    EnteredPart& operator=(const EnteredPart&) = delete;
+
+private:
+    JobContext& context_;
+    std::string savedInput_;
+};
+
+void HarvestPart(JobContext& context, ZipReader& reader, const ZipEntryInfo& entry) {
+    PartCopy copy(context, LowerSuffix(entry.fileName));
+    if (!CopyPart(context, reader, entry, copy.path())) return;
+    const FileSignature signature = ReadFileSignature(copy.path());
+    if (signature != FileSignature::Zip && signature != FileSignature::CompoundFile) {
+        if (KindForPath(entry.fileName))
+            context.AddNote(entry.path + ": an embedded document that is no ZIP archive; not opened");
+        return;
+    }
+    try {
+        EnteredPart entered(context, entry, copy.path());
+        if (signature == FileSignature::Zip)
+            ContainerRoute().Harvest(context);
+        else
+            HarvestOleObject(context, copy.path());
+    } catch (const std::system_error& e) {
+        // The job's own destination failing ends the job as it always does;
+        // a subfolder that cannot be made loses only this document.
+        context.Destination();
+        context.AddNote(entry.path + ": " + e.what() + "; the embedded document's pictures are left out");
+    }
+}
+
+}  // namespace
+
+bool IsEmbeddingsFolder(std::string_view directory) {
+    const std::string lower = Lower(directory);
+    constexpr std::string_view kName = "embeddings";
+    if (lower == kName) return true;
+    return lower.size() > kName.size() && lower.ends_with(kName) && lower[lower.size() - kName.size() - 1] == '/';
+}
+
+void HarvestEmbeddedDocuments(JobContext& context, ZipReader& reader) {
+    if (!context.options.ReadEmbedded) return;
+    for (const ZipEntryInfo& entry : reader.entries()) {
+        if (!IsEmbeddingsFolder(entry.directory) || !IsSafeFileName(entry.fileName)) continue;
+        if (!MayBeDocument(entry)) continue;
+        if (context.StopHere() || context.OutputLimitReached()) break;
+        if (context.Inside().size() >= kMaxEmbeddedDepth) {
+            context.AddNote(entry.path + ": embedded more than " + std::to_string(kMaxEmbeddedDepth) +
+                            " documents deep; not opened");
+            continue;
+        }
+        HarvestPart(context, reader, entry);
+    }
+}
+
+}  // namespace glimmer

@@ -1,0 +1,106 @@
+#pragma once
+// A forward reader of one RAR (4 and 5), 7z or tar archive over libarchive:
+// its entries one after another, and the streaming of the current entry to a
+// target file.
+//
+// libarchive reads these formats front to back: each entry's header comes
+// before its data, and an entry not extracted is skipped when the next
+// header is asked for. Extraction goes through an AtomicFile in chunks, so
+// memory stays flat whatever the size of an entry and a final name never
+// holds half a picture. Read problems of an entry, of the archive as a
+// whole, and write problems of the target are told apart by their exception
+// types, so that a caller can go on where going on makes sense.
+//
+// One reader serves one job on one thread; readers share nothing.
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+#include "ExtractionBounds.h"
+
+struct archive;
+struct archive_entry;
+
+namespace glimmer {
+
+struct ArchiveEntryInfo {
+    std::string path;       // as stored, in UTF-8 where the archive says so
+    std::string directory;  // up to the last '/', "" at the root
+    std::string fileName;   // after the last '/'; never empty
+    std::uint64_t size = 0;  // as the header says; the data decides
+    bool encrypted = false;
+};
+
+// The archive could not be opened, or its entry list cannot be read on.
+class ArchiveDamaged : public std::runtime_error {
+public:
+    enum class Kind {
+        Unreadable,  // missing, no permission
+        Damaged,     // not an archive of these formats, or broken
+        Encrypted,   // the entry list itself is encrypted (names hidden)
+    };
+    ArchiveDamaged(Kind kind, const std::string& message) : std::runtime_error(message), kind_(kind) {}
+    Kind kind() const { return kind_; }
+
+private:
+    Kind kind_;
+};
+
+// The current entry's data cannot be read as stored. Nothing was written
+// for it. When fatal, the archive cannot be read any further.
+class ArchiveEntryDamaged : public std::runtime_error {
+public:
+    ArchiveEntryDamaged(const std::string& message, bool fatal) : std::runtime_error(message), fatal_(fatal) {}
+    bool fatal() const { return fatal_; }
+
+private:
+    bool fatal_;
+};
+
+class ArchiveReader {
+public:
+    // Opens the archive for reading as RAR, RAR 5, 7z or tar (whichever its
+    // bytes say). Throws ArchiveDamaged.
+    explicit ArchiveReader(const std::filesystem::path& archive);
+    ~ArchiveReader();
+    ArchiveReader(const ArchiveReader&) = delete;
+    ArchiveReader& operator=(const ArchiveReader&) = delete;
+
+    // The next file entry (folders, links and special files are passed
+    // over); nothing at the end of the archive. Throws ArchiveDamaged when
+    // the next header cannot be read.
+    std::optional<ArchiveEntryInfo> next();
+
+    enum class Outcome { Written, Encrypted };
+    struct Extraction {
+        Outcome outcome = Outcome::Written;
+        std::uint64_t bytes = 0;
+    };
+    // Streams the current entry (the one next() returned last) to target,
+    // whose folder must exist, replacing a file of that name. Encrypted
+    // entries are never read. Throws ArchiveEntryDamaged for read problems,
+    // ExtractionCut when the bounds end it, and std::system_error when the
+    // target cannot be written; nothing is left behind in any of these cases.
+    Extraction extract(const ArchiveEntryInfo& entry, const std::filesystem::path& target,
+                       const ExtractionBounds& bounds = {});
+
+private:
+    void open();
+    // 7z cannot pass over an encrypted entry once it has decoded data: it
+    // would have to decrypt it. Opened anew, it passes over entries without
+    // decoding until data is read, so the reader opens the archive again and
+    // passes the headers it had read.
+    bool reopenPast(std::uint64_t headers);
+
+    std::filesystem::path path_;
+    std::unique_ptr<archive, int (*)(archive*)> archive_;
+    std::uint64_t headersRead_ = 0;   // every kind of entry, as libarchive counts them
+    bool lastHeaderEncrypted_ = false;  // its data is passed over, never read
+    int reopenings_ = 0;
+};
+
+}  // namespace glimmer

@@ -1,0 +1,67 @@
+#include "PdfDocument.h"
+
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <qpdf/QPDFExc.hh>
+
+namespace glimmer {
+
+namespace {
+
+// Readers accept the header anywhere in the first kilobyte.
+constexpr std::size_t kHeaderWindow = 1024;
+
+void CheckHeader(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) throw PdfOpenError(PdfOpenError::Kind::Unreadable, std::string("cannot open the document (") +
+                                                                      std::strerror(errno) + ")");
+    char head[kHeaderWindow];
+    const ssize_t got = ::read(fd, head, sizeof head);
+    const int readError = errno;
+    ::close(fd);
+    if (got < 0)
+        throw PdfOpenError(PdfOpenError::Kind::Unreadable,
+                           std::string("cannot read the document (") + std::strerror(readError) + ")");
+    const std::string_view text(head, static_cast<std::size_t>(got));
+    if (text.find("%PDF-") == std::string_view::npos)
+        throw PdfOpenError(PdfOpenError::Kind::NotPdf, "not a PDF document (no PDF header)");
+}
+
+}  // namespace
+
+std::unique_ptr<QPDF> OpenPdf(const std::string& path) {
+    CheckHeader(path);
+    auto pdf = std::make_unique<QPDF>();
+    pdf->setSuppressWarnings(true);
+    try {
+        pdf->processFile(path.c_str(), "");
+    } catch (const QPDFExc& e) {
+        switch (e.getErrorCode()) {
+            case qpdf_e_password:
+                throw PdfOpenError(PdfOpenError::Kind::Encrypted, "the PDF is encrypted and needs a password");
+            case qpdf_e_system:
+                throw PdfOpenError(PdfOpenError::Kind::Unreadable,
+                                   "cannot read the document (" + e.getMessageDetail() + ")");
+            default:
+                throw PdfOpenError(PdfOpenError::Kind::Damaged, "not a readable PDF (" + e.getMessageDetail() + ")");
+        }
+    } catch (const std::exception& e) {
+        throw PdfOpenError(PdfOpenError::Kind::Damaged, std::string("not a readable PDF (") + e.what() + ")");
+    }
+    return pdf;
+}
+
+std::vector<std::string> TakePdfWarnings(QPDF& pdf, std::size_t max, std::size_t* count) {
+    std::vector<QPDFExc> warnings = pdf.getWarnings();
+    if (count) *count = warnings.size();
+    std::vector<std::string> messages;
+    for (const QPDFExc& warning : warnings) {
+        if (messages.size() >= max) break;
+        messages.push_back(warning.getMessageDetail());
+    }
+    return messages;
+}
+
+}  // namespace glimmer

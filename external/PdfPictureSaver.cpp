@@ -1,0 +1,485 @@
+#include "PdfPictureSaver.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <vector>
+
+#include "AtomicFile.h"
+#include "PdfStreamSink.h"
+#include "ExtractionBounds.h"
+#include "PngRowWriter.h"
+#include "TiffPictureWriter.h"
+
+namespace glimmer {
+
+namespace {
+
+// The largest side we take, and the most a row may hold: a row is held in
+// memory while it passes to its writer.
+constexpr std::int64_t kMaxSide = 1 << 24;
+constexpr std::size_t kMaxRowBytes = 64u << 20;
+// ICC profiles and palettes are read into memory; real ones are far smaller.
+constexpr std::size_t kMaxProfileBytes = 16u << 20;
+constexpr std::size_t kMaxLookupBytes = 4096;
+
+std::string CanonicalFilter(const std::string& name) {
+    static const std::pair<const char*, const char*> kAbbreviations[] = {
+        {"/AHx", "/ASCIIHexDecode"}, {"/A85", "/ASCII85Decode"}, {"/LZW", "/LZWDecode"},
+        {"/Fl", "/FlateDecode"},     {"/RL", "/RunLengthDecode"}, {"/CCF", "/CCITTFaxDecode"},
+        {"/DCT", "/DCTDecode"}};
+    for (const auto& [shortName, longName] : kAbbreviations)
+        if (name == shortName) return longName;
+    return name;
+}
+
+// The filters qpdf undoes without judging the picture: they wrap the
+// stored data, they are no picture format.
+bool IsGeneralFilter(const std::string& name) {
+    return name == "/ASCIIHexDecode" || name == "/ASCII85Decode" || name == "/LZWDecode" ||
+           name == "/FlateDecode" || name == "/RunLengthDecode";
+}
+
+struct Filters {
+    std::vector<std::string> names;
+    std::vector<QPDFObjectHandle> parms;  // null handles where there are none
+    bool valid = true;
+};
+
+Filters ReadFilters(QPDFObjectHandle dict) {
+    Filters filters;
+    QPDFObjectHandle filter = dict.getKey("/Filter");
+    if (filter.isName()) {
+        filters.names.push_back(CanonicalFilter(filter.getName()));
+    } else if (filter.isArray()) {
+        for (QPDFObjectHandle item : filter.aitems()) {
+            if (!item.isName()) {
+                filters.valid = false;
+                return filters;
+            }
+            filters.names.push_back(CanonicalFilter(item.getName()));
+        }
+    } else if (!filter.isNull()) {
+        filters.valid = false;
+        return filters;
+    }
+    QPDFObjectHandle parms = dict.getKey("/DecodeParms");
+    filters.parms.assign(filters.names.size(), QPDFObjectHandle::newNull());
+    if (parms.isDictionary() && !filters.names.empty()) {
+        filters.parms[0] = parms;
+    } else if (parms.isArray()) {
+        for (std::size_t i = 0; i < filters.names.size() && i < static_cast<std::size_t>(parms.getArrayNItems()); ++i)
+            filters.parms[i] = parms.getArrayItem(static_cast<int>(i));
+    }
+    return filters;
+}
+
+std::optional<std::int64_t> IntegerKey(QPDFObjectHandle dict, const char* key) {
+    QPDFObjectHandle value = dict.isDictionary() ? dict.getKey(key) : QPDFObjectHandle::newNull();
+    if (value.isInteger()) return value.getIntValue();
+    // Some writers put whole numbers as reals.
+    if (value.isReal()) return static_cast<std::int64_t>(value.getNumericValue());
+    return std::nullopt;
+}
+
+bool BoolKey(QPDFObjectHandle dict, const char* key, bool otherwise) {
+    QPDFObjectHandle value = dict.isDictionary() ? dict.getKey(key) : QPDFObjectHandle::newNull();
+    return value.isBool() ? value.getBoolValue() : otherwise;
+}
+
+// Reads a small stream (a profile, a palette) decoded, up to limit bytes.
+std::string ReadSmallStream(QPDFObjectHandle stream, std::size_t limit) {
+    std::string data;
+    PdfStreamSink sink(
+        [&](const unsigned char* bytes, std::size_t size) {
+            if (data.size() + size > limit) throw PdfPictureUnreadable("a profile or palette is too large");
+            data.append(reinterpret_cast<const char*>(bytes), size);
+        },
+        nullptr);
+    bool attempted = false;
+    const bool ok = stream.pipeStreamData(&sink, &attempted, 0, qpdf_dl_specialized, true, false);
+    sink.rethrow();
+    if (!ok) throw PdfPictureUnreadable("a profile or palette could not be read");
+    return data;
+}
+
+struct Space {
+    enum class Family { Gray, Rgb, Cmyk, Indexed, Other } family = Family::Other;
+    std::string name;         // for the note on what is not written
+    QPDFObjectHandle icc;     // the ICC profile's stream, if any
+    Family base = Family::Other;  // Indexed: the base's family
+    int entries = 0;              // Indexed: hival + 1
+    QPDFObjectHandle lookup;      // Indexed: a string or a stream
+};
+
+Space ReadSpace(QPDFObjectHandle space, int depth) {
+    Space result;
+    if (space.isName()) {
+        const std::string name = space.getName();
+        result.name = name;
+        if (name == "/DeviceGray" || name == "/G" || name == "/CalGray") result.family = Space::Family::Gray;
+        if (name == "/DeviceRGB" || name == "/RGB" || name == "/CalRGB") result.family = Space::Family::Rgb;
+        if (name == "/DeviceCMYK" || name == "/CMYK") result.family = Space::Family::Cmyk;
+        return result;
+    }
+    if (!space.isArray() || space.getArrayNItems() < 1 || !space.getArrayItem(0).isName()) {
+        result.name = "an unreadable colour space";
+        return result;
+    }
+    const std::string kind = space.getArrayItem(0).getName();
+    result.name = kind;
+    if (kind == "/CalGray") result.family = Space::Family::Gray;
+    if (kind == "/CalRGB") result.family = Space::Family::Rgb;
+    if (kind == "/ICCBased" && space.getArrayNItems() >= 2 && space.getArrayItem(1).isStream()) {
+        QPDFObjectHandle profile = space.getArrayItem(1);
+        const std::optional<std::int64_t> n = IntegerKey(profile.getDict(), "/N");
+        if (n == 1) result.family = Space::Family::Gray;
+        if (n == 3) result.family = Space::Family::Rgb;
+        if (n == 4) result.family = Space::Family::Cmyk;
+        if (result.family != Space::Family::Other) result.icc = profile;
+    }
+    if ((kind == "/Indexed" || kind == "/I") && depth == 0 && space.getArrayNItems() >= 4) {
+        const Space base = ReadSpace(space.getArrayItem(1), depth + 1);
+        QPDFObjectHandle hival = space.getArrayItem(2);
+        QPDFObjectHandle lookup = space.getArrayItem(3);
+        if (base.family != Space::Family::Other && base.family != Space::Family::Indexed && hival.isInteger() &&
+            hival.getIntValue() >= 0 && hival.getIntValue() <= 255 && (lookup.isString() || lookup.isStream())) {
+            result.family = Space::Family::Indexed;
+            result.base = base.family;
+            result.entries = static_cast<int>(hival.getIntValue()) + 1;
+            result.lookup = lookup;
+        }
+    }
+    return result;
+}
+
+// A decoded picture's shape, and what it is written as.
+struct Raster {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    int bits = 8;
+    Space space;
+    bool tiff = false;
+    std::size_t rowBytes = 0;
+    bool inverted = false;  // a Decode array of [1 0] for every component
+};
+
+// A Decode array that swaps the ends of every component ([1 0], as some
+// writers put on soft masks): the picture is written as the document shows
+// it, which turns no value into another's place.
+bool InvertingDecode(QPDFObjectHandle dict, std::size_t components) {
+    QPDFObjectHandle decode = dict.getKey("/Decode");
+    if (!decode.isArray() || static_cast<std::size_t>(decode.getArrayNItems()) != 2 * components) return false;
+    for (std::size_t i = 0; i < components; ++i) {
+        QPDFObjectHandle low = decode.getArrayItem(static_cast<int>(2 * i));
+        QPDFObjectHandle high = decode.getArrayItem(static_cast<int>(2 * i + 1));
+        if (!low.isNumber() || !high.isNumber() || low.getNumericValue() != 1 || high.getNumericValue() != 0)
+            return false;
+    }
+    return true;
+}
+
+// The raster of an image dictionary, or why it is not written (and whether
+// because we do not write such pictures, or because it is damaged).
+std::optional<Raster> ReadRaster(QPDFObjectHandle dict, std::string& whyNot, bool& unsupported) {
+    Raster raster;
+    const std::optional<std::int64_t> width = IntegerKey(dict, "/Width");
+    const std::optional<std::int64_t> height = IntegerKey(dict, "/Height");
+    if (!width || !height || *width < 1 || *height < 1 || *width > kMaxSide || *height > kMaxSide) {
+        whyNot = "its width or height is missing or out of range";
+        return std::nullopt;
+    }
+    raster.width = static_cast<std::uint32_t>(*width);
+    raster.height = static_cast<std::uint32_t>(*height);
+    if (BoolKey(dict, "/ImageMask", false)) {
+        raster.bits = 1;
+        raster.space.family = Space::Family::Gray;
+    } else {
+        raster.space = ReadSpace(dict.getKey("/ColorSpace"), 0);
+        const std::optional<std::int64_t> bits = IntegerKey(dict, "/BitsPerComponent");
+        if (!bits || (*bits != 1 && *bits != 2 && *bits != 4 && *bits != 8 && *bits != 16)) {
+            whyNot = "its bits per component are missing or not 1, 2, 4, 8 or 16";
+            return std::nullopt;
+        }
+        raster.bits = static_cast<int>(*bits);
+    }
+    unsupported = true;
+    std::size_t samples = 1;
+    switch (raster.space.family) {
+        case Space::Family::Gray: break;
+        case Space::Family::Rgb:
+            samples = 3;
+            if (raster.bits < 8) {
+                whyNot = "RGB with " + std::to_string(raster.bits) + " bits per component";
+                return std::nullopt;
+            }
+            break;
+        case Space::Family::Cmyk:
+            samples = 4;
+            raster.tiff = true;
+            break;
+        case Space::Family::Indexed:
+            if (raster.bits > 8) {
+                whyNot = "a palette picture with 16 bits per index";
+                return std::nullopt;
+            }
+            if (raster.space.base == Space::Family::Cmyk) {
+                whyNot = "a palette of CMYK colours";
+                return std::nullopt;
+            }
+            break;
+        case Space::Family::Other:
+            whyNot = "the colour space " + raster.space.name;
+            return std::nullopt;
+    }
+    if (raster.space.family != Space::Family::Indexed) raster.inverted = InvertingDecode(dict, samples);
+    raster.rowBytes = (static_cast<std::size_t>(raster.width) * samples * static_cast<std::size_t>(raster.bits) + 7) / 8;
+    if (raster.rowBytes > kMaxRowBytes) {
+        whyNot = "rows too large";
+        return std::nullopt;
+    }
+    unsupported = false;
+    return raster;
+}
+
+// Undoes every filter the stream still has, or copies it raw when it has
+// none. Throws as SavePdfPicture does.
+void Pipe(QPDF& pdf, QPDFObjectHandle stream, const PdfStreamSink::Consumer& consume, bool decode,
+          const std::atomic<bool>* stop) {
+    pdf.getWarnings();  // only this stream's troubles from here on
+    PdfStreamSink sink(consume, stop);
+    bool attempted = false;
+    const bool ok = stream.pipeStreamData(&sink, &attempted, 0, qpdf_dl_specialized, false, false);
+    sink.rethrow();
+    std::string why = "its data could not be read";
+    if (!ok) {
+        std::vector<QPDFExc> warnings = pdf.getWarnings();
+        if (!warnings.empty()) why += " (" + warnings.front().getMessageDetail() + ")";
+        throw PdfPictureUnreadable(why);
+    }
+    if (decode && !attempted) throw PdfPictureUnreadable("its filters could not be undone");
+}
+
+// Leaves the stream with only the filters around its stored format.
+void TakeOffLastFilter(QPDFObjectHandle image, const Filters& filters) {
+    QPDFObjectHandle dict = image.getDict().shallowCopy();
+    if (filters.names.size() <= 1) {
+        dict.removeKey("/Filter");
+        dict.removeKey("/DecodeParms");
+    } else {
+        QPDFObjectHandle names = QPDFObjectHandle::newArray();
+        QPDFObjectHandle parms = QPDFObjectHandle::newArray();
+        for (std::size_t i = 0; i + 1 < filters.names.size(); ++i) {
+            names.appendItem(QPDFObjectHandle::newName(filters.names[i]));
+            parms.appendItem(filters.parms[i]);
+        }
+        dict.replaceKey("/Filter", names);
+        dict.replaceKey("/DecodeParms", parms);
+    }
+    image.replaceDict(dict);
+}
+
+// Cuts the decoded data into rows for a writer; what comes after the last
+// row is left unread.
+class RowCutter {
+public:
+    RowCutter(std::size_t rowBytes, std::uint32_t height, bool invert, std::function<void(const unsigned char*)> emit)
+        : rowBytes_(rowBytes), height_(height), invert_(invert), emit_(std::move(emit)) {
+        row_.reserve(rowBytes);
+    }
+    void operator()(const unsigned char* data, std::size_t size) {
+        while (size > 0 && done_ < height_) {
+            const std::size_t take = std::min(size, rowBytes_ - row_.size());
+            row_.insert(row_.end(), data, data + take);
+            data += take;
+            size -= take;
+            if (row_.size() == rowBytes_) {
+                if (invert_)
+                    for (unsigned char& byte : row_) byte = static_cast<unsigned char>(~byte);
+                emit_(row_.data());
+                row_.clear();
+                ++done_;
+            }
+        }
+    }
+    void CheckComplete() const {
+        if (done_ < height_)
+            throw PdfPictureUnreadable("its data ends after " + std::to_string(done_) + " of " +
+                                       std::to_string(height_) + " rows");
+    }
+
+private:
+    std::size_t rowBytes_;
+    std::uint32_t height_;
+    bool invert_;
+    std::function<void(const unsigned char*)> emit_;
+    std::vector<unsigned char> row_;
+    std::uint32_t done_ = 0;
+};
+
+std::string ProfileOf(Space space) {
+    if (!space.icc.isStream()) return {};
+    try {
+        return ReadSmallStream(space.icc, kMaxProfileBytes);
+    } catch (const std::exception&) {
+        return {};  // the picture without its profile rather than none
+    }
+}
+
+std::string PaletteOf(Space space) {
+    std::string lookup;
+    if (space.lookup.isString())
+        lookup = space.lookup.getStringValue();
+    else
+        lookup = ReadSmallStream(space.lookup, kMaxLookupBytes);
+    const bool gray = space.base == Space::Family::Gray;
+    const std::size_t width = gray ? 1 : 3;
+    std::string palette;
+    for (int i = 0; i < space.entries; ++i) {
+        for (std::size_t c = 0; c < 3; ++c) {
+            const std::size_t at = static_cast<std::size_t>(i) * width + (gray ? 0 : c);
+            palette.push_back(at < lookup.size() ? lookup[at] : '\0');
+        }
+    }
+    return palette;
+}
+
+}  // namespace
+
+PdfPicturePlan PlanPdfPicture(QPDFObjectHandle image) {
+    PdfPicturePlan plan;
+    QPDFObjectHandle dict = image.getDict();
+    QPDFObjectHandle smask = dict.getKey("/SMask");
+    QPDFObjectHandle mask = dict.getKey("/Mask");
+    if (smask.isStream())
+        plan.mask = smask;
+    else if (mask.isStream())
+        plan.mask = mask;
+
+    const Filters filters = ReadFilters(dict);
+    if (!filters.valid) {
+        plan.whyNot = "its filter list is not readable";
+        return plan;
+    }
+    const std::string last = filters.names.empty() ? std::string() : filters.names.back();
+    if (last == "/JBIG2Decode") {
+        plan.whyNot = "a JBIG2 picture, which Glimmerdoc does not write";
+        plan.unsupported = true;
+        return plan;
+    }
+    const bool stored = last == "/DCTDecode" || last == "/JPXDecode" || last == "/CCITTFaxDecode";
+    const std::size_t outer = stored ? filters.names.size() - 1 : filters.names.size();
+    for (std::size_t i = 0; i < outer; ++i) {
+        if (!IsGeneralFilter(filters.names[i])) {
+            plan.whyNot = "the filter " + filters.names[i] + ", which Glimmerdoc does not undo";
+            plan.unsupported = true;
+            return plan;
+        }
+    }
+    if (last == "/DCTDecode") {
+        plan.form = PdfPicturePlan::Form::Jpeg;
+        plan.suffix = ".jpg";
+    } else if (last == "/JPXDecode") {
+        plan.form = PdfPicturePlan::Form::Jpeg2000;
+        plan.suffix = ".jp2";
+    } else if (last == "/CCITTFaxDecode") {
+        plan.form = PdfPicturePlan::Form::FaxTiff;
+        plan.suffix = ".tif";
+    } else {
+        bool unsupported = false;
+        std::optional<Raster> raster = ReadRaster(dict, plan.whyNot, unsupported);
+        if (!raster) {
+            plan.unsupported = unsupported;
+            return plan;
+        }
+        plan.form = raster->tiff ? PdfPicturePlan::Form::Tiff : PdfPicturePlan::Form::Png;
+        plan.suffix = raster->tiff ? ".tif" : ".png";
+    }
+    return plan;
+}
+
+std::uint64_t SavePdfPicture(QPDF& pdf, QPDFObjectHandle image, const PdfPicturePlan& plan,
+                             const std::string& target, const ExtractionBounds& bounds) {
+    QPDFObjectHandle dict = image.getDict();
+    const Filters filters = ReadFilters(dict);
+    AtomicFile file(target);
+    auto write = [&](const void* data, std::size_t size) {
+        if (file.size() + size > bounds.maxBytes) throw ExtractionCut(ExtractionCut::Why::OutputLimit, "the output limit was reached");
+        file.write(data, size);
+    };
+    switch (plan.form) {
+        case PdfPicturePlan::Form::Jpeg:
+        case PdfPicturePlan::Form::Jpeg2000: {
+            TakeOffLastFilter(image, filters);
+            Pipe(pdf, image, write, filters.names.size() > 1, bounds.stop);
+            break;
+        }
+        case PdfPicturePlan::Form::FaxTiff: {
+            QPDFObjectHandle parms = filters.parms.back();
+            TiffFaxLayout layout;
+            layout.k = static_cast<int>(std::clamp<std::int64_t>(IntegerKey(parms, "/K").value_or(0), -1, 1));
+            const std::int64_t columns = IntegerKey(parms, "/Columns").value_or(1728);
+            std::int64_t rows = IntegerKey(parms, "/Rows").value_or(0);
+            if (rows <= 0) rows = IntegerKey(dict, "/Height").value_or(0);
+            if (columns < 1 || columns > kMaxSide || rows < 1 || rows > kMaxSide)
+                throw PdfPictureUnreadable("its fax columns or rows are missing or out of range");
+            layout.columns = static_cast<std::uint32_t>(columns);
+            layout.rows = static_cast<std::uint32_t>(rows);
+            layout.byteAligned = BoolKey(parms, "/EncodedByteAlign", false);
+            // Drawn as the document draws it: BlackIs1 and an inverting
+            // Decode array each swap what the decoded bits mean.
+            QPDFObjectHandle decode = dict.getKey("/Decode");
+            const bool inverted = decode.isArray() && decode.getArrayNItems() >= 1 &&
+                                  decode.getArrayItem(0).isNumber() && decode.getArrayItem(0).getNumericValue() == 1;
+            layout.zeroIsWhite = BoolKey(parms, "/BlackIs1", false) == inverted;
+            TiffPictureWriter tiff(file.descriptor(), bounds.maxBytes, layout);
+            TakeOffLastFilter(image, filters);
+            Pipe(pdf, image, [&](const unsigned char* data, std::size_t size) { tiff.appendFaxData(data, size); },
+                 filters.names.size() > 1, bounds.stop);
+            tiff.finish();
+            break;
+        }
+        case PdfPicturePlan::Form::Png:
+        case PdfPicturePlan::Form::Tiff: {
+            std::string whyNot;
+            bool unsupported = false;
+            std::optional<Raster> raster = ReadRaster(dict, whyNot, unsupported);
+            if (!raster) throw PdfPictureUnreadable(whyNot);
+            if (plan.form == PdfPicturePlan::Form::Png) {
+                PngLayout layout;
+                layout.width = raster->width;
+                layout.height = raster->height;
+                layout.bitDepth = raster->bits;
+                layout.colour = raster->space.family == Space::Family::Rgb ? PngLayout::Colour::Rgb
+                                : raster->space.family == Space::Family::Indexed ? PngLayout::Colour::Palette
+                                                                                 : PngLayout::Colour::Gray;
+                if (layout.colour == PngLayout::Colour::Palette) layout.palette = PaletteOf(raster->space);
+                layout.iccProfile = ProfileOf(raster->space);
+                PngRowWriter png(write, layout);
+                RowCutter rows(raster->rowBytes, raster->height, raster->inverted, [&](const unsigned char* row) { png.writeRow(row); });
+                Pipe(pdf, image, std::ref(rows), !filters.names.empty(), bounds.stop);
+                rows.CheckComplete();
+                png.finish();
+            } else {
+                TiffRasterLayout layout;
+                layout.width = raster->width;
+                layout.height = raster->height;
+                layout.bitsPerSample = raster->bits;
+                layout.iccProfile = ProfileOf(raster->space);
+                TiffPictureWriter tiff(file.descriptor(), bounds.maxBytes, layout);
+                RowCutter rows(raster->rowBytes, raster->height, raster->inverted, [&](const unsigned char* row) { tiff.writeRow(row); });
+                Pipe(pdf, image, std::ref(rows), !filters.names.empty(), bounds.stop);
+                rows.CheckComplete();
+                tiff.finish();
+            }
+            break;
+        }
+        case PdfPicturePlan::Form::None: throw PdfPictureUnreadable(plan.whyNot);
+    }
+    file.commit();
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(target, ec);
+    return ec ? file.size() : static_cast<std::uint64_t>(size);
+}
+
+}  // namespace glimmer

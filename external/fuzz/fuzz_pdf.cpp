@@ -1,0 +1,67 @@
+// Feeds arbitrary bytes as a PDF through what the PDF route does: open it,
+// find the pictures its pages use, and write each one (and its mask) into a
+// scratch folder, within a small output limit. It must never crash, hang or
+// run away with memory; every file written is removed again.
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+#include "ExtractionBounds.h"
+#include "PdfDocument.h"
+#include "PdfImageUse.h"
+#include "PdfPictureSaver.h"
+
+namespace {
+
+const std::filesystem::path& Scratch() {
+    static const std::filesystem::path folder = [] {
+        std::filesystem::path p = std::filesystem::temp_directory_path() / ("fuzz_pdf-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(p);
+        return p;
+    }();
+    return folder;
+}
+
+void Save(QPDF& pdf, QPDFObjectHandle image, const std::string& name) {
+    const glimmer::PdfPicturePlan plan = glimmer::PlanPdfPicture(image);
+    if (plan.form == glimmer::PdfPicturePlan::Form::None) return;
+    const std::filesystem::path target = Scratch() / (name + plan.suffix);
+    try {
+        glimmer::SavePdfPicture(pdf, image, plan, target.string(), glimmer::ExtractionBounds{8u << 20, nullptr});
+    } catch (const std::exception&) {
+    }
+    std::error_code ignored;
+    std::filesystem::remove(target, ignored);
+    if (plan.mask) {
+        try {
+            Save(pdf, *plan.mask, name + "-mask");
+        } catch (const std::exception&) {
+        }
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::filesystem::path document = Scratch() / "input.pdf";
+    {
+        std::ofstream out(document, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    }
+    try {
+        std::unique_ptr<QPDF> pdf = glimmer::OpenPdf(document.string());
+        glimmer::PdfImageUses uses = glimmer::FindUsedImages(*pdf, nullptr);
+        int n = 0;
+        for (glimmer::PdfImageUse& use : uses.images) {
+            try {
+                Save(*pdf, use.image, "picture" + std::to_string(++n));
+            } catch (const std::exception&) {
+            }
+        }
+        glimmer::TakePdfWarnings(*pdf, 1);
+    } catch (const std::exception&) {
+    }
+    return 0;
+}

@@ -1,0 +1,213 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <vector>
+
+#include <tiffio.h>
+
+#include "EngineTestOptions.h"
+#include "ExtractionEngine.h"
+#include "TestSupport.h"
+
+using namespace glimmer;
+
+namespace {
+
+const std::string kData = GLIMMERDOC_TEST_DATA "/pdf/";
+
+std::string Data(const std::string& name) { return test::ReadFile(kData + name); }
+
+// A TIFF's first strip as stored, its samples decoded row by row, and how
+// they are meant.
+struct TiffContent {
+    std::string rawStrip;
+    std::string samples;
+    std::uint16_t compression = 0, photometric = 0, samplesPerPixel = 0, bitsPerSample = 0;
+    std::uint32_t width = 0, height = 0;
+    std::string icc;
+};
+
+TiffContent ReadTiff(const std::string& path) {
+    TiffContent content;
+    TIFF* tif = TIFFOpen(path.c_str(), "r");
+    if (!tif) {
+        ADD_FAILURE() << path << " is no TIFF";
+        return content;
+    }
+    TIFFGetField(tif, TIFFTAG_COMPRESSION, &content.compression);
+    TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &content.photometric);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &content.samplesPerPixel);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &content.bitsPerSample);
+    TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &content.width);
+    TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &content.height);
+    std::uint32_t iccSize = 0;
+    void* icc = nullptr;
+    if (TIFFGetField(tif, TIFFTAG_ICCPROFILE, &iccSize, &icc)) content.icc.assign(static_cast<char*>(icc), iccSize);
+    if (TIFFNumberOfStrips(tif) == 1) {
+        std::string raw(static_cast<std::size_t>(TIFFRawStripSize(tif, 0)), '\0');
+        TIFFReadRawStrip(tif, 0, raw.data(), static_cast<tmsize_t>(raw.size()));
+        content.rawStrip = raw;
+    }
+    std::string row(static_cast<std::size_t>(TIFFScanlineSize(tif)), '\0');
+    for (std::uint32_t y = 0; y < content.height; ++y) {
+        if (TIFFReadScanline(tif, row.data(), y, 0) < 0) ADD_FAILURE() << path << ": row " << y;
+        content.samples += row;
+    }
+    TIFFClose(tif);
+    return content;
+}
+
+class PdfRouteTest : public testing::Test {
+protected:
+    ExtractionJob Run(const std::string& document, std::optional<std::uint64_t> limit = std::nullopt) {
+        ExtractionJob job;
+        job.DocumentPath = document;
+        job.OutputFolder = out.str();
+        job.BaseName = "doc.pdf";
+        job.FolderPerDocument = 1;
+        EngineOptions options = test::TestOptions(
+            work.str(), "", nullptr, [this](const ExtractionJob&, const std::string& m) { notices.push_back(m); },
+            &stop);
+        options.MaxOutputBytes = limit;
+        ExtractionEngine engine(options);
+        engine.ProcessJob(job);
+        return job;
+    }
+    std::vector<std::string> Written() { return test::ListFolder(out.path() / "doc", true); }
+    std::string Picture(const std::string& name) { return test::ReadFile(out.path() / "doc" / name); }
+
+    test::TempDir out;
+    test::TempDir work;
+    test::TempDir docs;  // documents made by a test
+    std::atomic<bool> stop{false};
+    std::vector<std::string> notices;
+};
+
+// img2pdf stores each picture file unchanged: the JPEG, the JPEG 2000 and
+// the CMYK JPEG come back byte for byte, the fax strip of the G4 TIFF too.
+TEST_F(PdfRouteTest, StoredPicturesComeBackAsStored) {
+    ExtractionJob job = Run(kData + "img2pdf.pdf");
+    EXPECT_EQ(job.Status, JobStatus::Ok) << (job.Notes.empty() ? "" : job.Notes[0]);
+    EXPECT_EQ(Written(), (std::vector<std::string>{"page001-1.jpg", "page002-1.jp2", "page003-1.tif", "page004-1.jpg"}));
+    EXPECT_EQ(Picture("page001-1.jpg"), Data("photo.jpg"));
+    EXPECT_EQ(Picture("page002-1.jp2"), Data("tiny.jp2"));
+    EXPECT_EQ(Picture("page004-1.jpg"), Data("cmyk.jpg"));
+
+    const TiffContent fax = ReadTiff(out / "doc/page003-1.tif");
+    const TiffContent source = ReadTiff(kData + "fax.tif");
+    EXPECT_EQ(fax.compression, COMPRESSION_CCITTFAX4);
+    EXPECT_FALSE(fax.rawStrip.empty());
+    EXPECT_EQ(fax.rawStrip, source.rawStrip) << "the fax data is wrapped unchanged";
+    EXPECT_EQ(fax.width, 64u);
+    EXPECT_EQ(fax.height, 32u);
+    EXPECT_EQ(fax.photometric, source.photometric) << "black stays black";
+    EXPECT_EQ(fax.samples, source.samples);
+
+    ASSERT_EQ(job.Pictures.size(), 4u);
+    EXPECT_EQ(job.Pictures[1].Provenance.Pages, std::vector<int>{2});
+    EXPECT_EQ(job.Pictures[1].MediaType, "image/jp2");
+    EXPECT_TRUE(job.Pictures[0].Source.ObjectId.has_value());
+    EXPECT_EQ(job.Pictures[0].Bytes, Data("photo.jpg").size());
+}
+
+// What a page uses, through forms, patterns and annotation appearances;
+// each picture once, at its first page; resources no content paints and
+// inline images are left out; JBIG2 and Lab are left out with a note.
+TEST_F(PdfRouteTest, PicturesAPageUsesAtTheirFirstPage) {
+    ExtractionJob job = Run(kData + "structure.pdf");
+    EXPECT_EQ(Written(), (std::vector<std::string>{"page001-1.jpg", "page001-2.jpg", "page001-3.png", "page001-4.png",
+                                                   "page002-3.png", "page003-1-mask.png", "page003-1.png"}));
+    EXPECT_EQ(Picture("page001-1.jpg"), Data("photo.jpg"));
+    EXPECT_EQ(Picture("page001-2.jpg"), test::ReadFile(GLIMMERDOC_TEST_DATA "/swf/tiny.jpg"))
+        << "the Flate around the JPEG is undone, the JPEG kept";
+    for (const char* png : {"page001-3.png", "page001-4.png", "page002-3.png", "page003-1.png", "page003-1-mask.png"})
+        EXPECT_EQ(Picture(png), Data(std::string("expected/structure-") + png)) << png;
+
+    EXPECT_EQ(job.Status, JobStatus::Partial);
+    ASSERT_EQ(job.Notes.size(), 2u);
+    EXPECT_NE(job.Notes[0].find("page 2, picture 1: a JBIG2 picture"), std::string::npos) << job.Notes[0];
+    EXPECT_NE(job.Notes[1].find("page 2, picture 2: the colour space /Lab"), std::string::npos) << job.Notes[1];
+    ASSERT_EQ(job.Pictures.size(), 7u);
+    EXPECT_EQ(job.Pictures[0].Provenance.Pages, (std::vector<int>{1, 2})) << "the photo is on pages 1 and 2";
+    EXPECT_EQ(job.Pictures[6].Provenance.Pages, std::vector<int>{3});
+}
+
+// Real producers: LibreOffice (a JPEG, a PNG with alpha as Flate and its
+// soft mask) and Ghostscript (CMYK and RGB rasters; the grey one inline).
+TEST_F(PdfRouteTest, LibreOfficeAndGhostscriptDocuments) {
+    ExtractionJob lo = Run(kData + "lo-pictures.pdf");
+    EXPECT_EQ(lo.Status, JobStatus::Ok);
+    EXPECT_EQ(Written(), (std::vector<std::string>{"page001-1.jpg", "page001-2-mask.png", "page001-2.png"}));
+    for (const char* name : {"page001-1.jpg", "page001-2-mask.png", "page001-2.png"})
+        EXPECT_EQ(Picture(name), Data(std::string("expected/lo-") + name)) << name;
+
+    std::filesystem::remove_all(out.path() / "doc");
+    ExtractionJob gs = Run(kData + "gs-images.pdf");
+    EXPECT_EQ(gs.Status, JobStatus::Ok);
+    EXPECT_EQ(Written(), (std::vector<std::string>{"page001-1.tif", "page001-2.png"}));
+    EXPECT_EQ(Picture("page001-2.png"), Data("expected/gs-page001-2.png"));
+    // The CMYK samples as the PostScript program made them.
+    const TiffContent cmyk = ReadTiff(out / "doc/page001-1.tif");
+    EXPECT_EQ(cmyk.photometric, PHOTOMETRIC_SEPARATED);
+    EXPECT_EQ(cmyk.samplesPerPixel, 4);
+    std::string expected;
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 64; ++x)
+            for (int c = 0; c < 4; ++c) expected.push_back(static_cast<char>((x * 7 + y * 13 + c * 50 + (x * y) % 31) % 256));
+    EXPECT_EQ(cmyk.samples, expected);
+}
+
+TEST_F(PdfRouteTest, PasswordsAndDamage) {
+    struct Case {
+        const char* document;
+        JobStatus status;
+        std::size_t pictures;
+        const char* noteStart;  // of the first note; "" for none
+        bool password;
+    } cases[] = {
+        {"encrypted-user.pdf", JobStatus::Encrypted, 0, "the PDF is encrypted and needs a password", true},
+        {"encrypted-owner.pdf", JobStatus::Ok, 3, "", false},
+        {"damaged-xref.pdf", JobStatus::Partial, 3, "the PDF is damaged and was read as far as it could be repaired",
+         false},
+        {"truncated.pdf", JobStatus::Damaged, 0, "not a readable PDF", false},
+        {"not-a-pdf.pdf", JobStatus::Damaged, 0, "not a PDF document", false},
+    };
+    test::WriteFile(docs.path() / "not-a-pdf.pdf", Data("photo.jpg"));
+    for (const Case& c : cases) {
+        std::filesystem::remove_all(out.path() / "doc");
+        notices.clear();
+        const std::string name = c.document;
+        ExtractionJob job = Run(name == "not-a-pdf.pdf" ? docs / name : kData + name);
+        EXPECT_EQ(job.Status, c.status) << c.document << ": " << (job.Notes.empty() ? "" : job.Notes[0]);
+        EXPECT_EQ(job.Pictures.size(), c.pictures) << c.document;
+        EXPECT_EQ(Written().size(), c.pictures) << c.document << ": no half-written file";
+        if (*c.noteStart) {
+            ASSERT_FALSE(job.Notes.empty()) << c.document;
+            EXPECT_EQ(job.Notes[0].rfind(c.noteStart, 0), 0u) << c.document << ": " << job.Notes[0];
+        } else {
+            EXPECT_TRUE(job.Notes.empty()) << c.document << ": " << job.Notes[0];
+        }
+        EXPECT_EQ(job.PasswordRequested, c.password) << c.document;
+        EXPECT_EQ(notices.size(), c.password ? 1u : 0u) << c.document;
+    }
+}
+
+// The output limit cuts inside a picture: the picture is lost, the rest of
+// the document left, and no partial file stays. The stop writes nothing.
+TEST_F(PdfRouteTest, OutputLimitAndStop) {
+    // The first picture (461 bytes) fits, the second (332) not.
+    ExtractionJob job = Run(kData + "img2pdf.pdf", 700);
+    EXPECT_EQ(job.Status, JobStatus::Partial);
+    EXPECT_EQ(test::ListFolder(out.path() / "doc"), std::vector<std::string>{"page001-1.jpg"}) << "no temporary file left";
+    ASSERT_FALSE(job.Notes.empty());
+    EXPECT_NE(job.Notes[0].find("output limit"), std::string::npos) << job.Notes[0];
+
+    std::filesystem::remove_all(out.path() / "doc");
+    stop = true;
+    ExtractionJob stopped = Run(kData + "img2pdf.pdf");
+    EXPECT_EQ(stopped.Status, JobStatus::Stopped);
+    EXPECT_EQ(stopped.ImageCount, 0);
+}
+
+}  // namespace
