@@ -136,13 +136,6 @@ const DocumentKind kKinds[] = {
      "xlsx", "the stored pictures, through our converter b2x/xls2x"},
 };
 
-std::string LowerAscii(std::string_view text) {
-    std::string lower(text);
-    for (char& c : lower)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return lower;
-}
-
 // .pct: Macintosh PICT, which legacy PowerPoint and Word files store and
 // our converters write as such.
 constexpr std::array<std::string_view, 11> kContainerPictureSuffixes = {

@@ -1,7 +1,6 @@
 #include "EmbeddedDocuments.h"
 
 #include <algorithm>
-#include <cctype>
 #include <filesystem>
 #include <system_error>
 
@@ -10,22 +9,16 @@
 #include "EmbeddedOleObject.h"
 #include "FileSignature.h"
 #include "NameAllocator.h"
+#include "PathHelpers.h"
 #include "SafeName.h"
 
 namespace glimmer {
 
 namespace {
 
-std::string Lower(std::string_view text) {
-    std::string lower(text);
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return lower;
-}
-
 std::string LowerSuffix(const std::string& fileName) {
     const std::size_t dot = fileName.rfind('.');
-    return dot == std::string::npos ? std::string() : Lower(fileName.substr(dot + 1));
+    return dot == std::string::npos ? std::string() : LowerAscii(fileName.substr(dot + 1));
 }
 
 // A part worth copying out: a document the container route reads, or an
@@ -122,7 +115,7 @@ void HarvestPart(JobContext& context, ZipReader& reader, const ZipEntryInfo& ent
 }  // namespace
 
 bool IsEmbeddingsFolder(std::string_view directory) {
-    const std::string lower = Lower(directory);
+    const std::string lower = LowerAscii(directory);
     constexpr std::string_view kName = "embeddings";
     if (lower == kName) return true;
     return lower.size() > kName.size() && lower.ends_with(kName) && lower[lower.size() - kName.size() - 1] == '/';

@@ -1,7 +1,6 @@
 #include "EmbeddedOleObject.h"
 
 #include <algorithm>
-#include <cctype>
 #include <filesystem>
 #include <system_error>
 
@@ -23,13 +22,6 @@ namespace {
 // The package header's names are short; a header longer than this is none.
 constexpr std::size_t kPackageHeadBytes = 8192;
 constexpr std::size_t kCopyChunk = 64 * 1024;
-
-std::string Lower(std::string_view text) {
-    std::string lower(text);
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return lower;
-}
 
 // Removes the file when it goes.
 class WorkFile {
@@ -146,7 +138,7 @@ void HarvestOlePackage(JobContext& context, b2x::CompoundFile& file) {
     const DocumentKind* kind = KindForPath(header->FileName);
     if (!kind || (kind->route != RouteId::Container && !IsLegacyOfficeKind(kind))) return;  // holds no document we read
     const std::size_t dot = header->FileName.rfind('.');
-    WorkFile copy(WorkName(context, "package" + Lower(header->FileName.substr(dot))));
+    WorkFile copy(WorkName(context, "package" + LowerAscii(header->FileName.substr(dot))));
     if (!CopyPackageFile(context, stream, *header, copy.path())) return;
     switch (ReadFileSignature(copy.path())) {
         case FileSignature::Zip: HarvestPackage(context, copy.path()); break;
@@ -209,7 +201,7 @@ std::string LastPart(const std::string& path) {
 }  // namespace
 
 bool IsOleObjectName(std::string_view fileName) {
-    const std::string lower = Lower(fileName);
+    const std::string lower = LowerAscii(fileName);
     if (lower.ends_with(".bin")) return true;
     return IsLegacyOfficeKind(KindForPath(std::string(fileName)));
 }

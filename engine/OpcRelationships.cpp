@@ -3,6 +3,7 @@
 #include <deque>
 #include <unordered_set>
 
+#include "PathHelpers.h"
 #include "XmlPartReader.h"
 
 namespace glimmer {
@@ -12,22 +13,15 @@ namespace {
 // No real part holds more; a part that does is read no further.
 constexpr std::size_t kMostRelationshipsPerPart = 100000;
 
-std::string Folded(std::string_view name) {
-    std::string folded(name);
-    for (char& c : folded)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return folded;
-}
-
 bool EndsWith(std::string_view text, std::string_view end) {
     return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
 }
 
 // "ppt/slides/_rels/slide1.xml.rels" -> "ppt/slides/slide1.xml"; "_rels/.rels" -> "".
 std::optional<std::string> SourceOfRelationshipPart(std::string_view path) {
-    if (!EndsWith(Folded(path), ".rels")) return std::nullopt;
+    if (!EndsWith(LowerAscii(path), ".rels")) return std::nullopt;
     const std::string folder = PartFolder(path);
-    if (!EndsWith(Folded(folder), "_rels/") ||
+    if (!EndsWith(LowerAscii(folder), "_rels/") ||
         (folder.size() > 6 && folder[folder.size() - 7] != '/'))
         return std::nullopt;
     const std::string_view name = path.substr(folder.size(), path.size() - folder.size() - 5);
@@ -45,7 +39,7 @@ OpcRelationships::OpcRelationships(const PackageIndex& package) {
     for (const ZipEntryInfo& entry : package.Zip().entries()) {
         const std::optional<std::string> source = SourceOfRelationshipPart(entry.path);
         if (!source) continue;
-        std::vector<OpcRelationship>& relationships = bySource_[Folded(*source)];
+        std::vector<OpcRelationship>& relationships = bySource_[LowerAscii(*source)];
         const std::string base = PartFolder(*source);
         XmlPartReader reader(package.Zip(), entry);
         while (reader.NextElement()) {
@@ -67,7 +61,7 @@ OpcRelationships::OpcRelationships(const PackageIndex& package) {
 
 const std::vector<OpcRelationship>& OpcRelationships::Of(std::string_view sourcePart) const {
     static const std::vector<OpcRelationship> kNone;
-    const auto found = bySource_.find(Folded(sourcePart));
+    const auto found = bySource_.find(LowerAscii(sourcePart));
     return found == bySource_.end() ? kNone : found->second;
 }
 
@@ -86,14 +80,14 @@ std::vector<std::string> OpcRelationships::Sources() const {
 std::vector<std::string> OpcRelationships::Reach(const std::string& start,
                                                  const std::function<bool(std::string_view)>& stops) const {
     std::vector<std::string> reached;
-    std::unordered_set<std::string> seen{Folded(start)};
+    std::unordered_set<std::string> seen{LowerAscii(start)};
     std::deque<std::string> next{start};
     while (!next.empty()) {
         std::string part = std::move(next.front());
         next.pop_front();
         for (const OpcRelationship& relationship : Of(part)) {
             if (relationship.target.empty() || stops(relationship.type)) continue;
-            if (seen.insert(Folded(relationship.target)).second) next.push_back(relationship.target);
+            if (seen.insert(LowerAscii(relationship.target)).second) next.push_back(relationship.target);
         }
         reached.push_back(std::move(part));
     }

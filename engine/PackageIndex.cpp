@@ -2,16 +2,11 @@
 
 #include <vector>
 
+#include "PathHelpers.h"
+
 namespace glimmer {
 
 namespace {
-
-std::string Folded(std::string_view name) {
-    std::string folded(name);
-    for (char& c : folded)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return folded;
-}
 
 int HexValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -48,11 +43,11 @@ bool HasScheme(std::string_view reference) {
 }  // namespace
 
 PackageIndex::PackageIndex(ZipReader& zip) : zip_(zip) {
-    for (const ZipEntryInfo& entry : zip.entries()) byFoldedName_.emplace(Folded(entry.path), &entry);
+    for (const ZipEntryInfo& entry : zip.entries()) byFoldedName_.emplace(LowerAscii(entry.path), &entry);
 }
 
 const ZipEntryInfo* PackageIndex::Find(std::string_view partName) const {
-    const auto found = byFoldedName_.find(Folded(partName));
+    const auto found = byFoldedName_.find(LowerAscii(partName));
     return found == byFoldedName_.end() ? nullptr : found->second;
 }
 

@@ -86,11 +86,15 @@ std::string JoinPath(const std::string& folder, const std::string& name) {
     return folder + "/" + name;
 }
 
-std::string LastFourLower(const std::string& text) {
-    std::string tail = text.size() > 4 ? text.substr(text.size() - 4) : text;
-    for (char& c : tail)
+std::string LowerAscii(std::string_view text) {
+    std::string lower(text);
+    for (char& c : lower)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return tail;
+    return lower;
+}
+
+std::string LastFourLower(const std::string& text) {
+    return LowerAscii(text.size() > 4 ? std::string_view(text).substr(text.size() - 4) : std::string_view(text));
 }
 
 }  // namespace glimmer

@@ -6,6 +6,7 @@
 // with one '/' still lands in the root).
 
 #include <string>
+#include <string_view>
 
 namespace glimmer {
 
@@ -47,6 +48,10 @@ bool FileExists(const std::string& path);
 // Joins a folder and a name with exactly one '/' as the engine does:
 // folder + "/" + name. An empty folder stands for the root.
 std::string JoinPath(const std::string& folder, const std::string& name);
+
+// text with its ASCII letters lower-cased (other bytes as they are): names
+// inside documents compare without regard to letter case, whatever the locale.
+std::string LowerAscii(std::string_view text);
 
 // Lower-cased last four characters of a path (the whole path when shorter):
 // the document suffix and the picture suffix tests all use this.

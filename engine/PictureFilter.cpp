@@ -4,23 +4,13 @@
 #include <utility>
 
 #include "DocumentKinds.h"
+#include "PathHelpers.h"
 #include "SeenPictures.h"
 
 namespace glimmer {
 
-namespace {
-
-std::string Lower(std::string_view text) {
-    std::string lower(text);
-    for (char& c : lower)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return lower;
-}
-
-}  // namespace
-
 std::optional<std::string> MediaTypeForWord(std::string_view word) {
-    std::string lower = Lower(word);
+    std::string lower = LowerAscii(word);
     if (lower.rfind("image/", 0) == 0) lower.erase(0, 6);
     if (lower.empty() || lower.find_first_of("./") != std::string::npos) return std::nullopt;
     // The types whose part after "image/" is no suffix of their own.
