@@ -37,6 +37,10 @@ INSTANTIATE_TEST_SUITE_P(
             [] { return Ppt2xCommand("/opt/gd", "/d/a.pps", "/tmp/w/glimmerdoc_tmp.pptx"); },
             {"/opt/gd/b2x/ppt2x", {"/d/a.pps", "-o", "/tmp/w/glimmerdoc_tmp.pptx"}, "/opt/gd/b2x"}},
         CommandCase{
+            "Xls2x",
+            [] { return Xls2xCommand("/opt/gd", "/d/book.xlt", "/tmp/w/glimmerdoc_tmp.xlsx"); },
+            {"/opt/gd/b2x/xls2x", {"/d/book.xlt", "-o", "/tmp/w/glimmerdoc_tmp.xlsx"}, "/opt/gd/b2x"}},
+        CommandCase{
             "Fb2ToEpub",
             [] { return Fb2ToEpubCommand("/opt/gd", "/d/book.fb2", "/tmp/w/glimmerdoc_tmp.epub"); },
             {"/opt/gd/fb2/fb2toepub",
