@@ -29,7 +29,7 @@ constexpr std::string_view kFlashSuffixes[] = {"swf"};
 constexpr std::string_view kPdfSuffixes[] = {"pdf"};
 constexpr std::string_view kRtfSuffixes[] = {"rtf"};
 constexpr std::string_view kComicArchiveSuffixes[] = {"cbr", "cb7", "cbt"};
-constexpr std::string_view kVisioSuffixes[] = {"vsdx", "vsdm", "vstx", "vstm"};
+constexpr std::string_view kVisioSuffixes[] = {"vsdx", "vsdm", "vstx", "vstm", "vssx", "vssm"};
 constexpr std::string_view kExcelBinarySuffixes[] = {"xlsb"};
 constexpr std::string_view kLegacyExcelSuffixes[] = {"xls", "xlt"};
 
@@ -82,7 +82,9 @@ constexpr std::string_view kComicArchiveTypes[] = {"application/vnd.comicbook-ra
 constexpr std::string_view kVisioTypes[] = {"application/vnd.ms-visio.drawing.main+xml",
                                             "application/vnd.ms-visio.drawing.macroEnabled.main+xml",
                                             "application/vnd.ms-visio.template.main+xml",
-                                            "application/vnd.ms-visio.template.macroEnabled.main+xml"};
+                                            "application/vnd.ms-visio.template.macroEnabled.main+xml",
+                                            "application/vnd.ms-visio.stencil.main+xml",
+                                            "application/vnd.ms-visio.stencil.macroEnabled.main+xml"};
 constexpr std::string_view kExcelBinaryTypes[] = {"application/vnd.ms-excel.sheet.binary.macroEnabled.12"};
 constexpr std::string_view kLegacyExcelTypes[] = {"application/vnd.ms-excel"};
 
@@ -160,7 +162,7 @@ const std::string_view kSupportedFormatsCaption =
     "supported file formats: doc, ppt, pps, docx, pptx, dot, pot, docm, dotm, dotx, potm, potx, "
     "pptm, ppsm, ppsx, xps, oxps, sldm, xlsm, xlsx, xltm, xltx, odt, odp, ods, ott, odg, ots, otp, "
     "otg, pages, numbers, template, sxw, stw, dwfx, sxc, stc, sxi, sti, epub, fb2, chm, swf, cbz, "
-    "pdf, rtf, cbr, cb7, cbt, vsdx, vsdm, vstx, vstm, xlsb, xls & xlt.";
+    "pdf, rtf, cbr, cb7, cbt, vsdx, vsdm, vstx, vstm, vssx, vssm, xlsb, xls & xlt.";
 
 std::span<const DocumentKind> DocumentKindTable() { return kKinds; }
 

@@ -105,6 +105,7 @@ TEST(DocumentKindsTest, KindForPathTakesTheLastSuffixOfTheFileName) {
         {"plans.dwfx", "XPS, OXPS, DWFx"},
         {"book.CBR", "Comic-book archive (RAR, 7z, tar)"},
         {"flow.vstm", "Visio drawing"},
+        {"shapes.VSSX", "Visio drawing"},
         {"ledger.xlsb", "Excel binary workbook"},
         {"a.doc.bak", nullptr},
         {"images", nullptr},
