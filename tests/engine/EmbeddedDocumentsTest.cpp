@@ -218,6 +218,22 @@ TEST_F(EmbeddedDocumentsTest, OleObjectsHoldingLegacyDocumentsOrAPackagedFile) {
     EXPECT_TRUE(std::filesystem::is_empty(work.path()));
 }
 
+TEST_F(EmbeddedDocumentsTest, APresentationObjectInALegacyWordDocument) {
+    // LibreOffice saved the presentation as a PowerPoint 97-2003 object in
+    // the .doc's ObjectPool; doc2x hands it on as word/embeddings/oleObject1.bin.
+    ExtractionJob job = Run(kData + "/embedded/report-with-deck.doc", "r.doc", 1);
+    EXPECT_EQ(job.Status, JobStatus::Ok) << (job.Notes.empty() ? "" : job.Notes.front());
+    EXPECT_EQ(test::ListFolder(dir / "out/r", true),
+              (std::vector<std::string>{"image1.png", "image2.emf", "oleObject1.bin/image1.png"}));
+    EXPECT_EQ(test::ReadFile(dir / "out/r/image1.png"), test::ReadFile(kData + "/embedded/blue.png"));
+    const WrittenPicture* inner = Picture(job, dir / "out/r/oleObject1.bin/image1.png");
+    ASSERT_NE(inner, nullptr);
+    EXPECT_EQ(test::ReadFile(inner->Path), test::ReadFile(kData + "/embedded/red.png"));
+    EXPECT_EQ(inner->Provenance.Inside, Inside{"word/embeddings/oleObject1.bin"});
+    EXPECT_EQ(job.Pictures.front().Provenance.Inside, Inside{});
+    EXPECT_TRUE(std::filesystem::is_empty(work.path()));
+}
+
 TEST_F(EmbeddedDocumentsTest, ALegacyExcelWorkbookOfItsOwn) {
     ExtractionJob job = Run(kData + "/xls/lo-pictures.xls", "w", 0);
     EXPECT_EQ(job.Status, JobStatus::Ok) << (job.Notes.empty() ? "" : job.Notes.front());

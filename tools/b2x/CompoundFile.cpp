@@ -2,6 +2,7 @@
 
 #include <gsf/gsf.h>
 
+#include <algorithm>
 #include <mutex>
 
 #include "ConversionError.h"
@@ -54,7 +55,114 @@ class GsfSource final : public ByteSource {
     std::uint64_t size_;
 };
 
+// A child of that name, in any letter case, or nullptr.
+GsfInput* childByName(GsfInfile* parent, const std::string& name) {
+    GsfInput* child = gsf_infile_child_by_name(parent, name.c_str());
+    const int count = child ? 0 : gsf_infile_num_children(parent);
+    for (int i = 0; i < count && !child; ++i) {
+        const char* candidate = gsf_infile_name_by_index(parent, i);
+        if (candidate && g_ascii_strcasecmp(candidate, name.c_str()) == 0)
+            child = gsf_infile_child_by_index(parent, i);
+    }
+    return child;
+}
+
+bool isStorage(GsfInput* input) {
+    return GSF_IS_INFILE(input) && gsf_infile_num_children(GSF_INFILE(input)) >= 0;
+}
+
+// Storages nest no deeper than this in any object we copy; the bound keeps
+// a looping directory from recursing without end.
+constexpr int kMaxStorageDepth = 16;
+
+[[noreturn]] void damagedObject(const std::string& why) {
+    throw ConversionError(Failure::Damaged, why);
+}
+
+void copyStream(GsfInput* in, GsfOutput* out, const std::string& name) {
+    guint8 buffer[64 * 1024];
+    gsf_off_t left = gsf_input_size(in);
+    if (left < 0 || gsf_input_seek(in, 0, G_SEEK_SET)) damagedObject("cannot read stream " + name);
+    while (left > 0) {
+        const std::size_t n = static_cast<std::size_t>(std::min<gsf_off_t>(left, sizeof buffer));
+        if (!gsf_input_read(in, n, buffer)) damagedObject("cannot read stream " + name);
+        if (!gsf_output_write(out, n, buffer))
+            throw ConversionError(Failure::WriteFailed, "cannot write stream " + name);
+        left -= static_cast<gsf_off_t>(n);
+    }
+}
+
+void copyChildren(GsfInfile* in, GsfOutfile* out, const std::string& path, int depth) {
+    if (depth > kMaxStorageDepth) damagedObject(path + ": storages nested too deep");
+    const int count = gsf_infile_num_children(in);
+    for (int i = 0; i < count; ++i) {
+        const char* rawName = gsf_infile_name_by_index(in, i);
+        InputHolder child(gsf_infile_child_by_index(in, i));
+        if (!rawName || !child)
+            damagedObject(path + ": cannot read entry " + std::to_string(i + 1));
+        const std::string name = path + "/" + rawName;
+        const bool storage = isStorage(child.get());
+        GsfOutput* made = gsf_outfile_new_child(out, rawName, storage);
+        if (!made) throw ConversionError(Failure::WriteFailed, "cannot write " + name);
+        std::unique_ptr<GsfOutput, GObjectUnref> target(made);
+        if (storage) {
+            guint8 classId[16];
+            if (GSF_IS_INFILE_MSOLE(child.get()) &&
+                gsf_infile_msole_get_class_id(GSF_INFILE_MSOLE(child.get()), classId))
+                gsf_outfile_msole_set_class_id(GSF_OUTFILE_MSOLE(made), classId);
+            copyChildren(GSF_INFILE(child.get()), GSF_OUTFILE(made), name, depth + 1);
+        } else {
+            copyStream(child.get(), made, name);
+        }
+        if (!gsf_output_close(made))
+            throw ConversionError(Failure::WriteFailed, "cannot write " + name);
+    }
+}
+
 }  // namespace
+
+std::vector<std::string> CompoundFile::storagesIn(const std::string& storage, std::size_t limit) {
+    std::vector<std::string> names;
+    InputHolder parent(childByName(infile_, storage));
+    if (!parent || !isStorage(parent.get())) return names;
+    GsfInfile* folder = GSF_INFILE(parent.get());
+    const int count = gsf_infile_num_children(folder);
+    for (int i = 0; i < count && names.size() < limit; ++i) {
+        const char* name = gsf_infile_name_by_index(folder, i);
+        if (!name) continue;
+        InputHolder child(gsf_infile_child_by_index(folder, i));
+        if (child && isStorage(child.get())) names.emplace_back(name);
+    }
+    return names;
+}
+
+void CompoundFile::copyStorage(const std::string& storage, const std::string& name,
+                               const std::filesystem::path& to) {
+    const std::string path = storage + "/" + name;
+    InputHolder parent(childByName(infile_, storage));
+    if (!parent || !isStorage(parent.get())) damagedObject("cannot read storage " + storage);
+    InputHolder object(childByName(GSF_INFILE(parent.get()), name));
+    if (!object || !isStorage(object.get())) damagedObject("cannot read storage " + path);
+    GError* error = nullptr;
+    std::unique_ptr<GsfOutput, GObjectUnref> sink(gsf_output_stdio_new(to.c_str(), &error));
+    if (!sink) {
+        std::string reason = error ? error->message : "unknown error";
+        if (error) g_error_free(error);
+        throw ConversionError(Failure::WriteFailed, "cannot write " + to.string() + ": " + reason);
+    }
+    std::unique_ptr<GsfOutput, GObjectUnref> outfile(
+        reinterpret_cast<GsfOutput*>(gsf_outfile_msole_new(sink.get())));
+    if (!outfile) throw ConversionError(Failure::WriteFailed, "cannot write " + to.string());
+    guint8 classId[16];
+    if (GSF_IS_INFILE_MSOLE(object.get()) &&
+        gsf_infile_msole_get_class_id(GSF_INFILE_MSOLE(object.get()), classId))
+        gsf_outfile_msole_set_class_id(GSF_OUTFILE_MSOLE(outfile.get()), classId);
+    copyChildren(GSF_INFILE(object.get()), GSF_OUTFILE(outfile.get()), path, 1);
+    // Closing the compound file closes its sink too.
+    if (!gsf_output_close(outfile.get()) ||
+        (!gsf_output_is_closed(sink.get()) && !gsf_output_close(sink.get())))
+        throw ConversionError(Failure::WriteFailed, "cannot write " + to.string());
+}
 
 std::unique_ptr<CompoundFile> CompoundFile::openInput(GsfInput* input) {
     GError* error = nullptr;

@@ -31,6 +31,19 @@ class CompoundFile {
     // there is none. The source stays valid as long as this object.
     ByteSource* stream(const std::string& name);
 
+    // The names of the sub-storages of the top-level storage of that name,
+    // in any letter case, in stored order, at most limit of them; empty when
+    // there is no such storage.
+    std::vector<std::string> storagesIn(const std::string& storage, std::size_t limit);
+
+    // Writes the sub-storage name of the top-level storage storage as a
+    // compound file of its own at to: its streams and storages copied
+    // unchanged, streams in chunks. Throws a Damaged ConversionError when it
+    // cannot be read (to may then hold a partial file), WriteFailed when to
+    // cannot be written.
+    void copyStorage(const std::string& storage, const std::string& name,
+                     const std::filesystem::path& to);
+
     // Keeps a source made over this file's streams (a stream pieced
     // together from records) as long as the file.
     ByteSource* keep(std::unique_ptr<ByteSource> source) {

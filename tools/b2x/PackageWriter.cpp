@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cstring>
 #include <ctime>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <system_error>
@@ -530,7 +531,8 @@ std::vector<PackagePart> packageXmlParts(PackageKind kind,
 }
 
 void writePackage(const std::filesystem::path& path, PackageKind kind,
-                  const std::vector<BlipRef>& pictures) {
+                  const std::vector<BlipRef>& pictures,
+                  const std::vector<std::filesystem::path>& embedded) {
     // Nothing is kept per picture beyond its BlipRef: names, extents and the
     // XML that lists them are made while each part is written.
     auto fileName = [&](std::size_t i) {
@@ -543,6 +545,8 @@ void writePackage(const std::filesystem::path& path, PackageKind kind,
                         [k](const BlipRef& b) { return b.kind == k; }))
             kinds.emplace_back(extensionOf(k), contentTypeOf(k));
     }
+    if (!embedded.empty())
+        kinds.emplace_back("bin", "application/vnd.openxmlformats-officedocument.oleObject");
     const PackageLayout layout(
         kind, pictures.size(),
         [&](std::size_t i) {
@@ -574,6 +578,19 @@ void writePackage(const std::filesystem::path& path, PackageKind kind,
         PictureReader reader(pictures[i]);
         zip.begin(mediaFolder(kind) + fileName(i), store);
         while (const std::size_t n = reader.read(buffer.data(), buffer.size())) zip.write(buffer.data(), n);
+    }
+    const std::string embeddings =
+        mediaFolder(kind).substr(0, mediaFolder(kind).find('/')) + "/embeddings/";
+    for (std::size_t i = 0; i < embedded.size(); ++i) {
+        std::ifstream in(embedded[i], std::ios::binary);
+        if (!in) writeFailed(path, "cannot read " + embedded[i].string());
+        zip.begin(embeddings + "oleObject" + std::to_string(i + 1) + ".bin", false);
+        while (in) {
+            in.read(reinterpret_cast<char*>(buffer.data()),
+                    static_cast<std::streamsize>(buffer.size()));
+            zip.write(buffer.data(), static_cast<std::size_t>(in.gcount()));
+        }
+        if (in.bad()) writeFailed(path, "cannot read " + embedded[i].string());
     }
     zip.close();
     try {

@@ -49,9 +49,13 @@ std::string mediaFolder(PackageKind kind);
 // Writes the package at path, the pictures streamed from their documents
 // while the archive is written. The archive goes to a temporary file beside
 // path that is renamed at the end, so path shows either the whole package or
-// nothing new. Throws a ConversionError: Damaged when a picture cannot be
-// read, WriteFailed when the archive cannot be written.
+// nothing new. The files in embedded (compound files, each an embedded
+// object of the document) follow as word/embeddings/oleObjectN.bin (or the
+// ppt/ or xl/ folder), numbered from 1, copied through unchanged. Throws a
+// ConversionError: Damaged when a picture cannot be read, WriteFailed when
+// the archive cannot be written or an embedded file read.
 void writePackage(const std::filesystem::path& path, PackageKind kind,
-                  const std::vector<BlipRef>& pictures);
+                  const std::vector<BlipRef>& pictures,
+                  const std::vector<std::filesystem::path>& embedded = {});
 
 }  // namespace b2x

@@ -403,6 +403,70 @@ INSTANTIATE_TEST_SUITE_P(
                     {"outside the WordDocument stream"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// ---- Embedded objects ----
+
+// The names of the package's entries under */embeddings/.
+std::vector<std::string> embeddings(const std::vector<ZipEntry>& entries) {
+    std::vector<std::string> out;
+    for (const ZipEntry& e : entries)
+        if (e.name.find("/embeddings/") != std::string::npos) out.push_back(e.name);
+    return out;
+}
+
+TEST(Doc2x, EmbeddedPresentationBecomesACompoundFilePpt2xReads) {
+    // LibreOffice saved the presentation object as a PowerPoint 97-2003
+    // storage under ObjectPool; copied out, it is a presentation of its own.
+    TempDir folder;
+    TempDir outputFolder;
+    const fs::path package = outputFolder.path() / "report.docx";
+    // doc2x copies the objects through a folder of its own beside the package.
+    const RunResult r =
+        doc2x({dataPath("embedded/report-with-deck.doc").string(), "-o", package.string()});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(ListFolder(outputFolder.path()), std::vector<std::string>{"report.docx"})
+        << "the temporary folder is removed";
+    EXPECT_EQ(r.err, "");
+    const auto entries = readZip(package);
+    ASSERT_EQ(embeddings(entries), std::vector<std::string>{"word/embeddings/oleObject1.bin"});
+    EXPECT_NE(find(entries, "[Content_Types].xml")->text().find("Extension=\"bin\""),
+              std::string::npos);
+    const ZipEntry* text = find(entries, "word/media/image1.png");
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->bytes, readFile(dataPath("embedded/blue.png")));
+
+    const fs::path object = folder.path() / "object.bin";
+    writeFile(object, find(entries, "word/embeddings/oleObject1.bin")->bytes);
+    const fs::path slides = folder.path() / "object.pptx";
+    const RunResult p = ppt2x({object.string(), "-o", slides.string()});
+    ASSERT_EQ(p.exitCode, 0) << p.err;
+    const auto inner = media(readZip(slides));
+    ASSERT_EQ(inner.size(), 1u);
+    EXPECT_EQ(inner[0].bytes, readFile(dataPath("embedded/red.png")));
+}
+
+TEST(Doc2x, DamagedEmbeddedObjectIsAWarningAndThePicturesAreKept) {
+    Bytes b = readFile(dataPath("embedded/report-with-deck.doc"));
+    // The object's "PowerPoint Document" directory entry gets a first
+    // sector far past the end of the file.
+    const std::string name = "PowerPoint Document";
+    Bytes utf16;
+    for (char c : name) utf16.insert(utf16.end(), {static_cast<std::uint8_t>(c), 0});
+    put32At(b, findOnce(b, utf16) + 116, 0x00FFFFF0);
+    TempDir folder;
+    const fs::path input = folder.path() / "bad.doc";
+    writeFile(input, b);
+    const fs::path package = folder.path() / "bad.docx";
+    const RunResult r = doc2x({input.string(), "-o", package.string()});
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    const std::vector<std::string> lines = glimmer::test::Lines(r.err);
+    ASSERT_EQ(lines.size(), 1u) << r.err;
+    EXPECT_NE(lines[0].find("embedded object ObjectPool/_"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find("PowerPoint Document; left out"), std::string::npos) << lines[0];
+    const auto entries = readZip(package);
+    EXPECT_TRUE(embeddings(entries).empty());
+    EXPECT_EQ(media(entries).size(), 2u);
+}
+
 TEST(Doc2x, MissingDocumentAndUnwritableOutputFailClearly) {
     TempDir folder;
     RunResult r = doc2x({(folder.path() / "missing.doc").string(), "-o", (folder.path() / "out.docx").string()});
