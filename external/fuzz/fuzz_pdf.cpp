@@ -24,7 +24,9 @@ const std::filesystem::path& Scratch() {
     return folder;
 }
 
-void Save(QPDF& pdf, QPDFObjectHandle image, const std::string& name) {
+// As the route does, a picture's mask is written but a mask's own mask is
+// not followed (a mask may name itself).
+void Save(QPDF& pdf, QPDFObjectHandle image, const std::string& name, bool isMask = false) {
     const glimmer::PdfPicturePlan plan = glimmer::PlanPdfPicture(image);
     if (plan.form == glimmer::PdfPicturePlan::Form::None) return;
     const std::filesystem::path target = Scratch() / (name + plan.suffix);
@@ -34,9 +36,9 @@ void Save(QPDF& pdf, QPDFObjectHandle image, const std::string& name) {
     }
     std::error_code ignored;
     std::filesystem::remove(target, ignored);
-    if (plan.mask) {
+    if (plan.mask && !isMask) {
         try {
-            Save(pdf, *plan.mask, name + "-mask");
+            Save(pdf, *plan.mask, name + "-mask", true);
         } catch (const std::exception&) {
         }
     }
