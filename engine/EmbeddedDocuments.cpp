@@ -11,6 +11,7 @@
 #include "NameAllocator.h"
 #include "PathHelpers.h"
 #include "SafeName.h"
+#include "WorkFile.h"
 
 namespace glimmer {
 
@@ -29,23 +30,12 @@ bool MayBeDocument(const ZipEntryInfo& entry) {
     return IsOleObjectName(entry.fileName);
 }
 
-// The copy of one embedded part in the job's work folder, removed with this.
-class PartCopy {
-public:
-    PartCopy(JobContext& context, const std::string& suffix)
-        : path_(context.JobWorkFolder() + "/embedded-" + std::to_string(context.Inside().size() + 1) +
-                (suffix.empty() ? std::string() : "." + suffix)) {}
-    ~PartCopy() {
-        std::error_code ignored;
-        std::filesystem::remove(path_, ignored);
-    }
-    PartCopy(const PartCopy&) = delete;
-    PartCopy& operator=(const PartCopy&) = delete;
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-};
+// Where one embedded part is copied in the job's work folder: one name per
+// depth, so a part inside a part never takes its parent's copy.
+std::string PartCopyPath(JobContext& context, const std::string& suffix) {
+    return context.JobWorkFolder() + "/embedded-" + std::to_string(context.Inside().size() + 1) +
+           (suffix.empty() ? std::string() : "." + suffix);
+}
 
 // Copies the part out; false (with a note) when it could not be.
 bool CopyPart(JobContext& context, ZipReader& reader, const ZipEntryInfo& entry, const std::string& copy) {
@@ -90,7 +80,7 @@ private:
 };
 
 void HarvestPart(JobContext& context, ZipReader& reader, const ZipEntryInfo& entry) {
-    PartCopy copy(context, LowerSuffix(entry.fileName));
+    WorkFile copy(PartCopyPath(context, LowerSuffix(entry.fileName)));
     if (!CopyPart(context, reader, entry, copy.path())) return;
     const FileSignature signature = ReadFileSignature(copy.path());
     if (signature != FileSignature::Zip && signature != FileSignature::CompoundFile) {

@@ -14,6 +14,7 @@
 #include "LittleEndian.h"
 #include "PathHelpers.h"
 #include "SafeName.h"
+#include "WorkFile.h"
 
 namespace glimmer {
 
@@ -22,22 +23,6 @@ namespace {
 // The package header's names are short; a header longer than this is none.
 constexpr std::size_t kPackageHeadBytes = 8192;
 constexpr std::size_t kCopyChunk = 64 * 1024;
-
-// Removes the file when it goes.
-class WorkFile {
-public:
-    explicit WorkFile(std::string path) : path_(std::move(path)) {}
-    ~WorkFile() {
-        std::error_code ignored;
-        std::filesystem::remove(path_, ignored);
-    }
-    WorkFile(const WorkFile&) = delete;
-    WorkFile& operator=(const WorkFile&) = delete;
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-};
 
 std::string WorkName(JobContext& context, const std::string& what) {
     return context.JobWorkFolder() + "/embedded-" + std::to_string(context.Inside().size()) + "-" + what;

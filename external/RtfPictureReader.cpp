@@ -3,16 +3,11 @@
 #include <algorithm>
 #include <array>
 
+#include "HexDigit.h"
+
 namespace glimmer {
 
 namespace {
-
-int HexValue(std::uint8_t c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
 
 bool IsSpace(std::uint8_t c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
@@ -158,7 +153,7 @@ std::size_t RtfPictureReader::ReadData(std::span<std::uint8_t> out) {
                 std::size_t i = 0;
                 for (; i < pending_.size() && n < out.size(); ++i) {
                     const std::uint8_t c = pending_[i];
-                    const int value = HexValue(c);
+                    const int value = HexDigitValue(c);
                     if (value >= 0) {
                         if (highNibble_ < 0) {
                             highNibble_ = value;

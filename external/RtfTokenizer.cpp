@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "HexDigit.h"
+
 namespace glimmer {
 
 namespace {
@@ -11,13 +13,6 @@ constexpr std::int64_t kParameterMin = -2147483648LL;
 
 bool IsLetter(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool IsDigit(int c) { return c >= '0' && c <= '9'; }
-
-int HexValue(int c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
 
 }  // namespace
 
@@ -90,7 +85,7 @@ RtfToken RtfTokenizer::ReadControl() {
             // \'hh: the byte in two hex digits; what is not hex is left as text.
             int value = 0;
             for (int i = 0; i < 2; ++i) {
-                const int digit = HexValue(Peek());
+                const int digit = HexDigitValue(Peek());
                 if (digit < 0) break;
                 ++position_;
                 value = value * 16 + digit;
