@@ -28,25 +28,40 @@ std::vector<std::string> EveryRoute() {
             Data("swf/bitmapbuttons.swf"), Data("chm/manual.chm")};
 }
 
-// Each document's pictures as (path, source), in order.
-std::vector<std::vector<std::pair<std::string, std::string>>> NamesAndSources(const json& report) {
-    std::vector<std::vector<std::pair<std::string, std::string>>> all;
-    for (const json& doc : report["documents"]) {
-        all.emplace_back();
-        for (const json& picture : doc["pictures"]) all.back().emplace_back(picture["path"], picture["source"].dump());
-    }
-    return all;
+// Documents inside documents, and documents whose pictures carry slides,
+// sheets, parts, spine places and unused media.
+std::vector<std::string> EmbeddedAndPlaced() {
+    return {Data("embedded/report-with-sheet.docx"), Data("embedded/deck-with-document.pptx"),
+            Data("embedded/report-with-sheet.odt"),  Data("embedded/report-with-deck.doc"),
+            Data("provenance/slides.pptx"),          Data("provenance/sheets.xlsx"),
+            Data("provenance/parts.docx"),           Data("provenance/chapters.epub")};
 }
 
-class ListCli : public testing::TestWithParam<bool> {
+// What a picture's entry says apart from what only a listing reads from the
+// picture itself (its pixel size): name, source, type and where it came from.
+json WithoutPixels(json picture) {
+    picture.erase("width");
+    picture.erase("height");
+    return picture;
+}
+
+struct ListCase {
+    const char* name;
+    std::vector<std::string> (*documents)();
+    bool folderPerDocument;
+    bool embedded;  // some pictures come from embedded documents
+};
+void PrintTo(const ListCase& c, std::ostream* os) { *os << c.name; }
+
+class ListCli : public testing::TestWithParam<ListCase> {
 protected:
     TempDir dir;
 };
 
 TEST_P(ListCli, NamesWhatTheWrittenRunWritesAndWritesNothing) {
     std::vector<std::string> args = {"--json", "-j", "2", "-o", dir / "out"};
-    if (GetParam()) args.push_back("-f");
-    const std::vector<std::string> documents = EveryRoute();
+    if (GetParam().folderPerDocument) args.push_back("-f");
+    const std::vector<std::string> documents = GetParam().documents();
     args.insert(args.end(), documents.begin(), documents.end());
 
     std::vector<std::string> listArgs = args;
@@ -62,30 +77,43 @@ TEST_P(ListCli, NamesWhatTheWrittenRunWritesAndWritesNothing) {
     const json real = json::parse(written.out);
     EXPECT_EQ(real["list_only"], false);
 
-    EXPECT_EQ(NamesAndSources(list), NamesAndSources(real));
     EXPECT_EQ(list["totals"]["images"], real["totals"]["images"]);
-    EXPECT_GT(list["totals"]["images"].get<int>(), 20);
+    EXPECT_GT(list["totals"]["images"].get<int>(), 10);
+    ASSERT_EQ(list["documents"].size(), documents.size());
+    ASSERT_EQ(real["documents"].size(), documents.size());
+    int fromEmbedded = 0;
     for (std::size_t d = 0; d < documents.size(); ++d) {
         const json& listedDoc = list["documents"][d];
-        EXPECT_EQ(listedDoc["files"], real["documents"][d]["files"]);
+        const json& realDoc = real["documents"][d];
+        EXPECT_EQ(listedDoc["files"], realDoc["files"]) << documents[d];
+        ASSERT_EQ(listedDoc["pictures"].size(), realDoc["pictures"].size()) << documents[d];
         for (std::size_t p = 0; p < listedDoc["pictures"].size(); ++p) {
             const json& picture = listedDoc["pictures"][p];
             const std::string path = picture["path"];
+            EXPECT_EQ(WithoutPixels(picture), realDoc["pictures"][p]) << documents[d];
             EXPECT_EQ(picture["bytes"], fs::file_size(path)) << path;
-            EXPECT_EQ(picture["media_type"], real["documents"][d]["pictures"][p]["media_type"]);
             // Every format here but the vector ones gives its pixel size.
             const std::string type = picture["media_type"];
             if (type != "image/wmf" && type != "image/emf" && type != "image/svg+xml") {
                 EXPECT_GT(picture.value("width", 0), 0) << path;
                 EXPECT_GT(picture.value("height", 0), 0) << path;
             }
-            EXPECT_FALSE(real["documents"][d]["pictures"][p].contains("width")) << "a plain run reads no header";
+            EXPECT_FALSE(realDoc["pictures"][p].contains("width")) << "a plain run reads no header";
+            if (!picture.value("inside", json::array()).empty()) ++fromEmbedded;
         }
+    }
+    if (GetParam().embedded) {
+        EXPECT_EQ(fromEmbedded, 3) << "the embedded documents' pictures are listed";
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(FolderPerDocument, ListCli, testing::Bool(),
-                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "On" : "Off"; });
+INSTANTIATE_TEST_SUITE_P(
+    Documents, ListCli,
+    testing::Values(ListCase{"EveryRouteInOneFolder", EveryRoute, false, false},
+                    ListCase{"EveryRouteFolderPerDocument", EveryRoute, true, false},
+                    ListCase{"EmbeddedAndPlacedInOneFolder", EmbeddedAndPlaced, false, true},
+                    ListCase{"EmbeddedAndPlacedFolderPerDocument", EmbeddedAndPlaced, true, true}),
+    [](const testing::TestParamInfo<ListCase>& info) { return info.param.name; });
 
 TEST(ListCliText, PrintsATablePerDocumentAndSaysNothingWasWritten) {
     TempDir dir;
