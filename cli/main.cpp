@@ -9,6 +9,7 @@
 
 #include "CliRun.h"
 #include "EmergencyCleanup.h"
+#include "LocalTimeZone.h"
 
 namespace {
 
@@ -33,19 +34,10 @@ void WatchSignals(sigset_t signals) {
     }
 }
 
-// libzip turns the DOS time of every entry into a time_t with mktime, which
-// takes glibc's time zone lock and, while TZ is unset, stats /etc/localtime
-// inside it each time: with -j 2 the workers queue on that lock. Naming the
-// same zone file in TZ makes the check a string compare. Done before any
-// thread starts, since setenv is not safe beside other threads.
-void NameTheLocalTimeZone() {
-    if (!std::getenv("TZ")) ::setenv("TZ", ":/etc/localtime", 0);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    NameTheLocalTimeZone();
+    glimmer::NameTheLocalTimeZone();
     // Blocked before any other thread starts, so that every thread inherits
     // the mask and only the watcher receives them.
     sigset_t signals;

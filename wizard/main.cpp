@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "FrmMain.h"
+#include "LocalTimeZone.h"
 #include "Pictures.h"
 #include "TerminationSignals.h"
 #include "WizardCommandLine.h"
@@ -20,6 +21,7 @@ void SetNames() {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    glimmer::NameTheLocalTimeZone();
     glimmer::wizard::WizardCommandLine commandLine;
     {
         // --help and --version must work without a display (over ssh, in a
