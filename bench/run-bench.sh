@@ -68,16 +68,24 @@ PY
 echo
 echo "== the speed table: each row a ratio of medians measured in this run"
 # Medians of hyperfine runs (-N: no shell between), written as NAME SECONDS.
+# The command's words are joined into the one string hyperfine takes (it
+# splits it again; given as separate arguments, they were read as commands
+# and options of hyperfine's own).
 median() {  # median NAME PREPARE COMMAND...
   name=$1 prepare=$2; shift 2
   hyperfine -N --warmup 1 --runs "${GLIMMERDOC_BENCH_RUNS:-9}" --prepare "$prepare" \
-    --export-json "$out/m.json" -n "$name" "$@" >/dev/null 2>&1
+    --export-json "$out/m.json" -n "$name" "$*" >/dev/null 2>&1
   python3 -c 'import json,sys; r=json.load(open(sys.argv[1]))["results"][0]; print(sys.argv[2], r["median"])' \
     "$out/m.json" "$name" >>"$out/medians"
 }
 : >"$out/medians"
+# Start-up alone, paid by every run (the route modules keep qpdf and libgsf
+# out of it).
+median startup "true" "$cli" --version
+median startup-bsdtar "true" bsdtar --version
 median large "rm -rf $out/t" "$cli -q -f -o $out/t $corpus/large.docx"
-median large-bsdtar "rm -rf $out/t; mkdir -p $out/t" "bsdtar -xf $corpus/large.docx -C $out/t word/media"
+# -N runs the preparation without a shell too: a list of commands needs one.
+median large-bsdtar "sh -c 'rm -rf $out/t && mkdir -p $out/t'" "bsdtar -xf $corpus/large.docx -C $out/t word/media"
 mkdir -p "$out/r" "$out/rb"
 "$cli" -q -f -o "$out/r" "$corpus/large.docx"; bsdtar -xf "$corpus/large.docx" -C "$out/rb" word/media
 median rerun "true" "$cli" -q -f -o "$out/r" "$corpus/large.docx"
@@ -108,6 +116,8 @@ m = dict(line.split() for line in open(sys.argv[1]))
 m = {k: float(v) for k, v in m.items()}
 def row(case, value, goal):
     print(f"  {case:64s} {value:>9s}   goal {goal}")
+row("start-up: glimmerdoc-cli --version / bsdtar --version", f"{m['startup'] / m['startup-bsdtar']:.2f} x",
+    f"none ({m['startup'] * 1000:.0f} ms against {m['startup-bsdtar'] * 1000:.0f} ms)")
 row("large document into an empty folder / bsdtar", f"{m['large'] / m['large-bsdtar']:.2f} x", "<= 1.0 x")
 row("the same again into the same folder / bsdtar doing the same", f"{m['rerun'] / m['rerun-bsdtar']:.2f} x", "<= 1.05 x")
 row("500 small stored documents, -j 2 / -j 1", f"{m['stored-j2'] / m['stored-j1']:.2f} x", "<= 0.6 x")

@@ -44,3 +44,19 @@ function(glimmerdoc_fuzz_target name source)
   set_tests_properties(${name} PROPERTIES LABELS fuzz TIMEOUT 600)
   file(MAKE_DIRECTORY "${corpus_work}")
 endfunction()
+
+# glimmerdoc_route_module(TARGET NAME SOURCES...)
+# A route module of the engine (engine/RouteModule.h): built as
+# <app folder>/modules/NAME.so and installed beside the programs. Its code
+# calls the engine of the program that loads it, so every executable linking
+# the engine exports the engine's symbols, and building the engine builds the
+# module.
+function(glimmerdoc_route_module target name)
+  add_library(${target} MODULE ${ARGN})
+  target_include_directories(${target} PRIVATE $<TARGET_PROPERTY:glimmer_engine,INCLUDE_DIRECTORIES>)
+  set_target_properties(${target} PROPERTIES
+    PREFIX "" OUTPUT_NAME "${name}"
+    LIBRARY_OUTPUT_DIRECTORY "${GLIMMERDOC_APP_DIR}/modules")
+  add_dependencies(glimmer_engine ${target})
+  set_property(GLOBAL APPEND PROPERTY GLIMMERDOC_APP_MODULES "${target}")
+endfunction()

@@ -4,6 +4,7 @@
 #   <prefix>/lib/glimmerdoc/            the application folder, laid out as build/app/:
 #       glimmerdoc, glimmerdoc-cli        the two programs
 #       b2x/ fb2/ SWFTools/ chm/          the converter tools they look for beside them
+#       modules/                          the engine's route modules (engine/RouteModule.h)
 #   <prefix>/bin/glimmerdoc[-cli]       relative links into the application folder; the
 #                                       programs resolve /proc/self/exe, so the tools are
 #                                       found through a link too
@@ -36,6 +37,11 @@ foreach(entry IN LISTS glimmerdoc_app_entries)
   else()
     install(TARGETS ${app_target} RUNTIME DESTINATION "${GLIMMERDOC_INSTALL_APP_DIR}/${app_subfolder}")
   endif()
+endforeach()
+# The engine's route modules, which the programs load from modules/ beside them.
+get_property(glimmerdoc_app_modules GLOBAL PROPERTY GLIMMERDOC_APP_MODULES)
+foreach(app_module IN LISTS glimmerdoc_app_modules)
+  install(TARGETS ${app_module} LIBRARY DESTINATION "${GLIMMERDOC_INSTALL_APP_DIR}/modules")
 endforeach()
 
 # Made at build time from the built glimmerdoc-cli, wherever it is built (also

@@ -65,8 +65,8 @@ void ContainerRoute::Harvest(JobContext& context) const {
         return;
     }
 
-    const PackageProvenance provenance =
-        IsConvertedPackagePath(context.InputPath()) ? PackageProvenance() : ReadPackageProvenance(*reader);
+    const bool placesTold = !IsConvertedPackagePath(context.InputPath()) || ToldPicturePlaces(*reader);
+    const PackageProvenance provenance = placesTold ? ReadPackageProvenance(*reader) : PackageProvenance();
     for (const ZipEntryInfo& entry : reader->entries()) {
         if (!IsContainerPictureName(entry.fileName)) continue;
         if (IsPreviewFolder(entry.directory)) continue;

@@ -29,7 +29,12 @@ ConsoleCommand ConverterCommand(ConverterId converter, const std::string& appFol
 
 bool IsConvertedPackagePath(std::string_view path) {
     const std::size_t slash = path.rfind('/');
-    return path.substr(slash == std::string_view::npos ? 0 : slash + 1).rfind(kConvertedPackageName, 0) == 0;
+    const std::string_view name = path.substr(slash == std::string_view::npos ? 0 : slash + 1);
+    // An embedded legacy document's package is named embedded-N-converted.SUFFIX.
+    constexpr std::string_view kEmbedded = "embedded-";
+    constexpr std::string_view kConvertedEmbedded = "-converted.";
+    return name.rfind(kConvertedPackageName, 0) == 0 ||
+           (name.rfind(kEmbedded, 0) == 0 && name.find(kConvertedEmbedded) != std::string_view::npos);
 }
 
 void ConvertThenHarvest(JobContext& context, ConverterId converter, std::string_view convertedSuffix) {

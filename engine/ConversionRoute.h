@@ -26,9 +26,10 @@ public:
 // given suffix and harvests that package.
 void ConvertThenHarvest(JobContext& context, ConverterId converter, std::string_view convertedSuffix);
 
-// True for the path of a package a converter wrote for ConvertThenHarvest.
-// Its slides, paragraphs and chapters only carry the pictures and say
-// nothing of where the document shows them.
+// True for the path of a package a converter wrote for ConvertThenHarvest
+// or for an embedded legacy document. Its slides, paragraphs and chapters
+// say where the document shows its pictures only when the package says so
+// (ToldPicturePlaces); otherwise they only carry the pictures.
 bool IsConvertedPackagePath(std::string_view path);
 
 }  // namespace glimmer

@@ -142,8 +142,6 @@ const DocumentKind kKinds[] = {
 // our converters write as such.
 constexpr std::array<std::string_view, 11> kContainerPictureSuffixes = {
     ".jpg", "jpeg", ".gif", ".png", ".tif", "tiff", ".wmf", ".emf", ".svg", ".bmp", ".pct"};
-constexpr std::array<std::string_view, 8> kHelpPictureSuffixes = {".jpg", "jpeg", ".gif", ".png",
-                                                                  ".wmf", ".emf", ".svg", ".bmp"};
 constexpr std::array<std::string_view, 4> kPreviewWords = {"thumbnail", "thumbs", "quicklook",
                                                            "previews"};
 
@@ -210,10 +208,6 @@ bool PassesExtensionTest(const std::string& path) {
 
 bool IsContainerPictureName(const std::string& fileName) {
     return OneOf(LastFourLower(fileName), kContainerPictureSuffixes);
-}
-
-bool IsHelpPictureName(const std::string& path) {
-    return OneOf(LastFourLower(path), kHelpPictureSuffixes);
 }
 
 std::string PictureMediaType(const std::string& fileName) {

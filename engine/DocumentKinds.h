@@ -74,8 +74,8 @@ bool PassesExtensionTest(const std::string& path);
 // .emf .svg .bmp .pct), tested against the last four characters of a bare name.
 bool IsContainerPictureName(const std::string& fileName);
 
-// The compiled-help route's picture suffixes: the same without TIFF.
-bool IsHelpPictureName(const std::string& path);
+// The compiled-help route's picture suffixes (the same without TIFF):
+// IsHelpPictureName, in HelpPictureName.h, shared with hh.
 
 // The media type of a picture by its suffix ("image/png"); "" when unknown.
 std::string PictureMediaType(const std::string& fileName);

@@ -28,8 +28,13 @@ namespace glimmer {
 // case), or a legacy Word, PowerPoint or Excel suffix.
 bool IsOleObjectName(std::string_view fileName);
 
+// A kind our legacy converters read (Word, PowerPoint, Excel 97-2003).
+bool IsLegacyOfficeKind(const DocumentKind* kind);
+
 // Reads the compound file at path, the copy of the embedded part being read
-// (the context has entered it already).
+// (the context has entered it already). The reading is done by the module
+// modules/ole.so (RouteModule.h); when it cannot be loaded, the object's
+// pictures are left out with a note.
 void HarvestOleObject(JobContext& context, const std::string& path);
 
 // What an OLE package's native data says: the file's name as the package

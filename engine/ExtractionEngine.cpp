@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "ConsoleRunner.h"
+#include "ConverterCommandLines.h"
 #include "JobContext.h"
 #include "OutputPlacement.h"
 #include "Route.h"
@@ -34,9 +35,18 @@ ExtractionEngine::ExtractionEngine(EngineOptions options) : options_(std::move(o
     if (!options_.Runner) {
         ConsoleLimits limits;
         limits.stop = options_.StopRequested;
-        options_.Runner = std::make_shared<ProcessConsoleRunner>(limits);
+        std::vector<std::string> serving;
+        if (options_.KeepConvertersRunning && !options_.AppFolder.empty())
+            serving = ServingConverterPrograms(options_.AppFolder);
+        options_.Runner = std::make_shared<ProcessConsoleRunner>(limits, std::move(serving));
     }
     if (options_.Filter.Dedup && !options_.Seen) options_.Seen = std::make_shared<SeenPictures>();
+}
+
+ExtractionEngine ExtractionEngine::ForOneWorker() const {
+    EngineOptions options = options_;
+    if (std::unique_ptr<ConsoleRunner> runner = options_.Runner->ForOneWorker()) options.Runner = std::move(runner);
+    return ExtractionEngine(std::move(options));
 }
 
 void ExtractionEngine::ProcessCurrentJob(JobList& jobs) const {

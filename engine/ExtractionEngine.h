@@ -32,6 +32,10 @@ struct EngineOptions {
     int PauseMilliseconds = 0;
     // Runs the converter tools; when null, a runner that starts processes.
     std::shared_ptr<const ConsoleRunner> Runner;
+    // With the runner that starts processes: each worker of RunJobs keeps one
+    // process of each converter that can serve running for its documents
+    // (WorkerConsoleRunner.h) instead of starting one per document.
+    bool KeepConvertersRunning = true;
     // Given "Password protected documents are not yet supported..." once
     // per document whose archive holds encrypted pictures. Called on the
     // thread that processes the job; it may block until the user has read it.
@@ -72,6 +76,12 @@ public:
     void ProcessJob(ExtractionJob& job) const;
 
     const EngineOptions& options() const { return options_; }
+
+    // The engine for one worker thread of a run: the same options, with the
+    // runner's runner for one worker (ConsoleRunner::ForOneWorker) where it
+    // has one. To be used by that thread only; what it keeps running ends
+    // when it goes.
+    ExtractionEngine ForOneWorker() const;
 
 private:
     EngineOptions options_;

@@ -6,6 +6,7 @@
 #include "AtomicFile.h"
 #include "ConverterCommandLines.h"
 #include "FolderLister.h"
+#include "HelpPictureName.h"
 #include "PathHelpers.h"
 
 namespace glimmer {

@@ -1,6 +1,6 @@
 #pragma once
-// Compiled HTML help (.chm). Our hh tool unpacks the help file into a folder
-// of the job's own work folder; every picture file found below it (.jpg,
+// Compiled HTML help (.chm). Our hh tool unpacks the help file's pictures
+// (hh -decompile -pictures) into a folder of the job's own work folder; every picture file found below it (.jpg,
 // jpeg, .gif, .png, .wmf, .emf, .svg, .bmp; not TIFF), names that begin
 // with a dot included, is moved to the destination, which is created when
 // missing, under its file name (prefixed with BaseName + "-" unless there is

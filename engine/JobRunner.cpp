@@ -31,10 +31,13 @@ void RunJobs(JobList& jobs, const ExtractionEngine& engine, const RunCallbacks& 
     std::vector<char> started(static_cast<std::size_t>(count), 0);
     const int parallel = std::clamp(callbacks.Parallel, 1, std::max(count, 1));
     if (parallel == 1) {
+        // Each worker has its own engine, whose converters stay running
+        // between its documents and end with it.
+        const ExtractionEngine worker = engine.ForOneWorker();
         for (int index = 1; index <= count && !Stopped(callbacks); ++index) {
             jobs.CurrentJobIndex = index;
             started[static_cast<std::size_t>(index - 1)] = 1;
-            RunOne(jobs, index, engine, callbacks);
+            RunOne(jobs, index, worker, callbacks);
         }
         MarkUnstarted(jobs, started);
         return;
@@ -44,12 +47,13 @@ void RunJobs(JobList& jobs, const ExtractionEngine& engine, const RunCallbacks& 
     workers.reserve(static_cast<std::size_t>(parallel));
     for (int w = 0; w < parallel; ++w) {
         workers.emplace_back([&] {
+            const ExtractionEngine worker = engine.ForOneWorker();
             for (;;) {
                 if (Stopped(callbacks)) return;
                 int index = next.fetch_add(1);
                 if (index > count) return;
                 started[static_cast<std::size_t>(index - 1)] = 1;
-                RunOne(jobs, index, engine, callbacks);
+                RunOne(jobs, index, worker, callbacks);
             }
         });
     }

@@ -2,6 +2,8 @@
 
 #include "DocumentKinds.h"
 #include "PackageFamilies.h"
+#include "PackageWriter.h"
+#include "XmlPartReader.h"
 
 namespace glimmer {
 
@@ -40,6 +42,17 @@ PackageProvenance ReadOpenPackage(const PackageIndex& package, ProvenanceCollect
 }
 
 }  // namespace
+
+bool ToldPicturePlaces(ZipReader& zip) {
+    for (const ZipEntryInfo& entry : zip.entries()) {
+        if (entry.path != "docProps/custom.xml") continue;
+        XmlPartReader reader(zip, entry);
+        while (reader.NextElement())
+            if (reader.LocalName() == "property" && reader.Attribute("name") == b2x::kPlacesProperty) return true;
+        return false;
+    }
+    return false;
+}
 
 PackageProvenance ReadPackageProvenance(ZipReader& zip) {
     if (!HasPictures(zip)) return {};

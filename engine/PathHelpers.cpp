@@ -72,7 +72,20 @@ std::string ParentFolderName(const std::string& path) {
 }  // namespace
 
 void CreateFolderTree(const std::string& path) {
-    if (FolderExists(path)) return;
+    // mkdir first: the usual folder is a new one in a folder that exists (a
+    // folder per document of a batch), which then costs one call and no
+    // look before it. Any failure looks whether the folder is there after all.
+    // A relative path goes the careful way, from an ancestor that exists: it
+    // is never made from the current folder.
+    if (!path.empty() && path.front() == '/') {
+        if (::mkdir(path.c_str(), 0777) == 0) return;
+        const int error = errno;
+        if (FolderExists(path)) return;
+        if (error != ENOENT)
+            throw std::system_error(error, std::generic_category(), "cannot create folder " + path);
+    } else if (FolderExists(path)) {
+        return;
+    }
     std::string parent = ParentFolderName(path);
     if (parent.empty())
         throw std::system_error(ENOENT, std::generic_category(),

@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -76,18 +77,28 @@ class ConsoleRunner {
     ConsoleResult Run(const ConsoleCommand& command) const {
         return Run(command.program, command.arguments, command.workingFolder);
     }
+
+    // A runner for one worker thread of a run, used by that thread only and
+    // dropped when the worker ends; null when this runner serves every
+    // thread itself (as fakes do).
+    virtual std::unique_ptr<ConsoleRunner> ForOneWorker() const { return nullptr; }
 };
 
-// Starts real processes (fork and exec). Safe to use from several threads at once.
+// Starts real processes (fork and exec), one per run. Safe to use from
+// several threads at once. Its runner for one worker keeps the programs named
+// in servingPrograms running between runs (WorkerConsoleRunner.h).
 class ProcessConsoleRunner : public ConsoleRunner {
   public:
-    explicit ProcessConsoleRunner(ConsoleLimits limits = {}) : limits_(limits) {}
+    explicit ProcessConsoleRunner(ConsoleLimits limits = {}, std::vector<std::string> servingPrograms = {})
+        : limits_(limits), servingPrograms_(std::move(servingPrograms)) {}
     using ConsoleRunner::Run;
     ConsoleResult Run(const std::string& program, const std::vector<std::string>& arguments,
                       const std::string& workingFolder) const override;
+    std::unique_ptr<ConsoleRunner> ForOneWorker() const override;
 
   private:
     ConsoleLimits limits_;
+    std::vector<std::string> servingPrograms_;
 };
 
 // Runs one command with real processes and the given limits.

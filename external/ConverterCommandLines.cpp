@@ -43,11 +43,16 @@ ConsoleCommand Fb2ToEpubCommand(const fs::path& appFolder, const fs::path& docum
     return Tool(appFolder, "fb2", "fb2toepub", {PathArgument(document), PathArgument(converted)});
 }
 
+std::vector<std::string> ServingConverterPrograms(const fs::path& appFolder) {
+    return {Doc2xCommand(appFolder, {}, {}).program, Ppt2xCommand(appFolder, {}, {}).program,
+            Xls2xCommand(appFolder, {}, {}).program, Fb2ToEpubCommand(appFolder, {}, {}).program};
+}
+
 ConsoleCommand HhDecompileCommand(const fs::path& appFolder, const fs::path& unpackingFolder,
                                   const fs::path& document) {
     std::string folder = PathArgument(unpackingFolder);
     if (!folder.empty() && folder.back() != '/') folder += '/';
-    return Tool(appFolder, "chm", "hh", {"-decompile", folder, PathArgument(document)});
+    return Tool(appFolder, "chm", "hh", {"-decompile", "-pictures", folder, PathArgument(document)});
 }
 
 ConsoleCommand SwfListingCommand(const fs::path& appFolder, const fs::path& document) {

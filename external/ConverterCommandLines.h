@@ -38,7 +38,12 @@ ConsoleCommand Fb2ToEpubCommand(const std::filesystem::path& appFolder,
                                 const std::filesystem::path& document,
                                 const std::filesystem::path& converted);
 
-// <app>/chm/hh -decompile UNPACKING_FOLDER/ DOCUMENT
+// The converters above that also take `--serve` (ConverterProtocol.h), as the
+// program paths their commands name: a worker keeps one of each running.
+std::vector<std::string> ServingConverterPrograms(const std::filesystem::path& appFolder);
+
+// <app>/chm/hh -decompile -pictures UNPACKING_FOLDER/ DOCUMENT: only the
+// pictures, which are all the help route takes.
 ConsoleCommand HhDecompileCommand(const std::filesystem::path& appFolder,
                                   const std::filesystem::path& unpackingFolder,
                                   const std::filesystem::path& document);

@@ -17,6 +17,8 @@ namespace {
 
 // Inflation asks for a few KB at a time; one pread of this size serves many.
 constexpr std::size_t kReadAhead = 256 * 1024;
+// Below this size a document is read in one or two of our own reads.
+constexpr std::uint64_t kSequentialAdviceFrom = 2 * kReadAhead;
 
 struct PreadSource;
 thread_local const PreadSource* aheadOwner = nullptr;
@@ -151,7 +153,9 @@ zip_source_t* OpenPreadZipSource(const std::filesystem::path& path) {
     state->size = static_cast<std::uint64_t>(st.st_size);
     state->mtime = st.st_mtime;
     // Entries are copied front to back: let the kernel read ahead further.
-    ::posix_fadvise(state->fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    // A document that one read-ahead buffer holds gains nothing by it (one
+    // call saved per document of a batch of small ones).
+    if (state->size > kSequentialAdviceFrom) ::posix_fadvise(state->fd, 0, 0, POSIX_FADV_SEQUENTIAL);
     zip_source_t* source = zip_source_function_create(Callback, state.get(), nullptr);
     if (!source) return fail(ENOMEM);
     state.release();

@@ -34,7 +34,9 @@ echo "package: $deb" >&2
 [ "$(dpkg-deb -f "$deb" Package)" = "glimmerdoc" ] || fail "the package is not named glimmerdoc"
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends" >&2
-for lib in libc6 libstdc++6 libzip4; do
+# qpdf and libgsf only through the route modules (usr/lib/glimmerdoc/modules),
+# which dpkg-shlibdeps must have read too.
+for lib in libc6 libstdc++6 libzip4 libqpdf29 libgsf-1-114; do
   case ", $depends" in *", $lib "* | *", $lib,"* | *", $lib") ;; *) fail "Depends lacks $lib" ;; esac
 done
 if [ -x "$build/app/glimmerdoc" ]; then
@@ -129,6 +131,8 @@ fi
 extract "$cli" "$source/samples/field-report.docx" 2
 # A legacy Word document goes through b2x/doc2x: the tools are found from the link.
 extract "$cli" "$source/tests/data/doc/testPictures.doc" 6
+# A PDF goes through the route module modules/pdf.so beside the program.
+extract "$cli" "$source/tests/data/pdf/img2pdf.pdf" 4
 
 if [ "$install_too" = yes ]; then
   echo "== apt-get install ./$(basename "$deb")" >&2

@@ -234,6 +234,23 @@ TEST_F(EmbeddedDocumentsTest, APresentationObjectInALegacyWordDocument) {
     EXPECT_TRUE(std::filesystem::is_empty(work.path()));
 }
 
+TEST_F(EmbeddedDocumentsTest, ADocumentObjectInALegacyPresentation) {
+    // LibreOffice stored the text object deflated in the .ppt's "PowerPoint
+    // Document" stream, as a Word 97-2003 document; ppt2x hands it on as
+    // ppt/embeddings/oleObject1.bin, which doc2x reads in turn.
+    ExtractionJob job = Run(kData + "/embedded/deck-with-report.ppt", "d.ppt", 1);
+    EXPECT_EQ(job.Status, JobStatus::Ok) << (job.Notes.empty() ? "" : job.Notes.front());
+    EXPECT_EQ(test::ListFolder(dir / "out/d", true),
+              (std::vector<std::string>{"image1.png", "image2.emf", "oleObject1.bin/image1.png"}));
+    EXPECT_EQ(test::ReadFile(dir / "out/d/image1.png"), test::ReadFile(kData + "/embedded/red.png"));
+    const WrittenPicture* inner = Picture(job, dir / "out/d/oleObject1.bin/image1.png");
+    ASSERT_NE(inner, nullptr);
+    EXPECT_EQ(test::ReadFile(inner->Path), test::ReadFile(kData + "/embedded/blue.png"));
+    EXPECT_EQ(inner->Provenance.Inside, Inside{"ppt/embeddings/oleObject1.bin"});
+    EXPECT_EQ(job.Pictures.front().Provenance.Inside, Inside{});
+    EXPECT_TRUE(std::filesystem::is_empty(work.path()));
+}
+
 TEST_F(EmbeddedDocumentsTest, ALegacyExcelWorkbookOfItsOwn) {
     ExtractionJob job = Run(kData + "/xls/lo-pictures.xls", "w", 0);
     EXPECT_EQ(job.Status, JobStatus::Ok) << (job.Notes.empty() ? "" : job.Notes.front());

@@ -37,13 +37,14 @@ std::string Describe(const PictureProvenance& p) {
 class PackageProvenanceTest : public testing::Test {
 protected:
     // Entry -> description of every picture written.
-    std::map<std::string, std::string> Places(const std::string& document, std::int64_t* count = nullptr) {
+    std::map<std::string, std::string> Places(const std::string& document, std::int64_t* count = nullptr,
+                                              ExtractionEngine* with = nullptr) {
         ExtractionJob job;
         job.DocumentPath = document;
         job.OutputFolder = out / std::to_string(++runs);
         job.BaseName = "d";
         job.FolderPerDocument = 1;
-        engine.ProcessJob(job);
+        (with ? *with : engine).ProcessJob(job);
         if (count) *count = job.ImageCount;
         std::map<std::string, std::string> places;
         for (const WrittenPicture& picture : job.Pictures) places[picture.Source.Entry] = Describe(picture.Provenance);
@@ -282,10 +283,33 @@ TEST_F(PackageProvenanceTest, DamagedPartsLeaveProvenanceUnknown) {
     }
 }
 
-// ppt2x writes a slide per picture: its slide numbers are not the
-// document's, so a converted presentation tells nothing of where. The fake
-// converter hands over a real presentation with slides, which a document of
-// its own would have provenance for.
+// The converters read where a legacy presentation or Word document shows
+// each picture and say so in their package: slides of the .ppt (the
+// master's picture is used, on no slide), parts of the .doc.
+TEST_F(PackageProvenanceTest, LegacyDocumentsThroughTheConverters) {
+    ExtractionEngine converting{test::TestOptions(work.str(), GLIMMERDOC_APP_DIR)};
+    const std::vector<std::pair<std::string, Table>> cases = {
+        {"provenance/legacy-slides.ppt",
+         {{"ppt/media/image1.png", "used"},
+          {"ppt/media/image2.png", "slides 2,3 used"},
+          {"ppt/media/image3.png", "slides 3 used"}}},
+        {"provenance/legacy-parts.doc",
+         {{"word/media/image1.png", "parts body used"},
+          {"word/media/image2.png", "parts footer used"},
+          {"word/media/image3.png", "parts header used"}}},
+    };
+    for (const auto& [document, expected] : cases) {
+        const std::string copy = dir / std::filesystem::path(document).filename();
+        std::filesystem::copy_file(kData + document, copy);
+        EXPECT_EQ(Places(copy, nullptr, &converting), expected) << document;
+    }
+}
+
+// A package a converter wrote that does not say that its parts tell where
+// (one slide per picture, as ppt2x writes when it cannot read the slides;
+// xls2x's one sheet) tells nothing of where. The fake converter hands over a
+// real presentation with slides, which a document of its own would have
+// provenance for.
 class CopyingConverter : public ConsoleRunner {
 public:
     ConsoleResult Run(const std::string&, const std::vector<std::string>& arguments, const std::string&) const override {

@@ -67,7 +67,7 @@ protected:
         job.BaseName = "doc.pdf";
         job.FolderPerDocument = 1;
         EngineOptions options = test::TestOptions(
-            work.str(), "", nullptr, [this](const ExtractionJob&, const std::string& m) { notices.push_back(m); },
+            work.str(), GLIMMERDOC_APP_DIR, nullptr, [this](const ExtractionJob&, const std::string& m) { notices.push_back(m); },
             &stop);
         options.MaxOutputBytes = limit;
         ExtractionEngine engine(options);

@@ -162,13 +162,16 @@ TEST_F(ToolRoutes, FlashCountsOnlySuccessfulExtractions) {
     EXPECT_EQ(hostile.Status, JobStatus::Failed);
 }
 
-// hh as the fake plays it: -decompile FOLDER/ DOC writes a help file's content.
+// hh as the fake plays it: -decompile -pictures FOLDER/ DOC writes the
+// files given (pages and TIFFs too, as an hh without -pictures would: the
+// route still keeps only the pictures).
 FakeRunner::Handler Hh(const std::vector<std::pair<std::string, std::string>>& files) {
     return [=](const std::string& tool, const std::vector<std::string>& args) {
         EXPECT_EQ(tool, "hh");
         EXPECT_EQ(args.at(0), "-decompile");
-        EXPECT_EQ(args.at(1).back(), '/');
-        for (const auto& [name, content] : files) test::WriteFile(args.at(1) + name, content);
+        EXPECT_EQ(args.at(1), "-pictures");
+        EXPECT_EQ(args.at(2).back(), '/');
+        for (const auto& [name, content] : files) test::WriteFile(args.at(2) + name, content);
         return Ok();
     };
 }

@@ -3,8 +3,9 @@
 # Installs the build folder into a fresh prefix with `cmake --install`, then:
 #   - bin/ holds relative links into lib/glimmerdoc/, which holds every tool;
 #   - documents of every route are extracted through the link bin/glimmerdoc-cli,
-#     so each converter must be found beside the resolved executable and must run
-#     from the installed copy (no path into the build folder);
+#     so each converter (and the PDF route's module in modules/) must be found
+#     beside the resolved executable and must run from the installed copy (no
+#     path into the build folder);
 #   - the desktop entry, its icon, the file managers' actions, the bash
 #     completion, the copyright file and the manual pages are where they
 #     belong, the entry claims no media type and the actions offer those of
@@ -45,6 +46,9 @@ done
 for tool in b2x/doc2x b2x/ppt2x b2x/xls2x fb2/fb2toepub SWFTools/swfextract chm/hh; do
   [ -x "$app/$tool" ] || fail "$app/$tool is missing"
 done
+for module in pdf ole; do
+  [ -f "$app/modules/$module.so" ] || fail "the route module $app/modules/$module.so is missing"
+done
 
 # One document per route and converter, each with the number of pictures it holds.
 mkdir -p "$scratch/documents"
@@ -67,6 +71,7 @@ tests/data/ppt/pictures.ppt 5
 tests/data/fb2/two-pictures.fb2 2
 tests/data/chm/manual.chm 4
 tests/data/swf/DefineBitsLossless.swf 1
+tests/data/pdf/img2pdf.pdf 4
 LIST
 
 # The pictures come out byte for byte.

@@ -3,6 +3,9 @@
 #include <gsf/gsf.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <mutex>
 
 #include "ConversionError.h"
@@ -17,6 +20,10 @@ struct GObjectUnref {
     }
 };
 using InputHolder = std::unique_ptr<GsfInput, GObjectUnref>;
+
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
 
 void dropMessage(const gchar*, GLogLevelFlags, const gchar*, gpointer) {}
 
@@ -143,13 +150,17 @@ void CompoundFile::copyStorage(const std::string& storage, const std::string& na
     if (!parent || !isStorage(parent.get())) damagedObject("cannot read storage " + storage);
     InputHolder object(childByName(GSF_INFILE(parent.get()), name));
     if (!object || !isStorage(object.get())) damagedObject("cannot read storage " + path);
-    GError* error = nullptr;
-    std::unique_ptr<GsfOutput, GObjectUnref> sink(gsf_output_stdio_new(to.c_str(), &error));
-    if (!sink) {
-        std::string reason = error ? error->message : "unknown error";
-        if (error) g_error_free(error);
-        throw ConversionError(Failure::WriteFailed, "cannot write " + to.string() + ": " + reason);
-    }
+    // Written in place rather than through libgsf's temporary file that is
+    // renamed when closed: an object abandoned half way would leave that
+    // file behind, where the caller removes only to. The file is ours to
+    // close, as libgsf does not close it for an output dropped unclosed.
+    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(to.c_str(), "wb"));
+    if (!file)
+        throw ConversionError(Failure::WriteFailed,
+                              "cannot write " + to.string() + ": " + std::strerror(errno));
+    std::unique_ptr<GsfOutput, GObjectUnref> sink(
+        gsf_output_stdio_new_FILE(to.c_str(), file.get(), TRUE));
+    if (!sink) throw ConversionError(Failure::WriteFailed, "cannot write " + to.string());
     std::unique_ptr<GsfOutput, GObjectUnref> outfile(
         reinterpret_cast<GsfOutput*>(gsf_outfile_msole_new(sink.get())));
     if (!outfile) throw ConversionError(Failure::WriteFailed, "cannot write " + to.string());
@@ -160,7 +171,8 @@ void CompoundFile::copyStorage(const std::string& storage, const std::string& na
     copyChildren(GSF_INFILE(object.get()), GSF_OUTFILE(outfile.get()), path, 1);
     // Closing the compound file closes its sink too.
     if (!gsf_output_close(outfile.get()) ||
-        (!gsf_output_is_closed(sink.get()) && !gsf_output_close(sink.get())))
+        (!gsf_output_is_closed(sink.get()) && !gsf_output_close(sink.get())) ||
+        std::fclose(file.release()) != 0)
         throw ConversionError(Failure::WriteFailed, "cannot write " + to.string());
 }
 

@@ -1,16 +1,17 @@
 #include "Converter.h"
 
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
 #include <optional>
 #include <system_error>
 
 #include "ConversionError.h"
+#include "EmbeddedObjects.h"
 #include "ExcelPictures.h"
 #include "PictureReader.h"
+#include "PowerPointObjects.h"
+#include "PowerPointSlides.h"
 #include "ToolExitCodes.h"
 #include "WordPictures.h"
+#include "WordStories.h"
 
 namespace b2x {
 
@@ -87,65 +88,38 @@ BlipCollection excelPictures(CompoundFile& file) {
 // A Word document keeps each embedded object (a presentation, a workbook,
 // a document, an OLE package) as a storage of its own under this one.
 constexpr const char* kObjectPool = "ObjectPool";
-// More objects than this in one document are not copied.
-constexpr std::size_t kMaxEmbeddedObjects = 1000;
 
-// A folder of our own for the objects' compound files while the package is
-// written, beside the package: the engine's job folder when the engine runs
-// us, so that whatever a killed converter leaves goes with that folder.
-// Removed with everything in it when done.
-class ScratchFolder {
-  public:
-    explicit ScratchFolder(const std::filesystem::path& besideOutput) {
-        std::filesystem::path folder = besideOutput.parent_path();
-        if (folder.empty()) folder = ".";
-        std::string pattern = (folder / ".doc2x-objects-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            throw ConversionError(Failure::WriteFailed, "cannot make a temporary folder: " +
-                                                            std::string(std::strerror(errno)));
-        path_ = pattern;
-    }
-    ~ScratchFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-    const std::filesystem::path& path() const { return path_; }
+std::vector<EmbeddedObject> wordEmbeddedObjects(CompoundFile& file) {
+    std::vector<EmbeddedObject> objects;
+    for (const std::string& name : file.storagesIn(kObjectPool, kMaxEmbeddedObjects + 1))
+        objects.push_back({std::string(kObjectPool) + "/" + name,
+                           [&file, name](const std::filesystem::path& to) {
+                               file.copyStorage(kObjectPool, name, to);
+                           }});
+    return objects;
+}
 
-  private:
-    std::filesystem::path path_;
-};
-
-// Copies each embedded object of the Word document into scratch as a
-// compound file of its own; an object that cannot be read is a line in
-// leftOut and the others are kept.
-std::vector<std::filesystem::path> copyEmbeddedObjects(CompoundFile& file,
-                                                       const std::filesystem::path& output,
-                                                       std::optional<ScratchFolder>& scratch,
-                                                       std::vector<std::string>& leftOut) {
-    std::vector<std::filesystem::path> copied;
-    const std::vector<std::string> names = file.storagesIn(kObjectPool, kMaxEmbeddedObjects + 1);
-    if (names.size() > kMaxEmbeddedObjects)
-        leftOut.push_back("more than " + std::to_string(kMaxEmbeddedObjects) +
-                          " embedded objects; those after the first " +
-                          std::to_string(kMaxEmbeddedObjects) + " are");
-    for (std::size_t i = 0; i < names.size() && i < kMaxEmbeddedObjects; ++i) {
-        if (!scratch) scratch.emplace(output);
-        const std::filesystem::path to =
-            scratch->path() / ("object" + std::to_string(i + 1) + ".bin");
-        try {
-            file.copyStorage(kObjectPool, names[i], to);
-            copied.push_back(to);
-        } catch (const ConversionError& e) {
-            if (e.failure() != Failure::Damaged) throw;
-            leftOut.push_back(std::string("embedded object ") + kObjectPool + "/" + names[i] +
-                              ": " + e.what());
-            std::error_code ignored;
-            std::filesystem::remove(to, ignored);
-        }
+std::vector<EmbeddedObject> powerPointEmbeddedObjects(CompoundFile& file,
+                                                      std::vector<std::string>& leftOut) {
+    std::vector<EmbeddedObject> objects;
+    ByteSource* document = file.stream("PowerPoint Document");
+    if (!document) return objects;
+    std::vector<PowerPointObject> found;
+    try {
+        found =
+            findPowerPointObjects(*document, file.stream("Current User"), kMaxEmbeddedObjects + 1);
+    } catch (const ConversionError& e) {
+        if (e.failure() != Failure::Damaged) throw;
+        leftOut.push_back(std::string("the embedded objects cannot be found: ") + e.what() +
+                          "; they are");
     }
-    return copied;
+    for (std::size_t i = 0; i < found.size(); ++i)
+        objects.push_back({std::to_string(i + 1) + " (persist id " +
+                               std::to_string(found[i].persistId) + ")",
+                           [document, object = found[i]](const std::filesystem::path& to) {
+                               writePowerPointObject(*document, object, to);
+                           }});
+    return objects;
 }
 
 }  // namespace
@@ -189,6 +163,29 @@ BlipCollection collectPictures(Tool tool, CompoundFile& file) {
     return excelPictures(file);
 }
 
+std::vector<EmbeddedObject> collectEmbeddedObjects(Tool tool, CompoundFile& file,
+                                                   std::vector<std::string>& leftOut) {
+    switch (tool) {
+        case Tool::Doc2x: return wordEmbeddedObjects(file);
+        case Tool::Ppt2x: return powerPointEmbeddedObjects(file, leftOut);
+        case Tool::Xls2x: break;
+    }
+    return {};
+}
+
+std::optional<PicturePlaces> picturePlaces(Tool tool, PackageKind kind, CompoundFile& file,
+                                           const std::vector<BlipRef>& pictures) {
+    if (tool == Tool::Ppt2x && kind == PackageKind::Presentation)
+        return readSlidePictures(
+            {file.stream("PowerPoint Document"), file.stream("Current User"), file.stream("Pictures")},
+            pictures);
+    if (tool == Tool::Doc2x && (kind == PackageKind::WordDocument || kind == PackageKind::WordTemplate))
+        return readWordStories(
+            {file.stream("WordDocument"), file.stream("0Table"), file.stream("1Table"), file.stream("Data")},
+            pictures);
+    return std::nullopt;
+}
+
 int runConverter(Tool tool, const std::vector<std::string>& args, std::ostream& err) {
     using glimmer::tool::OneLine;
     CommandLine line;
@@ -217,16 +214,16 @@ int runConverter(Tool tool, const std::vector<std::string>& args, std::ostream& 
             return why.has_value();
         });
         std::optional<ScratchFolder> scratch;
-        const std::vector<std::filesystem::path> embedded =
-            tool == Tool::Doc2x ? copyEmbeddedObjects(*file, line.output, scratch, leftOut)
-                                : std::vector<std::filesystem::path>{};
+        const std::vector<std::filesystem::path> embedded = copyEmbeddedObjects(
+            collectEmbeddedObjects(tool, *file, leftOut), line.output, scratch, leftOut);
         for (const std::string& why : leftOut) say(why + "; left out");
         if (!leftOut.empty() && pictures.empty() && embedded.empty()) {
             say("damaged document: no picture could be read; nothing written");
             removeOutput();
             return glimmer::tool::kExitDamagedInput;
         }
-        writePackage(line.output, line.kind, pictures, embedded);
+        const std::optional<PicturePlaces> places = picturePlaces(tool, line.kind, *file, pictures);
+        writePackage(line.output, line.kind, pictures, embedded, places ? &*places : nullptr);
         return leftOut.empty() ? glimmer::tool::kExitDone : glimmer::tool::kExitDamagedInput;
     } catch (const ConversionError& e) {
         say(e.what());

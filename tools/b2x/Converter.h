@@ -18,11 +18,13 @@
 // conversion.
 
 #include <filesystem>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "CompoundFile.h"
+#include "EmbeddedObjects.h"
 #include "OfficeArt.h"
 #include "PackageWriter.h"
 
@@ -43,6 +45,20 @@ CommandLine parseCommandLine(Tool tool, const std::vector<std::string>& args);
 // document order, with the damage survived on the way. Throws WrongKind,
 // Encrypted, or Damaged when nothing can be looked for.
 BlipCollection collectPictures(Tool tool, CompoundFile& file);
+
+// The embedded objects of the document in the compound file (after
+// collectPictures has accepted it), in document order, at most one more
+// than kMaxEmbeddedObjects; each is written only when asked to. Damage that
+// keeps them from being found is a line in leftOut.
+std::vector<EmbeddedObject> collectEmbeddedObjects(Tool tool, CompoundFile& file,
+                                                   std::vector<std::string>& leftOut);
+
+// Where the document shows the pictures (those collectPictures found, less
+// any left out), when the tool can tell it truthfully in a package of that
+// kind: ppt2x's slides in a presentation, doc2x's stories in a Word
+// document or template; nothing otherwise.
+std::optional<PicturePlaces> picturePlaces(Tool tool, PackageKind kind, CompoundFile& file,
+                                           const std::vector<BlipRef>& pictures);
 
 // Runs the tool; returns the exit code.
 int runConverter(Tool tool, const std::vector<std::string>& args, std::ostream& err);

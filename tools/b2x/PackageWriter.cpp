@@ -125,19 +125,26 @@ class PackageLayout {
     using PictureAt = std::function<PackagePicture(std::size_t)>;
 
     // defaults: the picture suffixes with their content types, each once.
+    // places: where the document shows the pictures, or null (a slide or
+    // paragraph per picture).
     PackageLayout(PackageKind kind, std::size_t pictures, PictureAt pictureAt,
-                  std::vector<std::pair<std::string, std::string>> defaults)
+                  std::vector<std::pair<std::string, std::string>> defaults,
+                  const PicturePlaces* places = nullptr)
         : kind_(kind),
           pictures_(pictures),
           pictureAt_(std::move(pictureAt)),
-          defaults_(std::move(defaults)) {}
+          defaults_(std::move(defaults)),
+          places_(kind == PackageKind::Workbook ? nullptr : places) {
+        if (places_ && kind_ != PackageKind::Presentation) wordParts_ = wordStoryParts(*places_);
+    }
 
     std::size_t partCount() const {
         if (kind_ == PackageKind::Workbook) return kWorkbookParts;
-        return kind_ == PackageKind::Presentation ? kFixedPresentationParts + 2 * slides() : 4;
+        return ownParts() + (places_ ? 1 : 0);
     }
 
     std::string partName(std::size_t part) const {
+        if (places_ && part == ownParts()) return kCustomPropertiesPart;
         if (kind_ == PackageKind::Workbook) {
             static const char* const names[kWorkbookParts] = {
                 "[Content_Types].xml",           "_rels/.rels",
@@ -150,7 +157,10 @@ class PackageLayout {
             static const char* const names[] = {"[Content_Types].xml", "_rels/.rels",
                                                 "word/document.xml",
                                                 "word/_rels/document.xml.rels"};
-            return names[part];
+            if (part < kFixedWordParts) return names[part];
+            const WordStoryPart& story = wordParts_[(part - kFixedWordParts) / 2];
+            return (part - kFixedWordParts) % 2 == 0 ? "word/" + story.file
+                                                     : "word/" + relationshipsOf(story.file);
         }
         static const char* const names[kFixedPresentationParts] = {
             "[Content_Types].xml",
@@ -175,6 +185,7 @@ class PackageLayout {
     // its tail; a part that lists nothing is one piece.
     bool piece(std::size_t part, std::size_t k, std::string& out) const {
         out.clear();
+        if (places_ && part == ownParts()) return whole(k, out, customProperties());
         if (kind_ == PackageKind::Presentation) return presentationPiece(part, k, out);
         if (kind_ == PackageKind::Workbook) return workbookPiece(part, k, out);
         return wordPiece(part, k, out);
@@ -182,11 +193,129 @@ class PackageLayout {
 
   private:
     static constexpr std::size_t kFixedPresentationParts = 9;
+    static constexpr std::size_t kFixedWordParts = 4;
     static constexpr std::size_t kWorkbookParts = 8;
+    static constexpr const char* kCustomPropertiesPart = "docProps/custom.xml";
+
+    // A story of a Word document other than the body, as a part of its own.
+    struct WordStoryPart {
+        std::string file;  // below word/
+        std::string relationshipType;
+        std::string contentType;
+        std::string head, tail;  // the part's text around its pictures
+        const std::vector<std::size_t>* pictures;
+    };
+
+    static std::string relationshipsOf(const std::string& file) {
+        const std::size_t slash = file.rfind('/');
+        return slash == std::string::npos
+                   ? "_rels/" + file + ".rels"
+                   : file.substr(0, slash + 1) + "_rels/" + file.substr(slash + 1) + ".rels";
+    }
+
+    static std::vector<WordStoryPart> wordStoryParts(const PicturePlaces& places) {
+        const std::string ns = std::string(" xmlns:w=\"") + kNsW + "\" xmlns:r=\"" + kNsR +
+                               "\" xmlns:wp=\"" + kNsWp + "\" xmlns:a=\"" + kNsA +
+                               "\" xmlns:pic=\"" + kNsPic + "\"";
+        auto part = [&](const char* file, const char* type, const char* contentType,
+                        const std::string& root, const std::string& open, const std::string& close,
+                        const std::vector<std::size_t>& list) {
+            return WordStoryPart{file,
+                                 type,
+                                 std::string("wordprocessingml.") + contentType,
+                                 std::string(kXmlHead) + "<w:" + root + ns + ">" + open,
+                                 close + "</w:" + root + ">",
+                                 &list};
+        };
+        const auto& s = places.stories;
+        const auto at = [&](WordStory story) -> const std::vector<std::size_t>& {
+            return s[static_cast<std::size_t>(story)];
+        };
+        std::vector<WordStoryPart> parts = {
+            part("header1.xml", "header", "header+xml", "hdr", "<w:p>", "</w:p>",
+                 at(WordStory::Header)),
+            part("footer1.xml", "footer", "footer+xml", "ftr", "<w:p>", "</w:p>",
+                 at(WordStory::Footer)),
+            part("footnotes.xml", "footnotes", "footnotes+xml", "footnotes",
+                 "<w:footnote w:id=\"1\"><w:p>", "</w:p></w:footnote>", at(WordStory::Footnotes)),
+            part("endnotes.xml", "endnotes", "endnotes+xml", "endnotes",
+                 "<w:endnote w:id=\"1\"><w:p>", "</w:p></w:endnote>", at(WordStory::Endnotes)),
+            part("comments.xml", "comments", "comments+xml", "comments",
+                 "<w:comment w:id=\"0\" w:author=\"\"><w:p>", "</w:p></w:comment>",
+                 at(WordStory::Comments)),
+            // A glossary is in no story: what it relates is used, nowhere told.
+            part("glossary/document.xml", "glossaryDocument", "document.glossary+xml",
+                 "glossaryDocument",
+                 "<w:docParts><w:docPart><w:docPartPr><w:name "
+                 "w:val=\"Pictures\"/></w:docPartPr><w:docPartBody>"
+                 "<w:p>",
+                 "</w:p></w:docPartBody></w:docPart></w:docParts>", places.elsewhere),
+        };
+        std::erase_if(parts, [](const WordStoryPart& p) { return p.pictures->empty(); });
+        return parts;
+    }
+
+    std::size_t ownParts() const {
+        return kind_ == PackageKind::Presentation ? kFixedPresentationParts + 2 * slides()
+                                                  : kFixedWordParts + 2 * wordParts_.size();
+    }
+
+    std::string customProperties() const {
+        return std::string(kXmlHead) +
+               "<Properties "
+               "xmlns=\"http://schemas.openxmlformats.org/officeDocument/2006/custom-properties\" "
+               "xmlns:vt=\"http://schemas.openxmlformats.org/officeDocument/2006/docPropsVTypes\">"
+               "<property fmtid=\"{D5CDD505-2E9C-101B-9397-08002B2CF9AE}\" pid=\"2\" name=\"" +
+               kPlacesProperty + "\"><vt:bool>true</vt:bool></property></Properties>";
+    }
+
+    std::string customPropertiesType() const {
+        return places_ ? contentTypeOverride("/" + std::string(kCustomPropertiesPart),
+                                             "custom-properties+xml")
+                       : std::string();
+    }
+
+    std::vector<Relationship> packageRelationships(const std::string& main) const {
+        std::vector<Relationship> rels = {{"rId1", "officeDocument", main}};
+        if (places_) rels.push_back({"rId2", "custom-properties", kCustomPropertiesPart});
+        return rels;
+    }
 
     // A presentation needs at least a master with one layout and a theme; an
     // empty one still gets a slide, so that it opens as a usual document.
-    std::size_t slides() const { return std::max<std::size_t>(1, pictures_); }
+    std::size_t slides() const {
+        return std::max<std::size_t>(1, places_ ? places_->slides.size() : pictures_);
+    }
+
+    // The pictures a slide shows: its own when places are known, else the
+    // picture of its number.
+    std::vector<std::size_t> slidePictures(std::size_t slide) const {
+        if (places_)
+            return slide < places_->slides.size() ? places_->slides[slide]
+                                                  : std::vector<std::size_t>{};
+        return slide < pictures_ ? std::vector<std::size_t>{slide} : std::vector<std::size_t>{};
+    }
+
+    // The pictures of the body: each once in order, or those placed there.
+    std::size_t bodyCount() const {
+        return places_ ? places_->stories[static_cast<std::size_t>(WordStory::Body)].size()
+                       : pictures_;
+    }
+    std::size_t bodyPicture(std::size_t k) const {
+        return places_ ? places_->stories[static_cast<std::size_t>(WordStory::Body)][k] : k;
+    }
+
+    // A paragraph's run showing picture i inline.
+    std::string inlineRun(std::size_t i) const {
+        const PackagePicture p = pictureAt_(i);
+        const std::string id = std::to_string(i + 1);
+        return "<w:r><w:drawing><wp:inline distT=\"0\" distB=\"0\" distL=\"0\" "
+               "distR=\"0\"><wp:extent " +
+               ext(p.extent) + "/><wp:docPr id=\"" + id + "\" name=\"Picture " + id +
+               "\"/><a:graphic><a:graphicData uri=\"" + kNsPic + "\"><pic:pic>" +
+               picture("pic", i + 1, p, "rId" + id) +
+               "</pic:pic></a:graphicData></a:graphic></wp:inline></w:drawing></w:r>";
+    }
 
     // Pieces of a listing part: head, items 1..count, tail.
     template <typename Head, typename Item, typename Tail>
@@ -213,50 +342,70 @@ class PackageLayout {
     bool wordPiece(std::size_t part, std::size_t k, std::string& out) const {
         const bool isTemplate = kind_ == PackageKind::WordTemplate;
         switch (part) {
-            case 0:
-                return whole(
-                    k, out,
+            case 0: {
+                std::string types =
                     contentTypesHead(defaults_) +
-                        contentTypeOverride("/word/document.xml",
-                                            isTemplate ? "wordprocessingml.template.main+xml"
-                                                       : "wordprocessingml.document.main+xml") +
-                        "</Types>");
+                    contentTypeOverride("/word/document.xml",
+                                        isTemplate ? "wordprocessingml.template.main+xml"
+                                                   : "wordprocessingml.document.main+xml");
+                for (const WordStoryPart& story : wordParts_)
+                    types += contentTypeOverride("/word/" + story.file, story.contentType);
+                return whole(k, out, types + customPropertiesType() + "</Types>");
+            }
             case 1:
-                return whole(k, out,
-                             relationships({{"rId1", "officeDocument", "word/document.xml"}}));
+                return whole(k, out, relationships(packageRelationships("word/document.xml")));
             case 2:
                 return listing(
-                    k, pictures_, out,
+                    k, bodyCount(), out,
                     [] {
                         return std::string(kXmlHead) + "<w:document xmlns:w=\"" + kNsW +
                                "\" xmlns:r=\"" + kNsR + "\" xmlns:wp=\"" + kNsWp +
                                "\" xmlns:a=\"" + kNsA + "\" xmlns:pic=\"" + kNsPic + "\"><w:body>";
                     },
-                    [&](std::size_t i) {
-                        const PackagePicture p = pictureAt_(i);
-                        const std::string id = std::to_string(i + 1);
-                        return "<w:p><w:r><w:drawing><wp:inline distT=\"0\" distB=\"0\" "
-                               "distL=\"0\" distR=\"0\"><wp:extent " +
-                               ext(p.extent) + "/><wp:docPr id=\"" + id + "\" name=\"Picture " +
-                               id + "\"/><a:graphic><a:graphicData uri=\"" + kNsPic +
-                               "\"><pic:pic>" + picture("pic", i + 1, p, "rId" + id) +
-                               "</pic:pic></a:graphicData></a:graphic></wp:inline></w:drawing>"
-                               "</w:r></w:p>";
-                    },
+                    [&](std::size_t k) { return "<w:p>" + inlineRun(bodyPicture(k)) + "</w:p>"; },
                     [&] {
-                        return std::string(pictures_ == 0 ? "<w:p/>" : "") +
-                               "<w:sectPr/></w:body></w:document>";
+                        // Headers and footers are those of the one section.
+                        std::string section = "<w:sectPr>";
+                        for (std::size_t n = 0; n < wordParts_.size(); ++n) {
+                            const std::string& type = wordParts_[n].relationshipType;
+                            if (type == "header" || type == "footer")
+                                section += "<w:" + type +
+                                           "Reference w:type=\"default\" r:id=\"rIdPart" +
+                                           std::to_string(n + 1) + "\"/>";
+                        }
+                        return std::string(bodyCount() == 0 ? "<w:p/>" : "") + section +
+                               "</w:sectPr></w:body></w:document>";
                     });
             case 3:
                 return listing(
-                    k, pictures_, out, [] { return relationshipsHead(); },
-                    [&](std::size_t i) {
+                    k, bodyCount() + wordParts_.size(), out, [] { return relationshipsHead(); },
+                    [&](std::size_t k) {
+                        if (k >= bodyCount()) {
+                            const WordStoryPart& story = wordParts_[k - bodyCount()];
+                            return relationship({"rIdPart" + std::to_string(k - bodyCount() + 1),
+                                                 story.relationshipType, story.file});
+                        }
+                        const std::size_t i = bodyPicture(k);
                         return relationship({"rId" + std::to_string(i + 1), "image",
                                              "media/" + pictureAt_(i).fileName});
                     },
                     [] { return std::string("</Relationships>"); });
         }
-        return false;
+        // A story of its own and its relationships.
+        const WordStoryPart& story = wordParts_[(part - kFixedWordParts) / 2];
+        const std::vector<std::size_t>& list = *story.pictures;
+        const std::string up = story.file.find('/') == std::string::npos ? "" : "../";
+        if ((part - kFixedWordParts) % 2 == 0)
+            return listing(
+                k, list.size(), out, [&] { return story.head; },
+                [&](std::size_t n) { return inlineRun(list[n]); }, [&] { return story.tail; });
+        return listing(
+            k, list.size(), out, [] { return relationshipsHead(); },
+            [&](std::size_t n) {
+                return relationship({"rId" + std::to_string(list[n] + 1), "image",
+                                     up + "media/" + pictureAt_(list[n]).fileName});
+            },
+            [] { return std::string("</Relationships>"); });
     }
 
     // One sheet whose drawing shows every picture once, one under the other.
@@ -327,7 +476,8 @@ class PackageLayout {
                                                    "presentationml.slideMaster+xml") +
                                contentTypeOverride("/ppt/slideLayouts/slideLayout1.xml",
                                                    "presentationml.slideLayout+xml") +
-                               contentTypeOverride("/ppt/theme/theme1.xml", "theme+xml");
+                               contentTypeOverride("/ppt/theme/theme1.xml", "theme+xml") +
+                               customPropertiesType();
                     },
                     [](std::size_t i) {
                         return contentTypeOverride(
@@ -336,8 +486,7 @@ class PackageLayout {
                     },
                     [] { return std::string("</Types>"); });
             case 1:
-                return whole(k, out,
-                             relationships({{"rId1", "officeDocument", "ppt/presentation.xml"}}));
+                return whole(k, out, relationships(packageRelationships("ppt/presentation.xml")));
             case 2:
                 return listing(
                     k, slides(), out,
@@ -378,11 +527,25 @@ class PackageLayout {
                         "hlink=\"hlink\" folHlink=\"folHlink\"/><p:sldLayoutIdLst>"
                         "<p:sldLayoutId id=\"2147483649\" r:id=\"rId1\"/></p:sldLayoutIdLst>"
                         "</p:sldMaster>");
-            case 5:
-                return whole(k, out,
-                             relationships({{"rId1", "slideLayout",
-                                             "../slideLayouts/slideLayout1.xml"},
-                                            {"rId2", "theme", "../theme/theme1.xml"}}));
+            case 5: {
+                // What the document uses on no slide is related from the
+                // master, which is no slide: used, on no slide.
+                static const std::vector<std::size_t> none;
+                const std::vector<std::size_t>& elsewhere = places_ ? places_->elsewhere : none;
+                return listing(
+                    k, elsewhere.size(), out,
+                    [] {
+                        return relationshipsHead() +
+                               relationship(
+                                   {"rId1", "slideLayout", "../slideLayouts/slideLayout1.xml"}) +
+                               relationship({"rId2", "theme", "../theme/theme1.xml"});
+                    },
+                    [&](std::size_t n) {
+                        return relationship({"rId" + std::to_string(n + 3), "image",
+                                             "../media/" + pictureAt_(elsewhere[n]).fileName});
+                    },
+                    [] { return std::string("</Relationships>"); });
+            }
             case 6:
                 return whole(k, out,
                              presentationRoot("sldLayout", " type=\"blank\"") +
@@ -397,10 +560,13 @@ class PackageLayout {
                 return whole(k, out, theme());
         }
         const std::size_t slide = (part - kFixedPresentationParts) / 2;  // 0-based
-        const bool hasPicture = slide < pictures_;
+        const std::vector<std::size_t> shown = slidePictures(slide);
         if ((part - kFixedPresentationParts) % 2 == 0) {
             std::string tree = kEmptyTree;
-            if (hasPicture) tree += "<p:pic>" + picture("p", 2, pictureAt_(slide), "rId2") + "</p:pic>";
+            for (std::size_t n = 0; n < shown.size(); ++n)
+                tree += "<p:pic>" +
+                        picture("p", n + 2, pictureAt_(shown[n]), "rId" + std::to_string(n + 2)) +
+                        "</p:pic>";
             return whole(k, out,
                          presentationRoot("sld") + "<p:cSld><p:spTree>" + tree +
                              "</p:spTree></p:cSld><p:clrMapOvr><a:masterClrMapping/>"
@@ -408,7 +574,9 @@ class PackageLayout {
         }
         std::vector<Relationship> rels = {
             {"rId1", "slideLayout", "../slideLayouts/slideLayout1.xml"}};
-        if (hasPicture) rels.push_back({"rId2", "image", "../media/" + pictureAt_(slide).fileName});
+        for (std::size_t n = 0; n < shown.size(); ++n)
+            rels.push_back({"rId" + std::to_string(n + 2), "image",
+                            "../media/" + pictureAt_(shown[n]).fileName});
         return whole(k, out, relationships(rels));
     }
 
@@ -416,6 +584,8 @@ class PackageLayout {
     std::size_t pictures_;
     PictureAt pictureAt_;
     std::vector<std::pair<std::string, std::string>> defaults_;
+    const PicturePlaces* places_;
+    std::vector<WordStoryPart> wordParts_;
 };
 
 // The picture suffixes of the package with their content types, each once,
@@ -514,12 +684,13 @@ std::string mediaFolder(PackageKind kind) {
 }
 
 std::vector<PackagePart> packageXmlParts(PackageKind kind,
-                                         const std::vector<PackagePicture>& pictures) {
+                                         const std::vector<PackagePicture>& pictures,
+                                         const PicturePlaces* places) {
     std::vector<std::pair<std::string, std::string>> kinds;
     for (const PackagePicture& p : pictures) kinds.emplace_back(p.extension, p.contentType);
     const PackageLayout layout(
         kind, pictures.size(), [&](std::size_t i) { return pictures[i]; },
-        contentTypeDefaults(kinds));
+        contentTypeDefaults(kinds), places);
     std::vector<PackagePart> parts;
     for (std::size_t part = 0; part < layout.partCount(); ++part) {
         PackagePart p{layout.partName(part), {}};
@@ -532,7 +703,7 @@ std::vector<PackagePart> packageXmlParts(PackageKind kind,
 
 void writePackage(const std::filesystem::path& path, PackageKind kind,
                   const std::vector<BlipRef>& pictures,
-                  const std::vector<std::filesystem::path>& embedded) {
+                  const std::vector<std::filesystem::path>& embedded, const PicturePlaces* places) {
     // Nothing is kept per picture beyond its BlipRef: names, extents and the
     // XML that lists them are made while each part is written.
     auto fileName = [&](std::size_t i) {
@@ -554,7 +725,7 @@ void writePackage(const std::filesystem::path& path, PackageKind kind,
             return PackagePicture{fileName(i), extensionOf(b.kind), contentTypeOf(b.kind),
                                   pictureExtent(b)};
         },
-        contentTypeDefaults(kinds));
+        contentTypeDefaults(kinds), places);
 
     // The package goes to a temporary file beside path and takes its name
     // only when whole: path shows the whole package or nothing new.

@@ -8,6 +8,8 @@
 // word/media/imageN.ext, ppt/media/imageN.ext or xl/media/imageN.ext,
 // numbered from 1 in the order given.
 
+#include <array>
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -38,10 +40,38 @@ struct PackagePart {
     std::string text;
 };
 
+// The stories of a Word document that the package tells apart, each a part
+// of its own in the package (the body is the main part).
+enum class WordStory { Body, Header, Footer, Footnotes, Endnotes, Comments };
+constexpr std::size_t kWordStories = 6;
+
+// Where the document shows its pictures, as the converter read it from the
+// document; each number is an index into the pictures written. Given, the
+// package relates each picture from the parts that show it and carries a
+// custom property (kPlacesProperty) saying that its parts tell where the
+// document shows its pictures; a picture in no list below is related from
+// nothing, which says that nothing in the document uses it. Without it, each
+// picture gets a slide or paragraph of its own, which says nothing true.
+struct PicturePlaces {
+    // A presentation: per slide, in presentation order, the pictures it shows.
+    std::vector<std::vector<std::size_t>> slides;
+    // A Word document: the pictures of each story, by WordStory.
+    std::array<std::vector<std::size_t>, kWordStories> stories;
+    // Used by the document but in none of those places (a slide master, a
+    // notes page, a text box of a header): related from the slide master, or
+    // from a Word document's glossary, which is in no story.
+    std::vector<std::size_t> elsewhere;
+};
+
+// The custom property (a true boolean) of a package whose relationships tell
+// where the converted document shows its pictures.
+constexpr const char* kPlacesProperty = "GlimmerdocPicturePlaces";
+
 // The XML parts of a package of that kind holding those pictures (the
 // pictures themselves are not among them). Pure, for tests.
 std::vector<PackagePart> packageXmlParts(PackageKind kind,
-                                         const std::vector<PackagePicture>& pictures);
+                                         const std::vector<PackagePicture>& pictures,
+                                         const PicturePlaces* places = nullptr);
 
 // The folder of the pictures in the archive: "word/media/", "ppt/media/" or "xl/media/".
 std::string mediaFolder(PackageKind kind);
@@ -56,6 +86,7 @@ std::string mediaFolder(PackageKind kind);
 // the archive cannot be written or an embedded file read.
 void writePackage(const std::filesystem::path& path, PackageKind kind,
                   const std::vector<BlipRef>& pictures,
-                  const std::vector<std::filesystem::path>& embedded = {});
+                  const std::vector<std::filesystem::path>& embedded = {},
+                  const PicturePlaces* places = nullptr);
 
 }  // namespace b2x

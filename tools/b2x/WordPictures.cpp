@@ -26,6 +26,7 @@ constexpr const char* kWord6Message =
 constexpr std::size_t kPairPlcfBteChpx = 12;
 constexpr std::size_t kPairClx = 33;
 constexpr std::size_t kPairPlcSpaMom = 40;
+constexpr std::size_t kPairPlcSpaHdr = 41;
 constexpr std::size_t kPairDggInfo = 50;
 
 constexpr std::uint64_t kPageSize = 512;
@@ -39,11 +40,6 @@ constexpr std::uint16_t kSprmFOle2 = 0x080A;
 
 // The shape property that names a shape's picture in the blip store.
 constexpr std::uint16_t kPropertyPib = 0x0104;
-
-struct FcLcb {
-    std::uint32_t fc = 0;
-    std::uint32_t lcb = 0;
-};
 
 std::vector<std::uint8_t> readBytes(ByteSource& s, std::uint64_t offset, std::uint64_t n,
                                     const char* what) {
@@ -65,6 +61,7 @@ struct FibPairs {
     FcLcb plcfBteChpx;
     FcLcb clx;
     FcLcb plcSpaMom;
+    FcLcb plcSpaHdr;
     FcLcb dggInfo;
 };
 
@@ -82,7 +79,8 @@ FibPairs readFibPairs(ByteSource& wd) {
         auto b = readBytes(wd, pos + 8 * index, 8, "file information block");
         return FcLcb{ReadLe32(b.data()), ReadLe32(b.data() + 4)};
     };
-    return {pair(kPairPlcfBteChpx), pair(kPairClx), pair(kPairPlcSpaMom), pair(kPairDggInfo)};
+    return {pair(kPairPlcfBteChpx), pair(kPairClx), pair(kPairPlcSpaMom), pair(kPairPlcSpaHdr),
+            pair(kPairDggInfo)};
 }
 
 // The operand size of a property modifier, from its top three bits; 0 for the
@@ -446,7 +444,30 @@ WordFileInfo readWordFileInfo(ByteSource& wordDocument) {
     return info;
 }
 
-void collectWordPictures(const WordStreams& streams, BlipCollection& out) {
+FcLcb readFibPair(ByteSource& wd, std::size_t index) {
+    std::uint64_t pos = 32;
+    const std::uint16_t csw = readU16(wd, pos);
+    pos += 2 + 2ull * csw;
+    const std::uint16_t cslw = readU16(wd, pos);
+    pos += 2 + 4ull * cslw;
+    if (index >= readU16(wd, pos)) damaged("file information block too short");
+    auto b = readBytes(wd, pos + 2 + 8 * index, 8, "file information block");
+    return FcLcb{ReadLe32(b.data()), ReadLe32(b.data() + 4)};
+}
+
+std::uint32_t readFibLong(ByteSource& wd, std::size_t index) {
+    std::uint64_t pos = 32;
+    const std::uint16_t csw = readU16(wd, pos);
+    pos += 2 + 2ull * csw;
+    if (index >= readU16(wd, pos)) damaged("file information block too short");
+    auto b = readBytes(wd, pos + 2 + 4 * index, 4, "file information block");
+    return ReadLe32(b.data());
+}
+
+void collectWordPictures(const WordStreams& streams, BlipCollection& out, WordPictureSites* sites) {
+    auto site = [&](const BlipRef& blip, WordPictureSite::Kind kind, std::uint32_t cp) {
+        if (sites) (*sites)[pictureKeyOf(blip)].push_back({kind, cp});
+    };
     ByteSource& wd = *streams.wordDocument;
     const WordFileInfo info = readWordFileInfo(wd);
     ByteSource* table = info.useTable1 ? streams.table1 : streams.table0;
@@ -483,7 +504,13 @@ void collectWordPictures(const WordStreams& streams, BlipCollection& out) {
         std::vector<BlipRef> blips;
         readOrLeaveOut(out, [&] { readInlinePicture(*streams.data, run.location, blips); });
         const std::uint64_t position = characterPosition(pieces, *fc).value_or(kUnplaced);
-        for (const BlipRef& b : blips) placed.push_back({position, b});
+        for (const BlipRef& b : blips) {
+            placed.push_back({position, b});
+            if (position == kUnplaced)
+                site(b, WordPictureSite::Kind::Used, 0);
+            else
+                site(b, WordPictureSite::Kind::Text, static_cast<std::uint32_t>(position));
+        }
     }
     DrawingGroup group;
     readOrLeaveOut(out, [&] { readDrawingGroup(*table, wd, pairs.dggInfo, group, out); });
@@ -497,6 +524,7 @@ void collectWordPictures(const WordStreams& streams, BlipCollection& out) {
         StoreEntry& entry = group.store[pib->second - 1];
         if (entry.blip) {
             placed.push_back({cp, *entry.blip});
+            site(*entry.blip, WordPictureSite::Kind::MainShape, cp);
         } else if (!entry.whyUnreadable.empty()) {
             // A shape shows the entry after all, so its damage costs a picture.
             out.leaveOut(entry.whyUnreadable);
@@ -511,6 +539,25 @@ void collectWordPictures(const WordStreams& streams, BlipCollection& out) {
     // instance); entries that nothing uses are no pictures of the document.
     for (const StoreEntry& entry : group.store)
         if (entry.blip && !entry.unused) out.add(*entry.blip);
+    if (!sites) return;
+    // The shapes of the headers and footers, for the stories of their pictures.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> headerAnchors;
+    readOrLeaveOut(out, [&] { headerAnchors = shapeAnchors(*table, pairs.plcSpaHdr); });
+    std::set<std::uint32_t> anchored;
+    for (const auto& [cp, spid] : headerAnchors) {
+        auto pib = group.pictureOfShape.find(spid);
+        if (pib == group.pictureOfShape.end() || pib->second == 0 ||
+            pib->second > group.store.size())
+            continue;
+        const StoreEntry& entry = group.store[pib->second - 1];
+        if (entry.blip) site(*entry.blip, WordPictureSite::Kind::HeaderShape, cp);
+        anchored.insert(pib->second);
+    }
+    for (std::size_t i = 0; i < group.store.size(); ++i) {
+        const StoreEntry& entry = group.store[i];
+        if (entry.blip && !entry.unused && !anchored.count(static_cast<std::uint32_t>(i + 1)))
+            site(*entry.blip, WordPictureSite::Kind::Used, 0);
+    }
 }
 
 }  // namespace b2x

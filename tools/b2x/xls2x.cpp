@@ -1,12 +1,11 @@
 // xls2x DOCUMENT -o OUTPUT: the stored pictures of an Excel 97-2003 workbook
 // or template as an Office Open XML package.
-#include <iostream>
-#include <string>
-#include <vector>
-
+// With --serve alone, one document after another for the engine (ConverterServeLoop.h).
 #include "Converter.h"
+#include "ConverterServeLoop.h"
 
 int main(int argc, char** argv) {
-    return b2x::runConverter(b2x::Tool::Xls2x, std::vector<std::string>(argv + 1, argv + argc),
-                             std::cerr);
+    return glimmer::serve::RunOrServe(argc, argv, [](const std::vector<std::string>& args, std::ostream& err) {
+        return b2x::runConverter(b2x::Tool::Xls2x, args, err);
+    });
 }

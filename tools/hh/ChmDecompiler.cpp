@@ -13,12 +13,14 @@
 #include <optional>
 #include <string_view>
 #include <system_error>
+#include <tuple>
 #include <vector>
 
 #include "AtomicFile.h"
 #include "ChmCompressedSection.h"
 #include "ChmDirectory.h"
 #include "FileDescriptor.h"
+#include "HelpPictureName.h"
 #include "SafeName.h"
 #include "ToolExitCodes.h"
 
@@ -57,6 +59,7 @@ struct Session {
     const std::optional<CompressedSection>& section;
     fs::path destination;
     std::ostream& err;
+    bool picturesOnly;
     DecompileResult result;
     std::vector<unsigned char> buffer;
 };
@@ -168,6 +171,7 @@ void WriteObject(Session& s, chmUnitInfo* ui, const std::string& relative) {
 // The path below the destination when name is a content object; refusals
 // are reported here.
 std::optional<std::string> ContentPath(Session& s, std::string_view name) {
+    if (s.picturesOnly && !IsHelpPictureName(name)) return std::nullopt;
     ClassifiedName classified = ClassifyObjectName(name);
     switch (classified.kind) {
         case ObjectNameKind::Internal:
@@ -217,7 +221,7 @@ void OnListedObject(Session& s, const DirectoryEntry& entry) {
 }  // namespace
 
 DecompileResult DecompileChm(const fs::path& helpFile, const fs::path& destination,
-                             std::ostream& err) {
+                             std::ostream& err, bool picturesOnly) {
     DecompileResult result;
     struct stat st {};
     if (::stat(helpFile.c_str(), &st) != 0) {
@@ -291,6 +295,7 @@ DecompileResult DecompileChm(const fs::path& helpFile, const fs::path& destinati
                     section,
                     destination,
                     err,
+                    picturesOnly,
                     {},
                     std::vector<unsigned char>(1 << 16)};
     session.result.opened = true;
@@ -302,7 +307,17 @@ DecompileResult DecompileChm(const fs::path& helpFile, const fs::path& destinati
                 << "; what it lists is left out\n";
             ++session.result.unreadable;
         }
-        for (const DirectoryEntry& entry : directory->entries) OnListedObject(session, entry);
+        // In the order of their bytes in the file: the compressed section is
+        // one LZX stream, and chmlib decodes an object from the last reset
+        // point before it, keeping only a few decoded blocks. In name order
+        // (the listing's), the stream was decoded again and again.
+        std::vector<const DirectoryEntry*> byPlace;
+        byPlace.reserve(directory->entries.size());
+        for (const DirectoryEntry& entry : directory->entries) byPlace.push_back(&entry);
+        std::stable_sort(byPlace.begin(), byPlace.end(), [](const DirectoryEntry* a, const DirectoryEntry* b) {
+            return std::tie(a->section, a->offset) < std::tie(b->section, b->offset);
+        });
+        for (const DirectoryEntry* entry : byPlace) OnListedObject(session, *entry);
     } else if (!chm_enumerate(file.get(), CHM_ENUMERATE_ALL, &OnObject, &session)) {
         err << "hh: the directory of " << OneLine(helpFile.string()) << " is damaged\n";
         ++session.result.unreadable;

@@ -57,7 +57,14 @@ struct DecompileResult {
 // compressed blocks) lie beyond the end of a cut-off file is left out with
 // "hh: FILE: /name: cut off; left out". Names beginning with a dot
 // (/images/.logo.gif) are content like any other.
+//
+// With picturesOnly, only the objects whose names are pictures
+// (HelpPictureName.h) are written; the others are passed over unread, as if
+// the file did not hold them, so that nothing else of theirs is reported
+// either. The help route takes only the pictures: the pages, style sheets
+// and contents files would be written only to be removed.
 DecompileResult DecompileChm(const std::filesystem::path& helpFile,
-                             const std::filesystem::path& destination, std::ostream& err);
+                             const std::filesystem::path& destination, std::ostream& err,
+                             bool picturesOnly = false);
 
 }  // namespace glimmer::chm

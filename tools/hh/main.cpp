@@ -1,5 +1,6 @@
-// hh -decompile DEST FILE.chm: writes the content objects of a compiled help
-// file into DEST. Exit status as all our tools give it (ToolExitCodes.h): 0
+// hh -decompile [-pictures] DEST FILE.chm: writes the content objects of a
+// compiled help file into DEST; with -pictures only those whose names are
+// pictures (ChmDecompiler.h). Exit status as all our tools give it (ToolExitCodes.h): 0
 // every content object written; 1 the file is no readable help file, or an
 // object could not be read or was refused (left out, the others written);
 // 2 a wrong command line; 4 DEST or an object could not be written.
@@ -10,9 +11,13 @@
 #include "ToolExitCodes.h"
 
 int main(int argc, char** argv) {
-    if (argc != 4 || std::string(argv[1]) != "-decompile") {
-        std::cerr << "hh: usage: hh -decompile DEST FILE.chm\n";
+    // "-pictures" in the place of DEST is always the option (a folder of that
+    // name is ./-pictures).
+    const bool picturesOnly = argc > 2 && std::string(argv[2]) == "-pictures";
+    if (argc != (picturesOnly ? 5 : 4) || std::string(argv[1]) != "-decompile") {
+        std::cerr << "hh: usage: hh -decompile [-pictures] DEST FILE.chm\n";
         return glimmer::tool::kExitUsage;
     }
-    return glimmer::chm::DecompileChm(argv[3], argv[2], std::cerr).exitCode();
+    const int at = picturesOnly ? 3 : 2;
+    return glimmer::chm::DecompileChm(argv[at + 1], argv[at], std::cerr, picturesOnly).exitCode();
 }

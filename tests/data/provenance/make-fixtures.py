@@ -40,9 +40,9 @@ COLOURS = {'red': (255, 0, 0), 'green': (0, 160, 0), 'blue': (0, 0, 255), 'grey'
            'cyan': (0, 200, 200), 'olive': (128, 128, 0)}
 
 
-def image(colour, name='p'):
+def image(colour, name='p', anchor='as-char'):
     data = base64.b64encode(png(COLOURS[colour])).decode()
-    return (f'<draw:frame draw:name="{name}-{colour}" text:anchor-type="as-char" svg:x="1cm" svg:y="1cm" '
+    return (f'<draw:frame draw:name="{name}-{colour}" text:anchor-type="{anchor}" svg:x="1cm" svg:y="1cm" '
             f'svg:width="2cm" svg:height="2cm"><draw:image><office:binary-data>{data}'
             '</office:binary-data></draw:image></draw:frame>')
 
@@ -56,11 +56,29 @@ def presentation():
             f'<office:body><office:presentation>{pages}</office:presentation></office:body></office:document>')
 
 
-def text_document(header, paragraphs):
+def legacy_presentation():
+    """Slides 2 and 3 show pictures, the master one of its own (for the .ppt)."""
+    pictures = {2: ['red'], 3: ['red', 'green']}
+    pages = ''.join(f'<draw:page draw:name="slide{n}" draw:master-page-name="Default">' +
+                    ''.join(image(c) for c in pictures.get(n, [])) + '</draw:page>' for n in range(1, 5))
+    return (f'<?xml version="1.0" encoding="UTF-8"?><office:document {NS} '
+            'office:mimetype="application/vnd.oasis.opendocument.presentation">'
+            # Without a drawing-page style the master's picture is dropped on loading.
+            '<office:styles><style:style style:name="dp1" style:family="drawing-page"/></office:styles>'
+            '<office:automatic-styles><style:page-layout style:name="PM1"/></office:automatic-styles>'
+            '<office:master-styles><style:master-page style:name="Default" style:page-layout-name="PM1" '
+            'draw:style-name="dp1">'
+            f'{image("blue", "m")}</style:master-page></office:master-styles>'
+            f'<office:body><office:presentation>{pages}</office:presentation></office:body></office:document>')
+
+
+def text_document(header, paragraphs, footer=None):
     head = ''
     if header:
+        foot = f'<style:footer><text:p>{footer}</text:p></style:footer>' if footer else ''
         head = ('<office:master-styles><style:master-page style:name="Standard" style:page-layout-name="pm1">'
-                f'<style:header><text:p>{header}</text:p></style:header></style:master-page></office:master-styles>')
+                f'<style:header><text:p>{header}</text:p></style:header>{foot}</style:master-page>'
+                '</office:master-styles>')
     body = ''.join(f'<text:{tag}>{content}</text:{tag.split()[0]}>' for tag, content in paragraphs)
     return (f'<?xml version="1.0" encoding="UTF-8"?><office:document {NS} '
             'office:mimetype="application/vnd.oasis.opendocument.text">'
@@ -93,13 +111,20 @@ def main():
         f.write(presentation())
     with open('parts.fodt', 'w') as f:
         f.write(text_document(image('cyan', 'h'), [('p', 'Body text ' + image('olive', 'b') + image('cyan', 'b'))]))
+    with open('legacy-slides.fodp', 'w') as f:
+        f.write(legacy_presentation())
+    with open('legacy-parts.fodt', 'w') as f:
+        # The header's picture floats (a shape of the headers), the footer's is inline.
+        f.write(text_document(image('cyan', 'h', 'paragraph'), [('p', 'Body text ' + image('olive', 'b'))],
+                              image('grey', 'f')))
     with open('sheets.fods', 'w') as f:
         f.write(spreadsheet())
     with open('chapters.fodt', 'w') as f:
         chapter = lambda n, extra: [('h text:outline-level="1"', f'Chapter {n}'), ('p', f'Text {n}. ' + extra)]
         f.write(text_document(None, chapter(1, image('red', 'c')) + chapter(2, '') + chapter(3, image('blue', 'c'))))
     for source, suffixes in (('slides.fodp', ['pptx', 'odp']), ('parts.fodt', ['docx']),
-                             ('sheets.fods', ['xlsx', 'ods']), ('chapters.fodt', ['epub'])):
+                             ('sheets.fods', ['xlsx', 'ods']),
+                             ('legacy-slides.fodp', ['ppt']), ('legacy-parts.fodt', ['doc']), ('chapters.fodt', ['epub'])):
         for suffix in suffixes:
             convert(source, suffix)
     # Media no part references, as editors leave behind.

@@ -9,6 +9,7 @@
 #include <map>
 #include <sstream>
 
+#include "CompoundFile.h"
 #include "TestSupport.h"
 
 namespace b2x::test {
@@ -164,9 +165,9 @@ INSTANTIATE_TEST_SUITE_P(
                       SavedCase{"Dot", "doc/lo-pictures.dot", "a.dotx", kDocumentOrder,
                                 "word/document.xml", "wordprocessingml.template.main"},
                       SavedCase{"Ppt", "ppt/lo-pictures.ppt", "a.pptx", kDocumentOrder,
-                                "ppt/slides/slide4.xml", "presentation.main"},
+                                "ppt/slides/slide3.xml", "presentation.main"},
                       SavedCase{"Pps", "ppt/lo-pictures.pps", "a.pptx", kDocumentOrder,
-                                "ppt/slides/slide4.xml", "presentation.main"}),
+                                "ppt/slides/slide3.xml", "presentation.main"}),
     [](const auto& info) { return info.param.name; });
 
 TEST(Doc2x, DocumentWithoutPicturesGivesAPackageWithoutMedia) {
@@ -466,6 +467,116 @@ TEST(Doc2x, DamagedEmbeddedObjectIsAWarningAndThePicturesAreKept) {
     EXPECT_TRUE(embeddings(entries).empty());
     EXPECT_EQ(media(entries).size(), 2u);
 }
+
+TEST(Ppt2x, EmbeddedDocumentBecomesACompoundFileDoc2xReads) {
+    // LibreOffice stored the text object deflated in an ExOleObjStg record
+    // of the "PowerPoint Document" stream, as a Word 97-2003 document.
+    TempDir folder;
+    TempDir outputFolder;
+    const fs::path package = outputFolder.path() / "deck.pptx";
+    const RunResult r =
+        ppt2x({dataPath("embedded/deck-with-report.ppt").string(), "-o", package.string()});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(ListFolder(outputFolder.path()), std::vector<std::string>{"deck.pptx"})
+        << "the temporary folder is removed";
+    const auto entries = readZip(package);
+    ASSERT_EQ(embeddings(entries), std::vector<std::string>{"ppt/embeddings/oleObject1.bin"});
+    ASSERT_FALSE(media(entries).empty());
+    EXPECT_EQ(media(entries)[0].bytes, readFile(dataPath("embedded/red.png")));
+
+    const fs::path object = folder.path() / "object.bin";
+    writeFile(object, find(entries, "ppt/embeddings/oleObject1.bin")->bytes);
+    auto file = CompoundFile::open(object);
+    for (const char* name : {"WordDocument", "1Table", "Data", "\x01" "CompObj"})
+        EXPECT_NE(file->stream(name), nullptr) << name;
+    const fs::path text = folder.path() / "object.docx";
+    const RunResult d = doc2x({object.string(), "-o", text.string()});
+    ASSERT_EQ(d.exitCode, 0) << d.err;
+    const auto inner = media(readZip(text));
+    ASSERT_EQ(inner.size(), 1u);
+    EXPECT_EQ(inner[0].bytes, readFile(dataPath("embedded/blue.png")));
+}
+
+TEST(Ppt2x, PresentationWithAnObjectAndNoPicturesStillGetsItsPackage) {
+    Bytes b = readFile(dataPath("embedded/deck-with-report.ppt"));
+    // The "Pictures" stream renamed out of sight.
+    const std::string name = "Pictures";
+    Bytes utf16;
+    for (char c : name) utf16.insert(utf16.end(), {static_cast<std::uint8_t>(c), 0});
+    b[findOnce(b, utf16) + 2] = 'o';
+    TempDir folder;
+    const fs::path input = folder.path() / "objects-only.ppt";
+    writeFile(input, b);
+    const fs::path package = folder.path() / "objects-only.pptx";
+    const RunResult r = ppt2x({input.string(), "-o", package.string()});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const auto entries = readZip(package);
+    EXPECT_TRUE(media(entries).empty());
+    EXPECT_EQ(embeddings(entries), std::vector<std::string>{"ppt/embeddings/oleObject1.bin"});
+}
+
+// deck-with-report.ppt's object record: its header (instance 1, deflated;
+// 1580 bytes), then the size it inflates to (9728), then the zlib stream.
+std::size_t objectRecord(const Bytes& b) {
+    return findOnce(b, {0x10, 0x00, 0x11, 0x10, 0x2C, 0x06, 0x00, 0x00});
+}
+
+struct DamagedObjectCase {
+    const char* name;
+    std::function<void(Bytes&)> damage;
+    std::string warning;
+};
+
+void PrintTo(const DamagedObjectCase& c, std::ostream* os) { *os << c.name; }
+
+class DamagedPowerPointObjectTest : public ::testing::TestWithParam<DamagedObjectCase> {};
+
+TEST_P(DamagedPowerPointObjectTest, IsOneWarningLineAndThePicturesAreKept) {
+    const DamagedObjectCase& c = GetParam();
+    Bytes b = readFile(dataPath("embedded/deck-with-report.ppt"));
+    c.damage(b);
+    TempDir folder;
+    const fs::path input = folder.path() / "bad.ppt";
+    writeFile(input, b);
+    const fs::path package = folder.path() / "bad.pptx";
+    const RunResult r = ppt2x({input.string(), "-o", package.string()});
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    expectMessageLines(r.err, "ppt2x");
+    const std::vector<std::string> lines = glimmer::test::Lines(r.err);
+    ASSERT_EQ(lines.size(), 1u) << r.err;
+    EXPECT_NE(lines[0].find(c.warning), std::string::npos) << lines[0];
+    EXPECT_TRUE(lines[0].ends_with("; left out")) << lines[0];
+    const auto entries = readZip(package);
+    EXPECT_TRUE(embeddings(entries).empty());
+    ASSERT_EQ(media(entries).size(), 2u);
+    EXPECT_EQ(media(entries)[0].bytes, readFile(dataPath("embedded/red.png")));
+    EXPECT_EQ(ListFolder(folder.path()), (std::vector<std::string>{"bad.ppt", "bad.pptx"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Damaged, DamagedPowerPointObjectTest,
+    ::testing::Values(
+        DamagedObjectCase{"ZlibHeaderBroken",
+                          [](Bytes& b) {
+                              const std::size_t zlib = objectRecord(b) + 12;
+                              b[zlib] = 0x00;
+                              b[zlib + 1] = 0x00;
+                          },
+                          "embedded object 1 (persist id 6): the compressed object cannot be inflated"},
+        DamagedObjectCase{"DeclaredSizeTooSmall",
+                          [](Bytes& b) { put32At(b, objectRecord(b) + 8, 9727); },
+                          "inflates to more than the 9727 bytes it declares"},
+        DamagedObjectCase{"DeclaredSizeTooLarge",
+                          [](Bytes& b) { put32At(b, objectRecord(b) + 8, 9729); },
+                          "inflates to 9728 bytes, not the 9729 it declares"},
+        DamagedObjectCase{"ObjectRecordOfAnotherType",
+                          [](Bytes& b) { b[objectRecord(b) + 2] = 0x12; },
+                          "an object storage of persist id 6 expected"},
+        DamagedObjectCase{"CurrentUserPointsNowhere",
+                          [](Bytes& b) { put32At(b, findOnce(b, {0x5F, 0xC0, 0x91, 0xE3}) + 4, 0x7FFFFFF0); },
+                          "the embedded objects cannot be found: an edit record expected"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Doc2x, MissingDocumentAndUnwritableOutputFailClearly) {
     TempDir folder;

@@ -72,9 +72,10 @@ void writeCompoundFile(const fs::path& path,
         gsf_output_close(stream);
         g_object_unref(stream);
     }
+    // Closing the compound file closes its sink too.
     gsf_output_close(GSF_OUTPUT(outfile));
     g_object_unref(outfile);
-    gsf_output_close(output);
+    if (!gsf_output_is_closed(output)) gsf_output_close(output);
     g_object_unref(output);
 }
 

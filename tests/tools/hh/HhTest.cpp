@@ -340,6 +340,48 @@ TEST(Hh, ObjectsWhoseNamesBeginWithADotAreWrittenLikeAnyOther) {
     EXPECT_FALSE(fs::exists(dest / "images/logo.gif"));
 }
 
+// -pictures (the help route's command line) writes only the objects whose
+// names are pictures; the others are passed over unread, so a hostile name of
+// a page is not even reported, while one of a picture is refused as ever.
+TEST(Hh, PicturesOnlyWritesThePicturesAndPassesOverTheRest) {
+    const std::vector<std::string> pictures = {"images/icons/logo.gif", "images/icons/x.png",
+                                               "images/logo.gif", "photo.jpg"};
+    struct Case {
+        const char* name;
+        std::string from, to;  // the object name patched, of the same length
+        int exitCode;
+        std::vector<std::string> written;
+        const char* message;  // nullptr: none
+    };
+    for (const Case& c : {
+             Case{"TheManual", "", "", 0, pictures, nullptr},
+             Case{"HostilePageName", "/style.css", "/../yl.css", 0, pictures, nullptr},
+             Case{"HostilePictureName", "/photo.jpg", "/../ph.jpg", 1,
+                  {"images/icons/logo.gif", "images/icons/x.png", "images/logo.gif"}, "hh: refused /../ph.jpg"},
+         }) {
+        TempDir dir;
+        const fs::path chm = dir.path() / "help.chm";
+        WriteFile(chm, c.from.empty() ? ReadFile(kManual) : PatchedManual(c.from, c.to));
+        const fs::path dest = dir.path() / "glmrtmp";
+        const ProgramRun r = RunProgram(HH_PATH, {"-decompile", "-pictures", dest.string() + "/", chm.string()});
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.name << ": " << r.err;
+        EXPECT_EQ(ListFolder(dest, true), c.written) << c.name;
+        for (const std::string& name : c.written)
+            EXPECT_EQ(ReadFile(dest / name), ReadFile(kProject / name)) << c.name << " " << name;
+        if (c.message)
+            EXPECT_EQ(r.err.rfind(c.message, 0), 0u) << c.name << ": " << r.err;
+        else
+            EXPECT_EQ(r.err, "") << c.name;
+    }
+    // The same hostile page name without -pictures is refused: the option is
+    // what passes it over.
+    TempDir dir;
+    WriteFile(dir.path() / "help.chm", PatchedManual("/style.css", "/../yl.css"));
+    const ProgramRun all = RunProgram(HH_PATH, {"-decompile", (dir.path() / "all").string(), dir / "help.chm"});
+    EXPECT_EQ(all.exitCode, 1) << all.err;
+    EXPECT_NE(all.err.find("refused /../yl.css"), std::string::npos) << all.err;
+}
+
 // A help file cut off inside its compressed content: chmlib inflates the
 // blocks missing from the file to zeros without a word, so each object whose
 // blocks lie beyond the end is left out with a line, and every object that is
@@ -510,7 +552,11 @@ TEST(Hh, ExitStatusFollowsTheToolContract) {
     };
     for (const Case& c : {
              Case{"Done", {"-decompile", dir / "ok", kManual.string()}, 0, nullptr},
-             Case{"Usage", {"-decompile", dir / "x"}, 2, "hh: usage: hh -decompile DEST FILE.chm"},
+             Case{"Usage", {"-decompile", dir / "x"}, 2, "hh: usage: hh -decompile [-pictures] DEST FILE.chm"},
+             Case{"PicturesWithoutTheFile", {"-decompile", "-pictures", dir / "x"}, 2, "hh: usage:"},
+             Case{"PicturesInTheWrongPlace", {"-decompile", dir / "x", kManual.string(), "-pictures"}, 2,
+                  "hh: usage:"},
+             Case{"PicturesDone", {"-decompile", "-pictures", dir / "p", kManual.string()}, 0, nullptr},
              Case{"NotAHelpFile", {"-decompile", dir / "x", dir / "bad.chm"}, 1,
                   "is not a readable compiled help file"},
              Case{"MissingHelpFile", {"-decompile", dir / "x", dir / "missing.chm"}, 1,
