@@ -4,6 +4,7 @@
 #include "ConversionError.h"
 #include "Converter.h"
 #include "PackageWriter.h"
+#include "TestSupport.h"
 
 namespace b2x::test {
 namespace {
@@ -53,13 +54,6 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"TwoInputs", {"in.doc", "b.doc", "-o", "out.docx"}, std::nullopt},
         LineCase{"TwoOutputs", {"in.doc", "-o", "out.docx", "-o", "out2.docx"}, std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
-
-std::string partText(const std::vector<PackagePart>& parts, const std::string& name) {
-    for (const PackagePart& p : parts)
-        if (p.name == name) return p.text;
-    ADD_FAILURE() << "no part " << name;
-    return {};
-}
 
 bool contains(const std::string& text, const std::string& what) {
     return text.find(what) != std::string::npos;

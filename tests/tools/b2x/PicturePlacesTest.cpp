@@ -112,13 +112,6 @@ INSTANTIATE_TEST_SUITE_P(
                     {"word/_rels/header1.xml.rels", "image3.png"}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-std::string partText(const std::vector<PackagePart>& parts, const std::string& name) {
-    for (const PackagePart& p : parts)
-        if (p.name == name) return p.text;
-    ADD_FAILURE() << "no part " << name;
-    return {};
-}
-
 // Each story with pictures is a part of its own, related from the document
 // as a real package relates it; what is used in no story is related from the
 // glossary, which is in none.

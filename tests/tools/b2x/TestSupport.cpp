@@ -1,5 +1,7 @@
 #include "TestSupport.h"
 
+#include <gtest/gtest.h>
+
 #include <glib.h>
 #include <gsf/gsf.h>
 #include <zip.h>
@@ -77,6 +79,13 @@ void writeCompoundFile(const fs::path& path,
     g_object_unref(outfile);
     if (!gsf_output_is_closed(output)) gsf_output_close(output);
     g_object_unref(output);
+}
+
+std::string partText(const std::vector<PackagePart>& parts, const std::string& name) {
+    for (const PackagePart& p : parts)
+        if (p.name == name) return p.text;
+    ADD_FAILURE() << "no part " << name;
+    return {};
 }
 
 }  // namespace b2x::test

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "../../support/TestSupport.h"
+#include "PackageWriter.h"
 
 namespace b2x::test {
 
@@ -39,5 +40,8 @@ std::vector<ZipEntry> readZip(const std::filesystem::path& path);
 // Writes a compound file at path holding these top-level streams (libgsf).
 void writeCompoundFile(const std::filesystem::path& path,
                        const std::vector<std::pair<std::string, std::vector<std::uint8_t>>>& streams);
+
+// The text of the named part among parts; a test failure when there is none.
+std::string partText(const std::vector<PackagePart>& parts, const std::string& name);
 
 }  // namespace b2x::test
