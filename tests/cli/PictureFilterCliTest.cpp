@@ -34,7 +34,9 @@ std::vector<std::string> EmbeddedAndPlaced() {
     return {Data("embedded/report-with-sheet.docx"), Data("embedded/deck-with-document.pptx"),
             Data("embedded/report-with-sheet.odt"),  Data("embedded/report-with-deck.doc"),
             Data("provenance/slides.pptx"),          Data("provenance/sheets.xlsx"),
-            Data("provenance/parts.docx"),           Data("provenance/chapters.epub")};
+            Data("provenance/parts.docx"),           Data("provenance/chapters.epub"),
+            Data("embedded/deck-with-report.ppt"),   Data("provenance/legacy-slides.ppt"),
+            Data("provenance/legacy-parts.doc")};
 }
 
 // What a picture's entry says apart from what only a listing reads from the
@@ -103,7 +105,7 @@ TEST_P(ListCli, NamesWhatTheWrittenRunWritesAndWritesNothing) {
         }
     }
     if (GetParam().embedded) {
-        EXPECT_EQ(fromEmbedded, 3) << "the embedded documents' pictures are listed";
+        EXPECT_EQ(fromEmbedded, 4) << "the embedded documents' pictures are listed";
     }
 }
 
