@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <libxml/parser.h>
+
 #include "ConsoleRunner.h"
 #include "ConverterCommandLines.h"
 #include "JobContext.h"
@@ -32,6 +34,11 @@ std::string UnreadableReason(const std::string& path) {
 }  // namespace
 
 ExtractionEngine::ExtractionEngine(EngineOptions options) : options_(std::move(options)) {
+    // libxml2 sets itself up on first use, and two workers reading their
+    // first XML part at once would both do it (one set of its tables lost).
+    // The engine is made before its workers start, so it is done here once;
+    // later calls return at once.
+    xmlInitParser();
     if (!options_.Runner) {
         ConsoleLimits limits;
         limits.stop = options_.StopRequested;
