@@ -56,10 +56,6 @@ ExtractionEngine ExtractionEngine::ForOneWorker() const {
     return ExtractionEngine(std::move(options));
 }
 
-void ExtractionEngine::ProcessCurrentJob(JobList& jobs) const {
-    ProcessJob(jobs.at(jobs.CurrentJobIndex));
-}
-
 void ExtractionEngine::ProcessJob(ExtractionJob& job) const {
     job.ImageCount = 0;
     job.Pictures.clear();

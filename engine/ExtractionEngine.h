@@ -68,8 +68,6 @@ class ExtractionEngine {
 public:
     explicit ExtractionEngine(EngineOptions options);
 
-    // Processes the job at jobs.CurrentJobIndex.
-    void ProcessCurrentJob(JobList& jobs) const;
     // Processes one job: prepares it, takes the route of its kind (by its
     // suffix; unknown suffixes try the container route) and ends in the
     // finishing step or the error path.

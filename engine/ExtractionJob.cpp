@@ -11,7 +11,7 @@ JobList BuildSingleDocumentJobList(const std::string& txtInput, const std::strin
     job.OutputFolder = txtOutput;
     job.BaseName = txtBasename;
     job.FolderPerDocument = chkCreateFolders;
-    return JobList({std::move(job)}, 1);
+    return JobList({std::move(job)});
 }
 
 JobList BuildBatchJobList(const std::vector<std::string>& documentPaths, int optBatchOutput,
@@ -26,7 +26,7 @@ JobList BuildBatchJobList(const std::vector<std::string>& documentPaths, int opt
         job.FolderPerDocument = chkBatchCreateFolders;
         jobs.push_back(std::move(job));
     }
-    return JobList(std::move(jobs), -1);
+    return JobList(std::move(jobs));
 }
 
 }  // namespace glimmer

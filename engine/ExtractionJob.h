@@ -92,12 +92,11 @@ struct ExtractionJob {
 class JobList {
 public:
     JobList() = default;
-    explicit JobList(std::vector<ExtractionJob> jobs, int currentJobIndex)
-        : jobs_(std::move(jobs)), CurrentJobIndex(currentJobIndex) {}
+    explicit JobList(std::vector<ExtractionJob> jobs) : jobs_(std::move(jobs)) {}
 
     int Count() const { return static_cast<int>(jobs_.size()); }
     bool empty() const { return jobs_.empty(); }
-    // 1-based, as CurrentJobIndex; throws std::out_of_range outside 1..Count().
+    // 1-based; throws std::out_of_range outside 1..Count().
     ExtractionJob& at(int index) { return jobs_.at(static_cast<std::size_t>(index - 1)); }
     const ExtractionJob& at(int index) const { return jobs_.at(static_cast<std::size_t>(index - 1)); }
     std::vector<ExtractionJob>& jobs() { return jobs_; }
@@ -105,11 +104,6 @@ public:
 
 private:
     std::vector<ExtractionJob> jobs_;
-
-public:
-    // The job the engine is to process: 1 after a single-document list is
-    // built, -1 (none) after a batch list is built, until the runner sets it.
-    int CurrentJobIndex = -1;
 };
 
 // The single-document page's rules: one job from the page's four values.

@@ -35,7 +35,6 @@ void RunJobs(JobList& jobs, const ExtractionEngine& engine, const RunCallbacks& 
         // between its documents and end with it.
         const ExtractionEngine worker = engine.ForOneWorker();
         for (int index = 1; index <= count && !Stopped(callbacks); ++index) {
-            jobs.CurrentJobIndex = index;
             started[static_cast<std::size_t>(index - 1)] = 1;
             RunOne(jobs, index, worker, callbacks);
         }

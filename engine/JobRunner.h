@@ -24,7 +24,6 @@ struct RunCallbacks {
     const std::atomic<bool>* StopRequested = nullptr;
 };
 
-// Sets jobs.CurrentJobIndex to each job in turn when running one at a time.
 void RunJobs(JobList& jobs, const ExtractionEngine& engine, const RunCallbacks& callbacks = {});
 
 }  // namespace glimmer

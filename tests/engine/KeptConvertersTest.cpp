@@ -67,7 +67,7 @@ std::vector<Outcome> RunBatch(const std::vector<std::string>& documents,
         job.BaseName = fs::path(documents[i]).stem().string();
         jobs.push_back(job);
     }
-    JobList list(std::move(jobs), -1);
+    JobList list(std::move(jobs));
     EngineOptions options = test::TestOptions(work.string(), appFolder);
     options.KeepConvertersRunning = keepRunning;
     ExtractionEngine engine(options);

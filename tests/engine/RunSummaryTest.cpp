@@ -35,13 +35,13 @@ TEST(RunSummary, HeadlinesForBatches) {
         {{Done("a", 3, true), Done("b", 40000, false)}, "40003 images extracted from 2 documents! 1 errors occurred..."},
     };
     for (const Case& c : cases) {
-        JobList jobs(c.jobs, -1);
+        JobList jobs(c.jobs);
         RunSummary summary = SummarizeRun(jobs, true);
         EXPECT_EQ(summary.Headline, c.headline);
         EXPECT_TRUE(summary.ShowLogLink);
         EXPECT_FALSE(summary.ShowDestinationLink);
     }
-    JobList three({Done("a.docx", 5, false), Done("b.epub", 0, true), Done("c.cbz", 7, false)}, -1);
+    JobList three({Done("a.docx", 5, false), Done("b.epub", 0, true), Done("c.cbz", 7, false)});
     EXPECT_EQ(JoinLogLines(SummarizeRun(three, true)),
               "[a.docx] 5 images extracted!\r\n[b.epub] A program error occurred...\r\n[c.cbz] 7 images extracted!\r\n");
 }
@@ -60,7 +60,7 @@ TEST(RunSummary, OneDocumentShowsItsOwnResult) {
         {Done("report.docx", 2, false), true, "2 images extracted!", false},
     };
     for (const Case& c : cases) {
-        RunSummary summary = SummarizeRun(JobList({c.job}, 1), c.batchMode);
+        RunSummary summary = SummarizeRun(JobList({c.job}), c.batchMode);
         EXPECT_EQ(summary.Headline, c.headline);
         EXPECT_EQ(summary.ShowDestinationLink, c.destinationLink) << c.headline;
         EXPECT_FALSE(summary.ShowLogLink);
@@ -76,14 +76,12 @@ TEST(ResultText, CountsInWords) {
 TEST(JobBuilding, SingleDocumentAndBatchRules) {
     JobList single = BuildSingleDocumentJobList("/docs/report.docx", "/docs/", "report", 0);
     ASSERT_EQ(single.Count(), 1);
-    EXPECT_EQ(single.CurrentJobIndex, 1);
     EXPECT_EQ(single.at(1).OutputFolder, "/docs/");
     EXPECT_EQ(single.at(1).BaseName, "report");
     EXPECT_TRUE(single.at(1).ResultMessage.empty());
 
     JobList sameFolder = BuildBatchJobList({"/in/scan.cbz", "/root.docx"}, 0, "/ignored", 1);
     ASSERT_EQ(sameFolder.Count(), 2);
-    EXPECT_EQ(sameFolder.CurrentJobIndex, -1);
     EXPECT_EQ(sameFolder.at(1).OutputFolder, "/in/");
     EXPECT_EQ(sameFolder.at(1).BaseName, "scan.cbz");
     EXPECT_EQ(sameFolder.at(1).FolderPerDocument, 1);
