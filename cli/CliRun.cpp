@@ -9,7 +9,6 @@
 
 #include "AppFolder.h"
 #include "CliOptions.h"
-#include "DistinctBaseNames.h"
 #include "DocumentGathering.h"
 #include "ExtractionEngine.h"
 #include "JobRunner.h"
@@ -107,7 +106,6 @@ int RunCli(int argc, const char* const* argv, const CliEnvironment& env) {
         options.outputFolder.empty() ? std::string() : AbsoluteFolder(options.outputFolder);
     JobList jobs = BuildBatchJobList(gathered.documents, outputFolder.empty() ? 0 : 1, outputFolder,
                                      options.folderPerDocument ? 1 : 0);
-    MakeBaseNamesDistinct(jobs);
 
     std::unique_ptr<PrivateWorkFolder> workFolder;
     try {

@@ -1,5 +1,6 @@
 #include "ExtractionJob.h"
 
+#include "DistinctBaseNames.h"
 #include "PathHelpers.h"
 
 namespace glimmer {
@@ -26,7 +27,9 @@ JobList BuildBatchJobList(const std::vector<std::string>& documentPaths, int opt
         job.FolderPerDocument = chkBatchCreateFolders;
         jobs.push_back(std::move(job));
     }
-    return JobList(std::move(jobs));
+    JobList list(std::move(jobs));
+    MakeBaseNamesDistinct(list);
+    return list;
 }
 
 }  // namespace glimmer

@@ -114,7 +114,9 @@ JobList BuildSingleDocumentJobList(const std::string& txtInput, const std::strin
 // The batch page's rules: one job per document, in list order. With
 // optBatchOutput 0 each document's own folder (with its trailing '/') is the
 // output folder; with 1, txtBatchOutput. BaseName is the file name with its
-// extension, as the batch list shows it.
+// extension, as the batch list shows it, until MakeBaseNamesDistinct
+// (DistinctBaseNames.h) renames the later of documents whose pictures would
+// meet in one output folder.
 JobList BuildBatchJobList(const std::vector<std::string>& documentPaths, int optBatchOutput,
                           const std::string& txtBatchOutput, int chkBatchCreateFolders);
 

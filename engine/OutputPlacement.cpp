@@ -4,18 +4,59 @@
 
 namespace glimmer {
 
+namespace {
+
+bool NamesNoFile(const std::string& name) { return name.empty() || name == "." || name == ".."; }
+
+std::string SlashesEscaped(const std::string& name) {
+    std::string escaped;
+    for (char c : name) {
+        if (c == '/')
+            escaped += "%2F";
+        else
+            escaped += c;
+    }
+    return escaped;
+}
+
+// Leading dots as "%2E", every '/' as "%2F".
+std::string Escaped(const std::string& name) {
+    std::size_t dots = name.find_first_not_of('.');
+    if (dots == std::string::npos) dots = name.size();
+    std::string escaped;
+    for (std::size_t i = 0; i < dots; ++i) escaped += "%2E";
+    return escaped + SlashesEscaped(name.substr(dots));
+}
+
+// name when it is a file name of its own; otherwise, or when it is empty,
+// the escape of the first of name, fallback and the document's file name
+// that holds anything. A path that names no file at all (it ends in '/')
+// leaves nothing to borrow: "%2F" then stands for it.
+std::string UsableName(const std::string& name, const std::string& fallback, const std::string& documentPath) {
+    if (!NamesNoFile(name)) return SlashesEscaped(name);
+    for (const std::string& candidate : {name, fallback, GetDisplayName(documentPath)})
+        if (!candidate.empty()) return Escaped(candidate);
+    return "%2F";
+}
+
+}  // namespace
+
+std::string DocumentFolderName(const std::string& baseName, const std::string& documentPath) {
+    return UsableName(GetBaseName(baseName), baseName, documentPath);
+}
+
+std::string PicturePrefix(const std::string& baseName, const std::string& documentPath) {
+    return UsableName(baseName, {}, documentPath);
+}
+
 std::string DestinationFolder(const ExtractionJob& job) {
     if (job.FolderPerDocument != 1) return job.OutputFolder;
-    std::string folder = GetBaseName(job.BaseName);
-    // A base name such as ".notes" has no base: the pictures land in the
-    // output folder itself.
-    if (folder.empty()) return job.OutputFolder;
-    return JoinPath(job.OutputFolder, folder);
+    return JoinPath(job.OutputFolder, DocumentFolderName(job.BaseName, job.DocumentPath));
 }
 
 std::string ImageFileName(const ExtractionJob& job, const std::string& ownName) {
     if (job.FolderPerDocument == 1) return ownName;
-    return job.BaseName + "-" + ownName;
+    return PicturePrefix(job.BaseName, job.DocumentPath) + "-" + ownName;
 }
 
 PictureTarget EmbeddedPictureTarget(const ExtractionJob& job, const std::string& destination,

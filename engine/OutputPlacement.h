@@ -10,19 +10,36 @@
 
 namespace glimmer {
 
-// OutputFolder, or OutputFolder + "/" + GetBaseName(BaseName) with a folder
-// per document (OutputFolder itself when that base name is empty).
+// A name that names no file of its own, ".", ".." or empty, is never a
+// folder or a prefix: as a folder it would be the output folder itself or
+// its parent, and as a prefix it would hide the pictures (".-image1.png")
+// or give them none. Such a name is escaped, not numbered, so that it still
+// says which document it came from: its leading dots are written "%2E" (as a
+// URL spells a dot that must not act as one), so ".." gives "%2E%2E"; an
+// empty one takes the document's file name, escaped alike (".notes" gives
+// "%2Enotes"). A '/' is written "%2F" wherever it stands: a name never
+// reaches another folder.
+
+// The folder of a document's pictures below OutputFolder: GetBaseName of
+// the base name ("report.docx" gives "report"), escaped as above.
+std::string DocumentFolderName(const std::string& baseName, const std::string& documentPath);
+// What precedes "-" in prefixed picture names: the base name as it stands,
+// escaped as above.
+std::string PicturePrefix(const std::string& baseName, const std::string& documentPath);
+
+// OutputFolder, or OutputFolder + "/" + DocumentFolderName with a folder per
+// document: always the output folder or a folder right below it.
 std::string DestinationFolder(const ExtractionJob& job);
 
-// The picture's own name with a folder per document; otherwise BaseName as
-// it stands + "-" + the own name.
+// The picture's own name with a folder per document; otherwise
+// PicturePrefix + "-" + the own name.
 std::string ImageFileName(const ExtractionJob& job, const std::string& ownName);
 
 // Where a picture of a document embedded in the job's document goes, given
 // the names of the embedded parts from the outermost in: with a folder per
 // document, a subfolder per part below the destination and the own name;
 // otherwise the destination, and the parts' names in the prefix
-// (BaseName-part-...-ownName).
+// (PicturePrefix-part-...-ownName).
 struct PictureTarget {
     std::string Folder;
     std::string FileName;

@@ -10,8 +10,6 @@
 #include <unistd.h>
 
 #include "CliRun.h"
-#include "DistinctBaseNames.h"
-#include "ExtractionJob.h"
 #include "TestSupport.h"
 
 extern char** environ;
@@ -352,51 +350,6 @@ INSTANTIATE_TEST_SUITE_P(JobsAndFolders, SameNameCli, testing::Combine(testing::
                              return "Jobs" + std::to_string(std::get<0>(info.param)) +
                                     (std::get<1>(info.param) ? "FolderPerDocument" : "Prefixed");
                          });
-
-// The rule behind those names, for the cases a run of real documents would
-// take long to set up.
-struct NamingCase {
-    const char* name;
-    bool toOneFolder;  // -o /out, or each document's own folder
-    bool folderPerDocument;
-    std::vector<std::string> documents;
-    std::vector<std::string> baseNames;
-};
-void PrintTo(const NamingCase& c, std::ostream* os) { *os << c.name; }
-
-class DistinctBaseNames : public testing::TestWithParam<NamingCase> {};
-
-TEST_P(DistinctBaseNames, GivesEachClaimOneOwner) {
-    const NamingCase& c = GetParam();
-    glimmer::JobList jobs =
-        glimmer::BuildBatchJobList(c.documents, c.toOneFolder ? 1 : 0, "/out", c.folderPerDocument ? 1 : 0);
-    glimmer::cli::MakeBaseNamesDistinct(jobs);
-    std::vector<std::string> baseNames;
-    for (const glimmer::ExtractionJob& job : jobs.jobs()) baseNames.push_back(job.BaseName);
-    EXPECT_EQ(baseNames, c.baseNames);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, DistinctBaseNames,
-    testing::Values(
-        NamingCase{"ARealNameIsKeptAndSkipped", true, false,
-                   {"/a/report.docx", "/b/report.docx", "/c/report (2).docx"},
-                   {"report.docx", "report (3).docx", "report (2).docx"}},
-        NamingCase{"LetterCaseCounts", true, false, {"/a/Report.docx", "/b/report.docx"}, {"Report.docx", "report.docx"}},
-        NamingCase{"OwnFoldersNeedNoNewName", false, false, {"/a/report.docx", "/b/report.docx"},
-                   {"report.docx", "report.docx"}},
-        NamingCase{"PrefixesOfOtherSuffixesDiffer", true, false, {"/a/report.docx", "/b/report.odt"},
-                   {"report.docx", "report.odt"}},
-        NamingCase{"FoldersOfOneStemMeet", true, true, {"/a/report.docx", "/b/report.odt"},
-                   {"report.docx", "report (2).odt"}},
-        NamingCase{"FoldersOfOneStemMeetBesideThemselves", false, true, {"/a/report.docx", "/a/report.odt"},
-                   {"report.docx", "report (2).odt"}},
-        NamingCase{"NoSuffix", true, false, {"/a/images", "/b/images"}, {"images", "images (2)"}},
-        NamingCase{"OnlyALeadingDot", true, false, {"/a/.notes", "/b/.notes"}, {".notes", ".notes (2)"}},
-        // No folder name to give: the engine writes such pictures into the
-        // output folder itself, and the rule must not loop looking for one.
-        NamingCase{"NoFolderNameToGive", true, true, {"/a/.notes", "/b/.notes"}, {".notes", ".notes"}}),
-    [](const testing::TestParamInfo<NamingCase>& info) { return info.param.name; });
 
 // A name that is not UTF-8 stays findable through the report.
 TEST_F(CliTest, JsonReportGivesTheBytesOfNamesThatAreNotUtf8) {

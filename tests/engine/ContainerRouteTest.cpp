@@ -281,10 +281,17 @@ TEST_F(ContainerRouteTest, TheOutputLimitEndsTheDocumentWithoutAPartialPicture) 
     EXPECT_EQ(unbounded.ImageCount, 3);
 }
 
-TEST_F(ContainerRouteTest, ABaseNameWithoutBaseSavesIntoTheOutputFolder) {
-    ExtractionJob job = Run(Docx({{"m/a.png", "a"}}), dir / "out", ".notes", 1);
-    EXPECT_EQ(job.ImageCount, 1);
-    EXPECT_EQ(test::ListFolder(dir / "out"), (std::vector<std::string>{"a.png"}));
+// A name with no base gets a folder of its own below the output folder,
+// never the output folder itself (where every such document's pictures would
+// meet the user's files) nor its parent.
+TEST_F(ContainerRouteTest, ABaseNameWithoutBaseGetsAFolderOfItsOwn) {
+    for (const char* baseName : {".notes", "..", "."}) {
+        ExtractionJob job = Run(Docx({{"m/a.png", "a"}}), dir / "out", baseName, 1);
+        EXPECT_EQ(job.ImageCount, 1) << baseName;
+    }
+    EXPECT_EQ(test::ListFolder(dir / "out", true),
+              (std::vector<std::string>{"%2E/a.png", "%2Enotes/a.png"}));
+    EXPECT_FALSE(std::filesystem::exists(dir / "a.png"));
 }
 
 }  // namespace

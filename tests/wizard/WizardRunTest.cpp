@@ -154,10 +154,13 @@ void WizardRunTest::batchRunThenSingleRun() {
     emit h.get<LinkLabel>("lblLinkButton5")->clicked(5);
     QVERIFY(h.get("txtBatchLog")->isVisible());
     QCOMPARE(h.get<QPlainTextEdit>("txtBatchLog")->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts),
-             (QStringList{"[report.docx] 2 images extracted!", "[report.odt] 2 images extracted!",
+             (QStringList{"[report.docx] 2 images extracted!", "[report (2).odt] 2 images extracted!",
                           "[plain.docx] No images to extract...", "[broken.docx] A program error occurred..."}));
-    // Each document's pictures beside it, in a folder named after it.
-    QCOMPARE(filesBelow(in + QStringLiteral("/report")).size(), 4);
+    // Each document's pictures beside it, in a folder named after it;
+    // report.odt, whose folder name report.docx holds, takes the next one.
+    QCOMPARE(filesBelow(in + QStringLiteral("/report")),
+             (QStringList{QStringLiteral("image1.png"), QStringLiteral("image2.jpeg")}));
+    QCOMPARE(filesBelow(in + QStringLiteral("/report (2)")).size(), 2);
     QVERIFY(bytes(in + QStringLiteral("/report/image1.png")) == bytes(FixturePath(QStringLiteral("red.png"))));
 
     // Back keeps the list; a single run afterwards shows no trace of the batch.
