@@ -119,7 +119,7 @@ bool FrmMain::AddBatchDocument(const QString& path) {
             // One icon shared by all entries: drawing it anew (five sizes from
             // the vector picture) cost more than everything else together.
             if (documentIcon_.isNull()) documentIcon_ = PictureIcon(QStringLiteral("document"));
-            new QListWidgetItem(documentIcon_, FromNative(GetDisplayName(ToNative(full))), lwFiles_);
+            lwFiles_->addDocument(documentIcon_, FromNative(GetDisplayName(ToNative(full))), QFileInfo(full).path());
             lstFilesComplete_.append(full);
             lstFilesSet_.insert(full);
         }

@@ -60,6 +60,8 @@ int main(int argc, char* argv[]) {
     h.get<QCheckBox>("chkBatchMode")->click();
     for (const char* name : {"report.odt", "plain.docx", "report.docx"})
         h.documentsChoice << CopyFixture(QString::fromLatin1(name), in);
+    // A second report.docx, told apart by its folder.
+    h.documentsChoice << CopyFixture(QStringLiteral("report.docx"), in + QStringLiteral("/2026/archive"));
     h.get<QPushButton>("cmdAdd")->click();
     shoot("4-batch-input");
     h.get<QCheckBox>("chkBatchMode")->click();

@@ -3,13 +3,16 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QtTest>
 #include <zip.h>
 
+#include "BatchFileList.h"
 #include "LinkLabel.h"
 #include "WizardTestSupport.h"
 
@@ -24,6 +27,8 @@ private slots:
     void singleDocumentRun_data();
     void singleDocumentRun();
     void batchRunThenSingleRun();
+    void sameNamedDocumentsIntoOneFolder_data();
+    void sameNamedDocumentsIntoOneFolder();
     void closingDuringRun();
     void cancelStopsTheBatch();
     void realProgramStartHasNoPause();
@@ -178,6 +183,85 @@ void WizardRunTest::batchRunThenSingleRun() {
     QVERIFY(!h.get("lblLinkButton5")->isVisible());
     QVERIFY(!h.get("txtBatchLog")->isVisible());
     QVERIFY(h.get("lblLinkButton3")->isVisible());
+}
+
+void WizardRunTest::sameNamedDocumentsIntoOneFolder_data() {
+    QTest::addColumn<bool>("folderPerDocument");
+    QTest::addColumn<PictureMap>("pictures");  // file below the output folder -> the document it comes from
+    QTest::newRow("prefixed names") << false
+                                    << PictureMap{{"report.docx-image1.png", "a"},
+                                                  {"report.docx-image2.jpeg", "a"},
+                                                  {"report (2).docx-image1.png", "b"},
+                                                  {"report (2).docx-image2.jpeg", "b"}};
+    QTest::newRow("a folder per document") << true
+                                           << PictureMap{{"report/image1.png", "a"},
+                                                         {"report/image2.jpeg", "a"},
+                                                         {"report (2)/image1.png", "b"},
+                                                         {"report (2)/image2.jpeg", "b"}};
+}
+
+// Two documents of one name from two folders into one chosen folder: the
+// list tells them apart by their folders, and neither loses a picture to
+// the other.
+void WizardRunTest::sameNamedDocumentsIntoOneFolder() {
+    QFETCH(bool, folderPerDocument);
+    QFETCH(PictureMap, pictures);
+    WizardHarness h;
+    const QString a = CopyFixture(QStringLiteral("report.docx"), h.path(QStringLiteral("in/a")));
+    const QString b = CopyFixture(QStringLiteral("report.docx"), h.path(QStringLiteral("in/b")));
+    // b holds pictures of its own bytes under the same entry names.
+    QMap<QString, QMap<QString, QByteArray>> expected;  // document -> own picture name -> bytes
+    for (const QString& doc : {QStringLiteral("a"), QStringLiteral("b")}) {
+        const QByteArray tail = doc == QStringLiteral("b") ? QByteArray("-b's own bytes") : QByteArray();
+        expected[doc][QStringLiteral("image1.png")] = bytes(FixturePath(QStringLiteral("red.png"))) + tail;
+        expected[doc][QStringLiteral("image2.jpeg")] = bytes(FixturePath(QStringLiteral("photo.jpg"))) + tail;
+    }
+    {
+        int error = 0;
+        zip_t* archive = zip_open(QFile::encodeName(b).constData(), 0, &error);
+        QVERIFY(archive);
+        for (auto it = expected[QStringLiteral("b")].cbegin(); it != expected[QStringLiteral("b")].cend(); ++it) {
+            zip_source_t* source = zip_source_buffer(archive, it.value().constData(), it.value().size(), 0);
+            const QByteArray entry = "word/media/" + it.key().toUtf8();
+            QVERIFY(zip_file_add(archive, entry.constData(), source, ZIP_FL_OVERWRITE) >= 0);
+        }
+        QCOMPARE(zip_close(archive), 0);
+    }
+    const QString out = h.path(QStringLiteral("out"));
+    FrmMain* w = h.open({}, 0);
+    h.get<QCheckBox>("chkBatchMode")->setChecked(true);
+    h.get<QCheckBox>("chkBatchCreateFolders")->setChecked(folderPerDocument);
+    h.get<QPushButton>("cmdNext")->click();
+    h.documentsChoice = {a, b};
+    h.get<QPushButton>("cmdAdd")->click();
+    h.get<QLineEdit>("txtBatchOutput")->setText(out);
+    QVERIFY(h.get<QRadioButton>("optBatchOutput1")->isChecked());
+
+    // Two entries of one name, each with the folder it lives in.
+    auto* list = h.get<QListWidget>("lwFiles");
+    QCOMPARE(list->count(), 2);
+    for (int i = 0; i < 2; ++i) {
+        QCOMPARE(list->item(i)->text(), QStringLiteral("report.docx"));
+        QCOMPARE(list->item(i)->data(BatchFileList::FolderRole).toString(), QFileInfo(i == 0 ? a : b).path());
+    }
+
+    h.get<QPushButton>("cmdNext")->click();
+    QSignalSpy finished(w, &FrmMain::runFinished);
+    h.get<QPushButton>("cmdNext")->click();  // Start >
+    QVERIFY(finished.wait(30000));
+
+    const QStringList onDisk = filesBelow(out);
+    QCOMPARE(onDisk, pictures.keys());
+    for (auto it = pictures.cbegin(); it != pictures.cend(); ++it)
+        QVERIFY2(bytes(out + QLatin1Char('/') + it.key()) == expected[it.value()][QFileInfo(it.key()).fileName().section(QLatin1Char('-'), -1)],
+                 qPrintable(it.key()));
+    // The headline counts what is on disk.
+    const QString headline = h.get<QLabel>("lblExecuteInfo")->text();
+    QCOMPARE(headline, QStringLiteral("4 images extracted from 2 documents!"));
+    QCOMPARE(headline.section(QLatin1Char(' '), 0, 0).toInt(), onDisk.size());
+    emit h.get<LinkLabel>("lblLinkButton5")->clicked(5);
+    QCOMPARE(h.get<QPlainTextEdit>("txtBatchLog")->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts),
+             (QStringList{"[report.docx] 2 images extracted!", "[report (2).docx] 2 images extracted!"}));
 }
 
 void WizardRunTest::closingDuringRun() {
