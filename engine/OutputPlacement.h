@@ -16,8 +16,9 @@ namespace glimmer {
 // or give them none. Such a name is escaped, not numbered, so that it still
 // says which document it came from: its leading dots are written "%2E" (as a
 // URL spells a dot that must not act as one), so ".." gives "%2E%2E"; an
-// empty one takes the document's file name, escaped alike (".notes" gives
-// "%2Enotes"). A '/' is written "%2F" wherever it stands: a name never
+// empty one takes the whole base name or, when that is empty too, the
+// document's file name, escaped alike (".notes", whose folder name is empty,
+// gives "%2Enotes"). A '/' is written "%2F" wherever it stands: a name never
 // reaches another folder.
 
 // The folder of a document's pictures below OutputFolder: GetBaseName of

@@ -351,6 +351,40 @@ INSTANTIATE_TEST_SUITE_P(JobsAndFolders, SameNameCli, testing::Combine(testing::
                                     (std::get<1>(info.param) ? "FolderPerDocument" : "Prefixed");
                          });
 
+// Names made of dots name no folder: "...cbz" with a folder per document
+// once wrote into the parent of -o, over a user's file of the same name,
+// and ".notes" into -o itself. Now every picture stays below -o, in a
+// folder of its own, beside the documents as well as in a chosen folder.
+TEST(DotNamesCli, StayBelowTheOutputFolder) {
+    TempDir dir;
+    const std::string user = glimmer::test::PictureBytes("the user's own");
+    fs::create_directories(dir / "in");
+    for (const char* name : {"...cbz", "..docx", ".docx", ".notes"})
+        glimmer::test::WriteZip(dir / (std::string("in/") + name), {{"IMG_0001.jpg", glimmer::test::PictureBytes(name)}});
+    glimmer::test::WriteFile(dir / "IMG_0001.jpg", user);
+    glimmer::test::WriteFile(dir / "in/IMG_0001.jpg", user);
+    const std::vector<std::string> documents = {dir / "in/...cbz", dir / "in/..docx", dir / "in/.docx", dir / "in/.notes"};
+    const std::vector<std::pair<std::string, std::string>> expected = {{"%2E%2E/IMG_0001.jpg", "...cbz"},
+                                                                       {"%2E/IMG_0001.jpg", "..docx"},
+                                                                       {"%2Edocx/IMG_0001.jpg", ".docx"},
+                                                                       {"%2Enotes/IMG_0001.jpg", ".notes"}};
+    for (const bool chosenFolder : {true, false}) {
+        std::vector<std::string> args = {"-f"};
+        if (chosenFolder) args.insert(args.end(), {"-o", dir / "in/out"});
+        args.insert(args.end(), documents.begin(), documents.end());
+        Outcome r = RunProgram(args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, "[...cbz] 1 image extracted!\n[..docx] 1 image extracted!\n[.docx] 1 image extracted!\n"
+                         "[.notes] 1 image extracted!\n4 images extracted from 4 documents!\n");
+        const fs::path out = chosenFolder ? dir / "in/out" : dir / "in";
+        for (const auto& [file, document] : expected)
+            EXPECT_EQ(glimmer::test::ReadFile(out / file), glimmer::test::PictureBytes(document)) << file;
+        EXPECT_EQ(glimmer::test::ReadFile(dir / "IMG_0001.jpg"), user);
+        EXPECT_EQ(glimmer::test::ReadFile(dir / "in/IMG_0001.jpg"), user);
+    }
+    EXPECT_EQ(ListFolder(dir / "in/out", true).size(), expected.size()) << "nothing else written";
+}
+
 // A name that is not UTF-8 stays findable through the report.
 TEST_F(CliTest, JsonReportGivesTheBytesOfNamesThatAreNotUtf8) {
     const std::string odd = dir / "in/caf\xff.epub";
