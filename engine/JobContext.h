@@ -9,7 +9,8 @@
 
 #include "ConsoleRunner.h"
 #include "DocumentKinds.h"
-#include "ExtractionEngine.h"
+#include "EngineOptions.h"
+#include "ExtractionJob.h"
 #include "NameAllocator.h"
 #include "ZipReader.h"
 
