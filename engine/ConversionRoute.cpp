@@ -4,7 +4,6 @@
 
 #include "ContainerRoute.h"
 #include "ConverterCommandLines.h"
-#include "FileSignature.h"
 #include "PathHelpers.h"
 
 namespace glimmer {
@@ -23,6 +22,14 @@ ConsoleCommand ConverterCommand(ConverterId converter, const std::string& appFol
         case ConverterId::None: break;
     }
     return Doc2xCommand(appFolder, document, converted);
+}
+
+// The p*/sld* rule for a compound file whose suffix names no legacy kind.
+bool IsPresentationSuffix(const std::string& path) {
+    const std::size_t dot = path.rfind('.');
+    const std::string suffix = dot == std::string::npos ? std::string() : path.substr(dot + 1);
+    return !suffix.empty() && (suffix[0] == 'p' || suffix[0] == 'P' || suffix.rfind("sld", 0) == 0 ||
+                               suffix.rfind("SLD", 0) == 0);
 }
 
 }  // namespace
@@ -46,20 +53,25 @@ void ConvertThenHarvest(JobContext& context, ConverterId converter, std::string_
     if (run.trouble) context.DocumentTrouble(*run.trouble, "");
     if (!FileExists(converted)) return;
     context.setInputPath(converted);
-    ContainerRoute().Harvest(context);
+    ContainerRoute::HarvestPackage(context);
     context.setInputPath(document);
     std::error_code ignored;
     std::filesystem::remove(converted, ignored);
 }
 
 void ConversionRoute::Harvest(JobContext& context) const {
-    if (ReadFileSignature(context.InputPath()) == FileSignature::Zip) {
-        context.AddNote("the document is a ZIP archive; read as one");
-        ContainerRoute().Harvest(context);
+    const DocumentKind* kind = context.Kind();
+    if (kind && kind->route == RouteId::Conversion) {
+        ConvertThenHarvest(context, kind->converter, kind->convertedSuffix);
         return;
     }
-    const DocumentKind& kind = *context.Kind();
-    ConvertThenHarvest(context, kind.converter, kind.convertedSuffix);
+    if (IsPresentationSuffix(context.job.DocumentPath))
+        ConvertThenHarvest(context, ConverterId::Ppt2x, "pptx");
+    else
+        ConvertThenHarvest(context, ConverterId::Doc2x, "docx");
+    // The pause the container route makes for a document it cannot open as
+    // a ZIP archive, which such a document was taken for by its suffix.
+    context.Pause();
 }
 
 }  // namespace glimmer

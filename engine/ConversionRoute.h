@@ -8,8 +8,13 @@
 // The converter's end is a trouble of the document (damaged, encrypted,
 // failed) and every line it printed a note; what it wrote is harvested
 // whatever its end, so a damaged document still gives its readable pictures.
-// A document that is in truth a ZIP archive (a .docx saved as .doc) is read
-// as one.
+// A document that is in truth a ZIP archive (a .docx saved as .doc) never
+// comes here: the route table sends it to the container route. The route
+// table sends here a compound file under a container's suffix or one the
+// table lacks (a password-protected package, a legacy document renamed):
+// presentations (pptx, potx, ppsx, sldm and their kin, any suffix beginning
+// with p or sld) go to ppt2x, everything else to doc2x; both recognise a
+// password-protected package.
 
 #include <string_view>
 

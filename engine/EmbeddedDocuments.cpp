@@ -91,7 +91,7 @@ void HarvestPart(JobContext& context, ZipReader& reader, const ZipEntryInfo& ent
     try {
         EnteredPart entered(context, entry, copy.path());
         if (signature == FileSignature::Zip)
-            ContainerRoute().Harvest(context);
+            ContainerRoute::HarvestPackage(context);
         else
             HarvestOleObject(context, copy.path());
     } catch (const std::system_error& e) {

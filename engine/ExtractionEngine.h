@@ -17,8 +17,8 @@ public:
 
     // Processes the job at jobs.CurrentJobIndex.
     void ProcessCurrentJob(JobList& jobs) const;
-    // Processes one job: prepares it, takes the route of its kind (by its
-    // suffix; unknown suffixes try the container route) and ends in the
+    // Processes one job: prepares it, takes the route that the route table
+    // picks by its kind and its first bytes (RouteTable.h) and ends in the
     // finishing step or the error path.
     void ProcessJob(ExtractionJob& job) const;
 

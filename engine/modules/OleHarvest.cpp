@@ -35,7 +35,7 @@ void HarvestPackage(JobContext& context, const std::string& path) {
     const std::string saved = context.InputPath();
     context.setInputPath(path);
     try {
-        ContainerRoute().Harvest(context);
+        ContainerRoute::HarvestPackage(context);
     } catch (...) {
         context.setInputPath(saved);
         throw;
