@@ -2,7 +2,6 @@
 
 #include <system_error>
 
-#include "ConversionRoute.h"
 #include "DocumentKinds.h"
 #include "EmbeddedDocuments.h"
 #include "PackageProvenance.h"
@@ -30,7 +29,9 @@ void ContainerRoute::HarvestPackage(JobContext& context) {
         return;
     }
 
-    const bool placesTold = !IsConvertedPackagePath(context.InputPath()) || ToldPicturePlaces(*reader);
+    // A converter's package tells where the document shows its pictures
+    // only when it says so; any other package's parts do.
+    const bool placesTold = context.InputOrigin() != JobContext::Origin::Converted || ToldPicturePlaces(*reader);
     const PackageProvenance provenance = placesTold ? ReadPackageProvenance(*reader) : PackageProvenance();
     for (const ZipEntryInfo& entry : reader->entries()) {
         if (!IsContainerPictureName(entry.fileName)) continue;

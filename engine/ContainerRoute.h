@@ -26,7 +26,7 @@ public:
 
     // Reads the ZIP package at context.InputPath() as this route reads a
     // document: for the routes and parts that have one to read (what a
-    // converter wrote, an embedded document).
+    // converter wrote, an embedded document), under ReadInstead.
     static void HarvestPackage(JobContext& context);
 };
 

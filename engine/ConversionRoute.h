@@ -28,13 +28,13 @@ public:
 };
 
 // Converts the context's input with the converter into a package with the
-// given suffix and harvests that package.
+// given suffix in the job's work folder, reads that package with the
+// container route as one a converter wrote (JobContext::Origin::Converted),
+// and removes it (on the error path it stays, with the job's work folder,
+// for inspection). The converter's end is a trouble
+// of the input: of the document, or a note for an embedded one. The package
+// is glimmerdoc_tmp.SUFFIX for the job's document, embedded-N-converted.SUFFIX
+// for a document embedded N deep.
 void ConvertThenHarvest(JobContext& context, ConverterId converter, std::string_view convertedSuffix);
-
-// True for the path of a package a converter wrote for ConvertThenHarvest
-// or for an embedded legacy document. Its slides, paragraphs and chapters
-// say where the document shows its pictures only when the package says so
-// (ToldPicturePlaces); otherwise they only carry the pictures.
-bool IsConvertedPackagePath(std::string_view path);
 
 }  // namespace glimmer
