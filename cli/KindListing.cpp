@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "DocumentKinds.h"
+#include "RouteTable.h"
 
 namespace glimmer::cli {
 
@@ -17,19 +18,6 @@ std::string Joined(std::span<const std::string_view> items, const char* separato
         text += item;
     }
     return text;
-}
-
-const char* RouteName(RouteId route) {
-    switch (route) {
-        case RouteId::Container: return "container";
-        case RouteId::Conversion: return "conversion";
-        case RouteId::Flash: return "flash";
-        case RouteId::Help: return "help";
-        case RouteId::Archive: return "archive";
-        case RouteId::Pdf: return "pdf";
-        case RouteId::Rtf: return "rtf";
-    }
-    return "container";
 }
 
 }  // namespace
@@ -47,7 +35,7 @@ void PrintKindsJson(std::ostream& out) {
         row["name"] = kind.name;
         row["suffixes"] = std::vector<std::string>(kind.suffixes.begin(), kind.suffixes.end());
         row["media_types"] = std::vector<std::string>(kind.mediaTypes.begin(), kind.mediaTypes.end());
-        row["route"] = RouteName(kind.route);
+        row["route"] = std::string(RouteName(kind.route));
         row["what_is_taken"] = kind.whatIsTaken;
         kinds.push_back(std::move(row));
     }

@@ -4,9 +4,7 @@
 #include <system_error>
 
 #include "ArchiveReader.h"
-#include "ContainerRoute.h"
 #include "DocumentKinds.h"
-#include "FileSignature.h"
 #include "SafeName.h"
 
 namespace glimmer {
@@ -69,12 +67,6 @@ void HarvestEntries(JobContext& context, ArchiveReader& reader) {
 }  // namespace
 
 void ArchiveRoute::Harvest(JobContext& context) const {
-    // Many .cbr books are ZIP archives renamed: read by what they are.
-    if (ReadFileSignature(context.InputPath()) == FileSignature::Zip) {
-        context.AddNote("the document is a ZIP archive; read as one");
-        ContainerRoute().Harvest(context);
-        return;
-    }
     std::unique_ptr<ArchiveReader> reader;
     try {
         reader = std::make_unique<ArchiveReader>(context.InputPath());

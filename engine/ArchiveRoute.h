@@ -13,7 +13,8 @@
 //
 // A file that cannot be opened is unreadable; one that is none of these
 // formats is damaged; one whose entry list is encrypted is encrypted. A
-// .cbr that is in truth a ZIP archive goes to the container route.
+// .cbr that is in truth a ZIP archive never comes here: the route table
+// sends it to the container route (RouteTable.h).
 
 #include "Route.h"
 

@@ -11,9 +11,10 @@
 // lost on its own with a note; the next entry is tried.
 //
 // A file that cannot be opened is unreadable; one that is no ZIP archive is
-// damaged (unsupported when its suffix names no kind). A compound file in a
-// container's place is a protected Office package or a legacy document under
-// a new suffix: it goes to the converter of its family, which says which.
+// damaged (unsupported when its suffix names no kind). What the first bytes
+// of the document send elsewhere (a compound file in a container's place, a
+// .cbz packed as RAR) the route table sends there before this route is
+// asked (RouteTable.h).
 
 #include "Route.h"
 
@@ -22,6 +23,11 @@ namespace glimmer {
 class ContainerRoute : public Route {
 public:
     void Harvest(JobContext& context) const override;
+
+    // Reads the ZIP package at context.InputPath() as this route reads a
+    // document: for the routes and parts that have one to read (what a
+    // converter wrote, an embedded document), under ReadInstead.
+    static void HarvestPackage(JobContext& context);
 };
 
 }  // namespace glimmer

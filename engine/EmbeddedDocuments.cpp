@@ -58,25 +58,19 @@ bool CopyPart(JobContext& context, ZipReader& reader, const ZipEntryInfo& entry,
     return false;
 }
 
-// While one embedded document is read: the context's input is its copy, and
-// its pictures go under its part. Restored however the reading ends.
+// While one embedded document is read, its pictures go under its part; left
+// however the reading ends.
 class EnteredPart {
 public:
-    EnteredPart(JobContext& context, const ZipEntryInfo& entry, const std::string& copy)
-        : context_(context), savedInput_(context.InputPath()) {
+    EnteredPart(JobContext& context, const ZipEntryInfo& entry) : context_(context) {
         context.EnterEmbedded(entry.path, CutUtf8(entry.fileName, kMaxFileNameBytes));
-        context.setInputPath(copy);
     }
-    ~EnteredPart() {
-        context_.setInputPath(savedInput_);
-        context_.LeaveEmbedded();
-    }
+    ~EnteredPart() { context_.LeaveEmbedded(); }
     EnteredPart(const EnteredPart&) = delete;
     EnteredPart& operator=(const EnteredPart&) = delete;
 
 private:
     JobContext& context_;
-    std::string savedInput_;
 };
 
 void HarvestPart(JobContext& context, ZipReader& reader, const ZipEntryInfo& entry) {
@@ -89,9 +83,10 @@ void HarvestPart(JobContext& context, ZipReader& reader, const ZipEntryInfo& ent
         return;
     }
     try {
-        EnteredPart entered(context, entry, copy.path());
+        EnteredPart entered(context, entry);
+        const auto reading = context.ReadInstead(copy.path(), JobContext::Origin::Embedded);
         if (signature == FileSignature::Zip)
-            ContainerRoute().Harvest(context);
+            ContainerRoute::HarvestPackage(context);
         else
             HarvestOleObject(context, copy.path());
     } catch (const std::system_error& e) {

@@ -10,6 +10,7 @@
 
 #include "ConsoleRunner.h"
 #include "ConverterCommandLines.h"
+#include "FileSignature.h"
 #include "JobContext.h"
 #include "OutputPlacement.h"
 #include "Route.h"
@@ -20,15 +21,34 @@ namespace glimmer {
 
 namespace {
 
-// Why the document cannot be read at all (no permission, vanished, a
-// folder), or "" when it can be opened.
-std::string UnreadableReason(const std::string& path) {
+// What one opening of the document tells: why it cannot be read at all (no
+// permission, vanished, a folder), or "" when it can, and then what its
+// first bytes say it is.
+struct FirstLook {
+    std::string unreadable;
+    FileSignature signature = FileSignature::Unknown;
+};
+
+FirstLook LookAtDocument(const std::string& path) {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::string("cannot open the document: ") + std::strerror(errno);
+    if (fd < 0) return {std::string("cannot open the document: ") + std::strerror(errno)};
     struct stat st {};
     const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    FirstLook look;
+    if (!regular) {
+        look.unreadable = "not a document file";
+    } else {
+        char head[kFileSignatureBytes];
+        std::size_t n = 0;
+        while (n < sizeof head) {
+            const ssize_t got = ::pread(fd, head + n, sizeof head - n, static_cast<off_t>(n));
+            if (got <= 0) break;
+            n += static_cast<std::size_t>(got);
+        }
+        look.signature = FileSignatureOf(std::string_view(head, n));
+    }
     ::close(fd);
-    return regular ? std::string() : "not a document file";
+    return look;
 }
 
 }  // namespace
@@ -70,10 +90,14 @@ void ExtractionEngine::ProcessJob(ExtractionJob& job) const {
     JobContext context(job, options_);
     try {
         context.Pause();
-        if (std::string why = UnreadableReason(job.DocumentPath); !why.empty())
-            context.DocumentTrouble(JobStatus::Unreadable, why);
-        else
-            RouteFor(context.Kind()).Harvest(context);
+        const FirstLook look = LookAtDocument(job.DocumentPath);
+        if (!look.unreadable.empty()) {
+            context.DocumentTrouble(JobStatus::Unreadable, look.unreadable);
+        } else {
+            const RouteChoice choice = RouteFor(context.Kind(), look.signature);
+            if (!choice.note.empty()) context.AddNote(std::string(choice.note));
+            choice.route.Harvest(context);
+        }
         context.Finish();
     } catch (const std::exception& e) {
         FailJob(job, e.what());

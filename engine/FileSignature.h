@@ -4,14 +4,22 @@
 // a password, which Office keeps inside a compound file, a comic book packed
 // as RAR but named .cbz, or as ZIP but named .cbr).
 
+#include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace glimmer {
 
 enum class FileSignature { Unknown, Zip, CompoundFile, Rar, SevenZip, Tar };
 
-// Looks at the first bytes (a tar archive's mark sits at offset 257);
-// Unknown when the file cannot be read.
+// How many first bytes tell the signature: a tar archive's mark sits at
+// offset 257.
+inline constexpr std::size_t kFileSignatureBytes = 262;
+
+// What the first bytes of a file (fewer when the file is shorter) say it is.
+FileSignature FileSignatureOf(std::string_view head);
+
+// Looks at the first bytes; Unknown when the file cannot be read.
 FileSignature ReadFileSignature(const std::string& path);
 
 // True for the archive kinds that libarchive reads for us: RAR, 7z, tar.

@@ -9,6 +9,7 @@
 #include "OutputPlacement.h"
 #include "PathHelpers.h"
 #include "PictureDimensions.h"
+#include "ToolExitCodes.h"
 #include "WorkFolder.h"
 
 namespace glimmer {
@@ -98,10 +99,10 @@ JobContext::ToolRun JobContext::RunTool(const ConsoleCommand& command) {
     switch (run.result.end) {
         case ConsoleEnd::Exited:
             switch (run.result.status) {
-                case 0: break;
-                case 3: run.trouble = JobStatus::Encrypted; break;
-                case 2:
-                case 4: run.trouble = JobStatus::Failed; break;
+                case tool::kExitDone: break;
+                case tool::kExitEncrypted: run.trouble = JobStatus::Encrypted; break;
+                case tool::kExitUsage:
+                case tool::kExitCannotWrite: run.trouble = JobStatus::Failed; break;
                 default: run.trouble = JobStatus::Damaged; break;
             }
             if (run.trouble && said.find_first_not_of(" \t\r\n") == std::string::npos)

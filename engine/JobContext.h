@@ -5,11 +5,13 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ConsoleRunner.h"
 #include "DocumentKinds.h"
-#include "ExtractionEngine.h"
+#include "EngineOptions.h"
+#include "ExtractionJob.h"
 #include "NameAllocator.h"
 #include "ZipReader.h"
 
@@ -22,9 +24,41 @@ public:
     JobContext(const JobContext&) = delete;
     JobContext& operator=(const JobContext&) = delete;
 
-    // The file the route reads: the document, or what a conversion made of it.
+    // Where the file the route reads came from.
+    enum class Origin {
+        Document,   // the document the user named
+        Converted,  // a package one of our converters wrote
+        Embedded,   // a part copied out of the document (or out of an embedded object)
+    };
+    // The file the route reads: the document, or what was made of it or
+    // copied out of it for a while (ReadInstead).
     const std::string& InputPath() const { return inputPath_; }
-    void setInputPath(const std::string& path) { inputPath_ = path; }
+    Origin InputOrigin() const { return inputOrigin_; }
+
+    // While it lives, the routes read path, which came from origin, instead
+    // of the input before it; that input is back when it goes, however the
+    // reading ends.
+    class [[nodiscard]] ReadingInstead {
+    public:
+        ~ReadingInstead() {
+            context_.inputPath_ = std::move(savedPath_);
+            context_.inputOrigin_ = savedOrigin_;
+        }
+        ReadingInstead(const ReadingInstead&) = delete;
+        ReadingInstead& operator=(const ReadingInstead&) = delete;
+
+    private:
+        friend class JobContext;
+        ReadingInstead(JobContext& context, std::string path, Origin origin)
+            : context_(context), savedPath_(std::move(context.inputPath_)), savedOrigin_(context.inputOrigin_) {
+            context.inputPath_ = std::move(path);
+            context.inputOrigin_ = origin;
+        }
+        JobContext& context_;
+        std::string savedPath_;
+        Origin savedOrigin_;
+    };
+    ReadingInstead ReadInstead(std::string path, Origin origin) { return ReadingInstead(*this, std::move(path), origin); }
     // The document's kind by its suffix; null for suffixes the table lacks.
     const DocumentKind* Kind() const { return kind_; }
 
@@ -102,6 +136,7 @@ public:
 
 private:
     std::string inputPath_;
+    Origin inputOrigin_ = Origin::Document;
     const DocumentKind* kind_;
     std::string jobWorkFolder_;
     std::optional<std::string> destination_;

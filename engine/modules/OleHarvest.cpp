@@ -9,7 +9,7 @@
 #include "CompoundFile.h"
 #include "ContainerRoute.h"
 #include "ConversionError.h"
-#include "ConverterCommandLines.h"
+#include "ConversionRoute.h"
 #include "DocumentKinds.h"
 #include "EmbeddedOleObject.h"
 #include "FileSignature.h"
@@ -29,36 +29,7 @@ std::string WorkName(JobContext& context, const std::string& what) {
     return context.JobWorkFolder() + "/embedded-" + std::to_string(context.Inside().size()) + "-" + what;
 }
 
-// Reads the package at path with the container route, the context's input
-// set to it for the while.
-void HarvestPackage(JobContext& context, const std::string& path) {
-    const std::string saved = context.InputPath();
-    context.setInputPath(path);
-    try {
-        ContainerRoute().Harvest(context);
-    } catch (...) {
-        context.setInputPath(saved);
-        throw;
-    }
-    context.setInputPath(saved);
-}
-
 enum class OleContent { Other, Word, PowerPoint, Excel, EncryptedPackage, Package };
-
-// A Word, PowerPoint or Excel 97-2003 document: our converter writes a
-// package of its pictures, which is read; the converter's end is a note.
-void ConvertThenHarvestNested(JobContext& context, const std::string& document, OleContent content) {
-    const std::string& app = context.options.AppFolder;
-    WorkFile converted(WorkName(context, content == OleContent::PowerPoint ? "converted.pptx"
-                                         : content == OleContent::Excel    ? "converted.xlsx"
-                                                                           : "converted.docx"));
-    const ConsoleCommand command = content == OleContent::PowerPoint ? Ppt2xCommand(app, document, converted.path())
-                                   : content == OleContent::Excel    ? Xls2xCommand(app, document, converted.path())
-                                                                     : Doc2xCommand(app, document, converted.path());
-    JobContext::ToolRun run = context.RunTool(command);
-    if (run.trouble) context.DocumentTrouble(*run.trouble, "");
-    if (FileExists(converted.path())) HarvestPackage(context, converted.path());
-}
 
 OleContent ContentOf(b2x::CompoundFile& file) {
     if (file.stream("EncryptedPackage")) return OleContent::EncryptedPackage;
@@ -120,13 +91,23 @@ void HarvestOlePackage(JobContext& context, b2x::CompoundFile& file) {
     WorkFile copy(WorkName(context, "package" + LowerAscii(header->FileName.substr(dot))));
     if (!CopyPackageFile(context, stream, *header, copy.path())) return;
     switch (ReadFileSignature(copy.path())) {
-        case FileSignature::Zip: HarvestPackage(context, copy.path()); break;
+        case FileSignature::Zip: {
+            const auto reading = context.ReadInstead(copy.path(), JobContext::Origin::Embedded);
+            ContainerRoute::HarvestPackage(context);
+            break;
+        }
         // A package in a package is no document: a chain of them ends here.
-        case FileSignature::CompoundFile: HarvestCompoundFile(context, copy.path(), false); break;
+        case FileSignature::CompoundFile: {
+            const auto reading = context.ReadInstead(copy.path(), JobContext::Origin::Embedded);
+            HarvestCompoundFile(context, copy.path(), false);
+            break;
+        }
         default: context.AddNote("the packaged " + header->FileName + " is no document Glimmerdoc reads; not opened");
     }
 }
 
+// Reads the compound file at path, which the context reads (a converter
+// converts the context's input).
 void HarvestCompoundFile(JobContext& context, const std::string& path, bool packageAllowed) {
     std::unique_ptr<b2x::CompoundFile> file;
     try {
@@ -142,9 +123,16 @@ void HarvestCompoundFile(JobContext& context, const std::string& path, bool pack
         case OleContent::Word:
         case OleContent::PowerPoint:
         case OleContent::Excel: {
+            // Our converter of its kind writes a package of its pictures;
+            // the converter's end is a note.
             const OleContent content = ContentOf(*file);
             file.reset();
-            ConvertThenHarvestNested(context, path, content);
+            if (content == OleContent::PowerPoint)
+                ConvertThenHarvest(context, ConverterId::Ppt2x, "pptx");
+            else if (content == OleContent::Excel)
+                ConvertThenHarvest(context, ConverterId::Xls2x, "xlsx");
+            else
+                ConvertThenHarvest(context, ConverterId::Doc2x, "docx");
             break;
         }
         case OleContent::Package:

@@ -5,6 +5,7 @@
 
 #include "ExtractionEngine.h"
 #include "EngineTestOptions.h"
+#include "JobContext.h"
 #include "TestSupport.h"
 
 using namespace glimmer;
@@ -36,6 +37,32 @@ protected:
     ExtractionEngine engine{test::TestOptions(work.str(), "", nullptr,
                                               [this](const ExtractionJob&, const std::string& m) { notices.push_back(m); })};
 };
+
+// A route reads a converter's package or an embedded part for a while; the
+// document and its origin are back after it, also when the reading throws
+// (a destination that cannot be made) and when readings nest.
+TEST(JobContextTest, ReadingInsteadRestoresTheInputHoweverItEnds) {
+    ExtractionJob job;
+    job.DocumentPath = "/docs/report.docx";
+    const EngineOptions options = test::TestOptions("/work", "");
+    JobContext context(job, options);
+    using Origin = JobContext::Origin;
+    EXPECT_EQ(context.InputOrigin(), Origin::Document);
+    {
+        const auto part = context.ReadInstead("/work/embedded-1.bin", Origin::Embedded);
+        try {
+            const auto converted = context.ReadInstead("/work/embedded-1-converted.docx", Origin::Converted);
+            EXPECT_EQ(context.InputPath(), "/work/embedded-1-converted.docx");
+            EXPECT_EQ(context.InputOrigin(), Origin::Converted);
+            throw std::runtime_error("the destination cannot be made");
+        } catch (const std::runtime_error&) {
+        }
+        EXPECT_EQ(context.InputPath(), "/work/embedded-1.bin");
+        EXPECT_EQ(context.InputOrigin(), Origin::Embedded);
+    }
+    EXPECT_EQ(context.InputPath(), "/docs/report.docx");
+    EXPECT_EQ(context.InputOrigin(), Origin::Document);
+}
 
 TEST_F(ContainerRouteTest, PrefixedNamesOrAFolderPerDocument) {
     std::string doc = Docx({{"word/document.xml", "<w/>"},

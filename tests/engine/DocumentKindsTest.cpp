@@ -1,4 +1,5 @@
-// The texts derived from the table of document kinds, and the lookups over it.
+// The texts derived from the table of document kinds, and the lookups over it
+// (the route a document takes by its kind and its first bytes).
 #include <gtest/gtest.h>
 
 #include <set>
@@ -6,6 +7,7 @@
 #include <string_view>
 
 #include "DocumentKinds.h"
+#include "RouteTable.h"
 
 namespace glimmer {
 namespace {
@@ -135,6 +137,53 @@ TEST(DocumentKindsTest, PictureMediaTypeBySuffix) {
         {"no-suffix", ""},
     };
     for (const auto& [name, type] : cases) EXPECT_EQ(PictureMediaType(name), type) << name;
+}
+
+// The first bytes overrule the suffix only where a document is known to come
+// under another's name; everywhere else the suffix's route stands.
+TEST(RouteTableTest, TheFirstBytesOverruleTheSuffixOnlyWhereTheyShould) {
+    constexpr std::string_view kZipNote = "the document is a ZIP archive; read as one";
+    constexpr std::string_view kArchiveNote = "the document is a RAR, 7z or tar archive; read as one";
+    struct Case {
+        const char* path;
+        FileSignature signature;
+        RouteId route;
+        std::string_view note;
+    };
+    const Case cases[] = {
+        // A compound file under a container's suffix, or one the table lacks.
+        {"locked.docx", FileSignature::CompoundFile, RouteId::Conversion, ""},
+        {"locked.cbz", FileSignature::CompoundFile, RouteId::Conversion, ""},
+        {"old.xyz", FileSignature::CompoundFile, RouteId::Conversion, ""},
+        {"no-suffix", FileSignature::CompoundFile, RouteId::Conversion, ""},
+        // Only the ZIP comic book may be another archive.
+        {"book.cbz", FileSignature::Rar, RouteId::Archive, kArchiveNote},
+        {"book.CBZ", FileSignature::SevenZip, RouteId::Archive, kArchiveNote},
+        {"book.cbz", FileSignature::Tar, RouteId::Archive, kArchiveNote},
+        {"report.docx", FileSignature::Rar, RouteId::Container, ""},
+        {"old.xyz", FileSignature::Rar, RouteId::Container, ""},
+        // A ZIP archive under an archive's or a legacy document's suffix.
+        {"book.cbr", FileSignature::Zip, RouteId::Container, kZipNote},
+        {"book.cbt", FileSignature::Zip, RouteId::Container, kZipNote},
+        {"new.doc", FileSignature::Zip, RouteId::Container, kZipNote},
+        {"book.fb2", FileSignature::Zip, RouteId::Container, kZipNote},
+        {"sheet.xls", FileSignature::Zip, RouteId::Container, kZipNote},
+        // The suffix stands.
+        {"book.cbr", FileSignature::CompoundFile, RouteId::Archive, ""},
+        {"old.doc", FileSignature::CompoundFile, RouteId::Conversion, ""},
+        {"old.doc", FileSignature::Unknown, RouteId::Conversion, ""},
+        {"report.docx", FileSignature::Zip, RouteId::Container, ""},
+        {"report.docx", FileSignature::Unknown, RouteId::Container, ""},
+        {"paper.pdf", FileSignature::Zip, RouteId::Pdf, ""},
+        {"movie.swf", FileSignature::CompoundFile, RouteId::Flash, ""},
+        {"help.chm", FileSignature::Zip, RouteId::Help, ""},
+        {"letter.rtf", FileSignature::Zip, RouteId::Rtf, ""},
+    };
+    for (const Case& c : cases) {
+        const RouteChoice choice = RouteFor(KindForPath(c.path), c.signature);
+        EXPECT_EQ(choice.id, c.route) << c.path << " took the " << RouteName(choice.id) << " route";
+        EXPECT_EQ(choice.note, c.note) << c.path;
+    }
 }
 
 }  // namespace

@@ -333,6 +333,27 @@ TEST_F(PackageProvenanceTest, ConvertedLegacyPresentationClaimsNoSlides) {
     for (const WrittenPicture& picture : job.Pictures) EXPECT_EQ(Describe(picture.Provenance), "") << picture.Path;
 }
 
+// Where a package came from is what the engine did, not its file name: a
+// user's own document named as our converters name their packages is read
+// as any other.
+TEST_F(PackageProvenanceTest, ADocumentNamedLikeAConvertersPackageKeepsItsPlaces) {
+    const Table parts = {{"word/media/image1.png", "parts body used"}, {"word/media/image2.png", "parts body,header used"}};
+    const Table slides = {{"ppt/media/image1.png", "slides 2,5 used"},
+                          {"ppt/media/image2.png", "slides 5 used"},
+                          {"ppt/media/unused.png", "unused"}};
+    const std::vector<std::tuple<std::string, std::string, Table>> cases = {
+        {"provenance/parts.docx", "report.docx", parts},
+        {"provenance/parts.docx", "glimmerdoc_tmp.docx", parts},
+        {"provenance/parts.docx", "embedded-1-converted.docx", parts},
+        {"provenance/slides.pptx", "glimmerdoc_tmp.pptx", slides},
+    };
+    for (const auto& [fixture, name, expected] : cases) {
+        const std::string copy = dir / name;
+        std::filesystem::copy_file(kData + fixture, copy);
+        EXPECT_EQ(Places(copy), expected) << name;
+    }
+}
+
 TEST(PackageReferenceTest, ResolvesAgainstTheFolderOfItsPart) {
     const std::vector<std::tuple<std::string, std::string, std::optional<std::string>>> cases = {
         {"ppt/slides/", "../media/image1.png", "ppt/media/image1.png"},

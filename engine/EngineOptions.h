@@ -1,0 +1,64 @@
+#pragma once
+// What an engine is set up with: its folders, the converters' runner, the
+// pause, the stop, the limits and the picture filter. Its own header so that
+// the layers below the engine entry (JobContext, the routes) need not see it.
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "ExtractionJob.h"
+#include "PictureFilter.h"
+
+namespace glimmer {
+
+class ConsoleRunner;
+
+struct EngineOptions {
+    // The process's private work folder (see PrivateWorkFolder); each job
+    // makes its own folder inside it.
+    std::string WorkFolder;
+    // The application folder: the converter tools live in its subfolders.
+    std::string AppFolder;
+    // The pause at the start of every job and after each container
+    // extraction: none in the programs; tests of the wizard set one to see
+    // its pages between the steps.
+    int PauseMilliseconds = 0;
+    // Runs the converter tools; when null, a runner that starts processes.
+    std::shared_ptr<const ConsoleRunner> Runner;
+    // With the runner that starts processes: each worker of RunJobs keeps one
+    // process of each converter that can serve running for its documents
+    // (WorkerConsoleRunner.h) instead of starting one per document.
+    bool KeepConvertersRunning = true;
+    // Given "Password protected documents are not yet supported..." once
+    // per document whose archive holds encrypted pictures. Called on the
+    // thread that processes the job; it may block until the user has read it.
+    std::function<void(const ExtractionJob& job, const std::string& message)> PasswordNotice;
+    // When it turns true, the job in progress stops before its next picture
+    // and ends Stopped; what was written stays.
+    const std::atomic<bool>* StopRequested = nullptr;
+    // The most a document may write: unset, 100 times the document's size
+    // and at least 1 GiB; 0, no limit. A picture that would pass it is
+    // removed and the document ends there (a small file that inflates to
+    // gigabytes is no document).
+    std::optional<std::uint64_t> MaxOutputBytes;
+    // Documents embedded in a document (a spreadsheet in a report, a
+    // presentation in a presentation) are opened for their pictures too.
+    bool ReadEmbedded = true;
+    // Which pictures are kept (all by default). A picture left out is
+    // removed once complete and recorded in the job's LeftOut.
+    PictureFilter Filter;
+    // The run's kept pictures by content, for Filter.Dedup; the engine makes
+    // it when unset, so that every job it processes shares it.
+    std::shared_ptr<SeenPictures> Seen;
+    // Look, do not write: the routes write into the job's work folder, each
+    // picture is measured (its pixel size too) and removed, and the job
+    // reports it under the name a real run gives it in its destination,
+    // which is not made.
+    bool ListOnly = false;
+};
+
+}  // namespace glimmer
