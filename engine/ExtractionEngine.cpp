@@ -12,6 +12,7 @@
 #include "ConverterCommandLines.h"
 #include "JobContext.h"
 #include "OutputPlacement.h"
+#include "PicturePlacement.h"
 #include "Route.h"
 #include "RouteTable.h"
 #include "SeenPictures.h"
@@ -61,6 +62,11 @@ void ExtractionEngine::ProcessCurrentJob(JobList& jobs) const {
 }
 
 void ExtractionEngine::ProcessJob(ExtractionJob& job) const {
+    RunOutput run(std::vector<ExtractionJob>{job}, options_.Origins);
+    ProcessJob(job, run);
+}
+
+void ExtractionEngine::ProcessJob(ExtractionJob& job, RunOutput& run) const {
     job.ImageCount = 0;
     job.Pictures.clear();
     job.WrittenFiles.clear();
@@ -71,7 +77,7 @@ void ExtractionEngine::ProcessJob(ExtractionJob& job) const {
     job.Notes.clear();
     job.ResultMessage.clear();
     if (!job.OutputFolder.empty() && job.OutputFolder.back() == '/') job.OutputFolder.pop_back();
-    JobContext context(job, options_);
+    JobContext context(job, options_, run);
     try {
         context.Pause();
         if (std::string why = UnreadableReason(job.DocumentPath); !why.empty())

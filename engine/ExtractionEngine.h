@@ -19,6 +19,8 @@
 namespace glimmer {
 
 class ConsoleRunner;
+class OriginAttributes;
+class RunOutput;
 
 struct EngineOptions {
     // The process's private work folder (see PrivateWorkFolder); each job
@@ -62,6 +64,9 @@ struct EngineOptions {
     // reports it under the name a real run gives it in its destination,
     // which is not made.
     bool ListOnly = false;
+    // Reads and writes the pictures' origin attribute; when null, the files'
+    // extended attributes (tests put a file system without them here).
+    std::shared_ptr<const OriginAttributes> Origins;
 };
 
 class ExtractionEngine {
@@ -73,7 +78,12 @@ public:
     // Processes one job: prepares it, takes the route of its kind (by its
     // suffix; unknown suffixes try the container route) and ends in the
     // finishing step or the error path.
+    // Alone, the job is a run of its own: its document is the run's only
+    // input document, and its folders are named apart from no other job's.
     void ProcessJob(ExtractionJob& job) const;
+    // The job as one of a run, whose output folders and input documents
+    // (RunOutput) all its jobs share.
+    void ProcessJob(ExtractionJob& job, RunOutput& run) const;
 
     const EngineOptions& options() const { return options_; }
 
