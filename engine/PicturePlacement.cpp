@@ -16,6 +16,17 @@ namespace {
     throw std::system_error(err, std::generic_category(), what);
 }
 
+// A folder refused: its text says why in full (no error text of the system
+// behind it, which would only say "Not a directory" of a link).
+class RefusedFolder : public std::system_error {
+public:
+    RefusedFolder(int err, std::string text) : std::system_error(err, std::generic_category()), text_(std::move(text)) {}
+    const char* what() const noexcept override { return text_.c_str(); }
+
+private:
+    std::string text_;
+};
+
 bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
 // fileName split before its last dot (a leading dot is no extension).
@@ -74,16 +85,16 @@ std::shared_ptr<OutputFolder> RunOutput::OpenNamed(const std::string& path) {
 std::shared_ptr<OutputFolder> RunOutput::OpenBelow(const OutputFolder& parent, const std::string& name,
                                                    const std::string& path) {
     if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos)
-        ThrowErrno(EINVAL, path + " is no folder name Glimmerdoc makes");
+        throw RefusedFolder(EINVAL, path + " is no folder name of its own; nothing is written there");
     if (::mkdirat(parent.fd(), name.c_str(), 0777) != 0 && errno != EEXIST)
         ThrowErrno(errno, "cannot create the folder " + path);
     FileDescriptor fd(::openat(parent.fd(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!fd.valid()) {
         const int err = errno;
-        // ELOOP: a link (O_NOFOLLOW); ENOTDIR: a file, or a link to one.
-        if (err == ELOOP || err == ENOTDIR)
-            ThrowErrno(err, path + " is not a real folder (a link or a file is there); nothing is written "
-                               "through it");
+        struct stat st {};
+        if ((err == ELOOP || err == ENOTDIR) && ::fstatat(parent.fd(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
+            throw RefusedFolder(err, path + (S_ISLNK(st.st_mode) ? " is a symbolic link" : " is a file") +
+                                         ", not a folder; nothing is written through it");
         ThrowErrno(err, "cannot open the folder " + path);
     }
     return Share(std::move(fd), path);
