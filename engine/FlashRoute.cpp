@@ -5,8 +5,6 @@
 #include <set>
 
 #include "ConverterCommandLines.h"
-#include "NameAllocator.h"
-#include "OutputPlacement.h"
 #include "PathHelpers.h"
 #include "SwfListing.h"
 

@@ -200,7 +200,6 @@ JobContext::TargetFolder JobContext::FolderFor(const std::string& ownName) {
     if (target.Folder == reported) return where;
     // The embedded parts' subfolders, each entered from its parent.
     for (const std::string& name : embeddedNames_) {
-        const std::string parentPath = where.path;
         where.path = JoinPath(where.path, name);
         where.standIn = JoinPath(where.standIn, name);
         std::shared_ptr<OutputFolder>& known = subfolders_[where.path];
@@ -215,7 +214,8 @@ JobContext::TargetFolder JobContext::FolderFor(const std::string& ownName) {
 
 FileTarget JobContext::ClaimTarget(const std::string& ownName) {
     TargetFolder where = FolderFor(ownName);
-    std::string name = where.folder->Claim(where.fileName);
+    const std::string claimed = where.folder->Claim(where.fileName);
+    std::string name = claimed;
     if (!options.ListOnly) {
         auto slot = std::make_shared<PlacedPicture>(run_, where.folder, where.path, name, originUrl_);
         return FileTarget(where.folder->fd(), JoinPath(where.path, name), std::move(slot));
@@ -231,7 +231,7 @@ FileTarget JobContext::ClaimTarget(const std::string& ownName) {
             replaced = true;
             break;
         }
-        const std::string next = where.folder->ClaimNumbered(where.fileName);
+        const std::string next = where.folder->ClaimNumbered(claimed);
         kept.push_back(KeptFile{JoinPath(where.path, name), existing.why, next});
         name = next;
     }
