@@ -255,7 +255,8 @@ void JobContext::RecordPicture(const FileTarget& target, PictureSource source, s
                                PictureProvenance provenance) {
     std::string path = target.path.string();
     bool replaced = false;
-    if (const auto* slot = dynamic_cast<const PictureSlot*>(target.placer.get())) {
+    const auto* slot = dynamic_cast<const PictureSlot*>(target.placer.get());
+    if (slot) {
         if (!slot->PlacedPath().empty()) path = slot->PlacedPath();
         replaced = slot->Replaced();
         for (const KeptFile& kept : slot->Kept()) AddNote(KeptFileNote(kept, PictureName(source)));
@@ -276,7 +277,10 @@ void JobContext::RecordPicture(const FileTarget& target, PictureSource source, s
     FilterVerdict verdict = JudgePicture(options.Filter, picture, path, options.Seen.get());
     if (options.ListOnly || verdict.LeaveOut) {
         std::error_code ec;
-        std::filesystem::remove(path, ec);
+        if (slot)
+            slot->Remove(ec);
+        else
+            std::filesystem::remove(path, ec);
         if (ec && !options.ListOnly) AddNote(picture.Path + ": left out, but could not be removed: " + ec.message());
     }
     if (verdict.LeaveOut) {

@@ -185,6 +185,7 @@ std::filesystem::path PlacedPicture::Place(int fromFd, const std::string& fromNa
     std::string name = name_;
     for (int attempt = 0; attempt < 10000; ++attempt) {
         if (::renameat2(fromFd, fromName.c_str(), to, name.c_str(), RENAME_NOREPLACE) == 0) {
+            placedName_ = name;
             placed_ = JoinPath(folderPath_, name);
             return placed_;
         }
@@ -194,6 +195,7 @@ std::filesystem::path PlacedPicture::Place(int fromFd, const std::string& fromNa
             // existing name too.
             if (::linkat(fromFd, fromName.c_str(), to, name.c_str(), 0) == 0) {
                 ::unlinkat(fromFd, fromName.c_str(), 0);
+                placedName_ = name;
                 placed_ = JoinPath(folderPath_, name);
                 return placed_;
             }
@@ -204,6 +206,7 @@ std::filesystem::path PlacedPicture::Place(int fromFd, const std::string& fromNa
         if (existing.verdict == ExistingFile::Verdict::Replace) {
             if (ReplaceWith(fromFd, fromName, name, existing.st)) {
                 replaced_ = true;
+                placedName_ = name;
                 placed_ = JoinPath(folderPath_, name);
                 return placed_;
             }
@@ -214,6 +217,11 @@ std::filesystem::path PlacedPicture::Place(int fromFd, const std::string& fromNa
         }
     }
     ThrowErrno(EEXIST, "cannot find a free name for " + JoinPath(folderPath_, name_));
+}
+
+void PlacedPicture::Remove(std::error_code& ec) const {
+    ec.clear();
+    if (::unlinkat(folder_->fd(), placedName_.c_str(), 0) != 0) ec = std::error_code(errno, std::generic_category());
 }
 
 ListedPicture::ListedPicture(std::string standIn, bool replaced, std::vector<KeptFile> kept) {

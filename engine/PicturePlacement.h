@@ -116,6 +116,8 @@ public:
     const std::string& PlacedPath() const { return placed_; }
     bool Replaced() const { return replaced_; }
     const std::vector<KeptFile>& Kept() const { return kept_; }
+    // Removes the placed picture again (one the picture filter left out).
+    virtual void Remove(std::error_code& ec) const { std::filesystem::remove(placed_, ec); }
 
 protected:
     std::string placed_;
@@ -131,6 +133,8 @@ public:
                   std::string originUrl);
     void Seal(int fd) override;
     std::filesystem::path Place(int fromFd, const std::string& fromName) override;
+    // Relative to the folder held, as it was placed.
+    void Remove(std::error_code& ec) const override;
 
 private:
     bool ReplaceWith(int fromFd, const std::string& fromName, const std::string& name, const struct stat& seen);
@@ -138,6 +142,7 @@ private:
     std::shared_ptr<OutputFolder> folder_;
     std::string folderPath_;
     std::string name_;
+    std::string placedName_;
     std::string originUrl_;
 };
 
