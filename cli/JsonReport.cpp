@@ -46,6 +46,9 @@ nlohmann::ordered_json PictureJson(const WrittenPicture& picture) {
     item["source"] = PictureSourceJson(picture.Source);
     item["bytes"] = picture.Bytes;
     item["media_type"] = picture.MediaType;
+    // A file was at the picture's name and is gone (a former run's picture
+    // of the same document, or a file of unknown origin).
+    item["replaced"] = picture.Replaced;
     if (picture.Pixels) {
         item["width"] = picture.Pixels->Width;
         item["height"] = picture.Pixels->Height;

@@ -17,7 +17,8 @@ std::string PictureLine(const WrittenPicture& picture) {
     std::string line = "  " + picture.Path;
     if (std::string source = SourceText(picture.Source); !source.empty()) line += " <- " + source;
     if (std::string where = ProvenanceText(picture.Provenance); where != "-") line += " [" + where + "]";
-    line += " (" + std::to_string(picture.Bytes) + (picture.Bytes == 1 ? " byte)\n" : " bytes)\n");
+    line += " (" + std::to_string(picture.Bytes) + (picture.Bytes == 1 ? " byte" : " bytes") +
+            (picture.Replaced ? ", replaced a file)\n" : ")\n");
     return line;
 }
 

@@ -41,7 +41,7 @@ void HarvestEntries(JobContext& context, ArchiveReader& reader) {
         if (!IsContainerPictureName(entry->fileName)) continue;
         if (IsPreviewFolder(entry->directory)) continue;
         if (!IsSafeFileName(entry->fileName)) continue;
-        const std::string target = context.ClaimTarget(entry->fileName);
+        const FileTarget target = context.ClaimTarget(entry->fileName);
         try {
             ArchiveReader::Extraction done = reader.extract(*entry, target, context.Bounds());
             if (done.outcome == ArchiveReader::Outcome::Written) {

@@ -38,7 +38,7 @@ void ContainerRoute::HarvestPackage(JobContext& context) {
         if (IsPreviewFolder(entry.directory)) continue;
         if (!IsSafeFileName(entry.fileName)) continue;
         if (context.StopHere() || context.OutputLimitReached()) break;
-        const std::string target = context.ClaimTarget(entry.fileName);
+        const FileTarget target = context.ClaimTarget(entry.fileName);
         try {
             ZipReader::Extraction done = reader->extract(entry, target, true, context.Bounds());
             if (done.outcome == ZipReader::Outcome::Written) {

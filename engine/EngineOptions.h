@@ -16,6 +16,7 @@
 namespace glimmer {
 
 class ConsoleRunner;
+class OriginAttributes;
 
 struct EngineOptions {
     // The process's private work folder (see PrivateWorkFolder); each job
@@ -59,6 +60,9 @@ struct EngineOptions {
     // reports it under the name a real run gives it in its destination,
     // which is not made.
     bool ListOnly = false;
+    // Reads and writes the pictures' origin attribute; when null, the files'
+    // extended attributes (tests put a file system without them here).
+    std::shared_ptr<const OriginAttributes> Origins;
 };
 
 }  // namespace glimmer

@@ -13,6 +13,7 @@
 #include "FileSignature.h"
 #include "JobContext.h"
 #include "OutputPlacement.h"
+#include "PicturePlacement.h"
 #include "Route.h"
 #include "RouteTable.h"
 #include "SeenPictures.h"
@@ -77,6 +78,11 @@ ExtractionEngine ExtractionEngine::ForOneWorker() const {
 }
 
 void ExtractionEngine::ProcessJob(ExtractionJob& job) const {
+    RunOutput run(std::vector<ExtractionJob>{job}, options_.Origins);
+    ProcessJob(job, run);
+}
+
+void ExtractionEngine::ProcessJob(ExtractionJob& job, RunOutput& run) const {
     job.ImageCount = 0;
     job.Pictures.clear();
     job.WrittenFiles.clear();
@@ -87,7 +93,7 @@ void ExtractionEngine::ProcessJob(ExtractionJob& job) const {
     job.Notes.clear();
     job.ResultMessage.clear();
     if (!job.OutputFolder.empty() && job.OutputFolder.back() == '/') job.OutputFolder.pop_back();
-    JobContext context(job, options_);
+    JobContext context(job, options_, run);
     try {
         context.Pause();
         const FirstLook look = LookAtDocument(job.DocumentPath);

@@ -11,6 +11,8 @@
 
 namespace glimmer {
 
+class RunOutput;
+
 class ExtractionEngine {
 public:
     explicit ExtractionEngine(EngineOptions options);
@@ -18,7 +20,12 @@ public:
     // Processes one job: prepares it, takes the route that the route table
     // picks by its kind and its first bytes (RouteTable.h) and ends in the
     // finishing step or the error path.
+    // Alone, the job is a run of its own: its document is the run's only
+    // input document, and its folders are named apart from no other job's.
     void ProcessJob(ExtractionJob& job) const;
+    // The job as one of a run, whose output folders and input documents
+    // (RunOutput) all its jobs share.
+    void ProcessJob(ExtractionJob& job, RunOutput& run) const;
 
     const EngineOptions& options() const { return options_; }
 

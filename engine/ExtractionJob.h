@@ -51,6 +51,9 @@ struct WrittenPicture {
     // Read from the picture's header when asked for (a listing, a filter by
     // pixel size); unset otherwise or when the header gives none.
     std::optional<PixelSize> Pixels;
+    // A file was at its name and was replaced (a former run's picture of
+    // the same document, or a file of unknown origin).
+    bool Replaced = false;
 };
 
 // Why the picture filter left a picture out.

@@ -5,8 +5,6 @@
 #include <set>
 
 #include "ConverterCommandLines.h"
-#include "NameAllocator.h"
-#include "OutputPlacement.h"
 #include "PathHelpers.h"
 #include "SwfListing.h"
 
@@ -58,17 +56,22 @@ void FlashRoute::Harvest(JobContext& context) const {
         const std::vector<std::uint16_t> ids = ReadSwfIds(listing.result.output, pass.keyword);
         if (ids.empty()) continue;
 
-        const std::string& destination = context.Destination();
-        // Room for the longest own name ("65535.jpg") behind the prefix.
-        const std::string prefix = CutUtf8(ImageFileName(context.job, ""), kMaxFileNameBytes - 10);
+        // The destination is made (and refused) before the tool runs.
+        context.Destination();
+        // The tool writes into the job's work folder, under the objects' own
+        // names; each picture is then put in place by the run's rule, as
+        // every picture is (the tool knows nothing of the names taken).
+        const std::string staging = context.JobWorkFolder() + "/flash";
+        CreateFolderTree(staging);
         // Every object of the kind in one run: what the listing names is
         // what the tool writes for "all".
         JobContext::ToolRun run = context.RunTool(
-            SwfBatchExtractionCommand(context.options.AppFolder, pass.kind, {}, movie, destination, prefix));
+            SwfBatchExtractionCommand(context.options.AppFolder, pass.kind, {}, movie, staging, ""));
 
         std::set<std::uint16_t> missing(ids.begin(), ids.end());
         for (const WrittenObject& object : ReadWrittenObjects(run.result.output)) {
-            const std::string path = JoinPath(destination, prefix + std::to_string(object.id) + pass.suffix);
+            const std::string ownName = std::to_string(object.id) + pass.suffix;
+            const std::string path = JoinPath(staging, ownName);
             missing.erase(object.id);
             if (context.OutputLimitReached() || object.bytes > context.OutputLeft()) {
                 std::error_code ignored;
@@ -76,8 +79,18 @@ void FlashRoute::Harvest(JobContext& context) const {
                 if (!context.OutputLimitReached()) context.ReachOutputLimit("object " + std::to_string(object.id));
                 continue;
             }
-            context.RecordPicture(path, PictureSource{"", object.id, std::nullopt}, object.bytes);
+            const FileTarget target = context.ClaimTarget(ownName);
+            try {
+                context.PlaceFile(path, target);
+            } catch (const std::system_error& e) {
+                context.LosePicture(JobStatus::Failed,
+                                    std::string(e.what()) + "; object " + std::to_string(object.id) + " left out");
+                continue;
+            }
+            context.RecordPicture(target, PictureSource{"", object.id, std::nullopt}, object.bytes);
         }
+        std::error_code ignored;
+        std::filesystem::remove_all(staging, ignored);
         if (run.result.end == ConsoleEnd::Stopped) continue;
         for (std::uint16_t id : missing)
             context.LosePicture(run.trouble.value_or(JobStatus::Damaged),

@@ -31,11 +31,10 @@ void HelpRoute::Harvest(JobContext& context) const {
             context.ReachOutputLimit("/" + object);
             break;
         }
-        const std::string target = context.ClaimTarget(GetFileName(path));
-        // The job's own final name is replaced, as a second run into the same
-        // folder finds it.
+        const FileTarget target = context.ClaimTarget(GetFileName(path));
+        // Put in place by the run's rule, as every picture is.
         try {
-            MoveFileReplacing(path, target);
+            context.PlaceFile(path, target);
         } catch (const std::system_error& e) {
             context.LosePicture(JobStatus::Failed, std::string(e.what()) + "; /" + object + " left out");
             continue;

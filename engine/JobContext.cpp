@@ -8,6 +8,7 @@
 #include "CUnzip.h"
 #include "OutputPlacement.h"
 #include "PathHelpers.h"
+#include "PicturePlacement.h"
 #include "PictureDimensions.h"
 #include "ToolExitCodes.h"
 #include "WorkFolder.h"
@@ -38,10 +39,28 @@ std::string ToolNote(const std::string& tool, const std::string& line) {
     return line.rfind(tool + ":", 0) == 0 ? line : tool + ": " + line;
 }
 
+// How a note names a picture: by where it was in the document.
+std::string PictureName(const PictureSource& source) {
+    if (!source.Entry.empty()) return source.Entry;
+    if (source.ObjectId) return "object " + std::to_string(*source.ObjectId);
+    if (source.StoreIndex) return "picture " + std::to_string(*source.StoreIndex);
+    return "the picture";
+}
+
+// The document's URL for its pictures' origin: absolute, its links resolved,
+// so that every spelling of one document gives one origin.
+std::string DocumentUrl(const std::string& path) {
+    std::error_code ec;
+    std::filesystem::path real = std::filesystem::weakly_canonical(std::filesystem::absolute(path, ec), ec);
+    if (ec) real = std::filesystem::absolute(path, ec).lexically_normal();
+    return FileUrl(real.string());
+}
+
 }  // namespace
 
-JobContext::JobContext(ExtractionJob& job, const EngineOptions& options)
-    : job(job), options(options), inputPath_(job.DocumentPath), kind_(KindForPath(job.DocumentPath)) {
+JobContext::JobContext(ExtractionJob& job, const EngineOptions& options, RunOutput& run)
+    : job(job), options(options), inputPath_(job.DocumentPath), kind_(KindForPath(job.DocumentPath)), run_(run),
+      originUrl_(DocumentUrl(job.DocumentPath)) {
     if (options.MaxOutputBytes) {
         outputLimit_ = *options.MaxOutputBytes;
     } else {
@@ -129,23 +148,87 @@ JobContext::ToolRun JobContext::RunTool(const ConsoleCommand& command) {
 
 const std::string& JobContext::Destination() {
     if (!destination_) {
-        std::string folder = DestinationFolder(job);
+        const std::string folder = DestinationFolder(job);
+        // What the job makes below the folder the user named: its folder per
+        // document, one name of its own (never "." or "..", never a '/').
+        const std::vector<std::string> parts = job.FolderPerDocument == 1
+                                                   ? std::vector<std::string>{DocumentFolderName(job.BaseName, job.DocumentPath)}
+                                                   : std::vector<std::string>();
+        std::string path = job.OutputFolder;
         if (options.ListOnly) {
+            std::shared_ptr<OutputFolder> listed = run_.Listed(path, nullptr, "");
+            for (const std::string& part : parts) {
+                path = JoinPath(path, part);
+                listed = run_.Listed(path, listed.get(), part);
+            }
+            destinationFolder_ = std::move(listed);
             listedDestination_ = folder;
-            folder = JobWorkFolder() + "/listing";
+            const std::string standIn = JobWorkFolder() + "/listing";
+            CreateFolderTree(standIn);
+            destination_ = standIn;
+        } else {
+            std::shared_ptr<OutputFolder> opened = run_.OpenNamed(path);
+            for (const std::string& part : parts) {
+                path = JoinPath(path, part);
+                opened = run_.OpenBelow(*opened, part, path);
+            }
+            destinationFolder_ = std::move(opened);
+            destination_ = folder;
         }
-        CreateFolderTree(folder);
-        destination_ = std::move(folder);
     }
     return *destination_;
 }
 
-std::string JobContext::ClaimTarget(const std::string& ownName) {
-    if (embeddedNames_.empty()) return names_.Claim(Destination(), ImageFileName(job, ownName));
-    const PictureTarget target = EmbeddedPictureTarget(job, Destination(), embeddedNames_, ownName);
-    CreateFolderTree(target.Folder);
-    return names_.Claim(target.Folder, target.FileName);
+JobContext::TargetFolder JobContext::FolderFor(const std::string& ownName) {
+    const std::string& destination = Destination();
+    const std::string& reported = options.ListOnly ? listedDestination_ : destination;
+    if (embeddedNames_.empty())
+        return TargetFolder{destinationFolder_, reported, destination, ImageFileName(job, ownName)};
+    const PictureTarget target = EmbeddedPictureTarget(job, reported, embeddedNames_, ownName);
+    TargetFolder where{destinationFolder_, reported, destination, target.FileName};
+    if (target.Folder == reported) return where;
+    // The embedded parts' subfolders, each entered from its parent.
+    for (const std::string& name : embeddedNames_) {
+        where.path = JoinPath(where.path, name);
+        where.standIn = JoinPath(where.standIn, name);
+        std::shared_ptr<OutputFolder>& known = subfolders_[where.path];
+        if (!known)
+            known = options.ListOnly ? run_.Listed(where.path, where.folder.get(), name)
+                                     : run_.OpenBelow(*where.folder, name, where.path);
+        where.folder = known;
+    }
+    if (options.ListOnly) CreateFolderTree(where.standIn);
+    return where;
 }
+
+FileTarget JobContext::ClaimTarget(const std::string& ownName) {
+    TargetFolder where = FolderFor(ownName);
+    const std::string claimed = where.folder->Claim(where.fileName);
+    std::string name = claimed;
+    if (!options.ListOnly) {
+        auto slot = std::make_shared<PlacedPicture>(run_, where.folder, where.path, name, originUrl_);
+        return FileTarget(where.folder->fd(), JoinPath(where.path, name), std::move(slot));
+    }
+    // A listing gives the names a real run would: the real destination's
+    // files are judged as the run would judge them, read only.
+    std::vector<KeptFile> kept;
+    bool replaced = false;
+    for (;;) {
+        const ExistingFile existing = run_.Judge(where.folder->fd(), name, originUrl_);
+        if (existing.verdict == ExistingFile::Verdict::Free) break;
+        if (existing.verdict == ExistingFile::Verdict::Replace) {
+            replaced = true;
+            break;
+        }
+        const std::string next = where.folder->ClaimNumbered(claimed);
+        kept.push_back(KeptFile{JoinPath(where.path, name), existing.why, next});
+        name = next;
+    }
+    const std::string standIn = JoinPath(where.standIn, name);
+    return FileTarget(-1, standIn, std::make_shared<ListedPicture>(standIn, replaced, std::move(kept)));
+}
+
+void JobContext::PlaceFile(const std::string& source, const FileTarget& target) { MoveFileTo(source, target); }
 
 void JobContext::EnterEmbedded(const std::string& partPath, const std::string& placeName) {
     inside_.push_back(partPath);
@@ -157,10 +240,19 @@ void JobContext::LeaveEmbedded() {
     embeddedNames_.pop_back();
 }
 
-void JobContext::RecordPicture(const std::string& path, PictureSource source, std::uint64_t bytes,
+void JobContext::RecordPicture(const FileTarget& target, PictureSource source, std::uint64_t bytes,
                                PictureProvenance provenance) {
+    std::string path = target.path.string();
+    bool replaced = false;
+    const auto* slot = dynamic_cast<const PictureSlot*>(target.placer.get());
+    if (slot) {
+        if (!slot->PlacedPath().empty()) path = slot->PlacedPath();
+        replaced = slot->Replaced();
+        for (const KeptFile& kept : slot->Kept()) AddNote(KeptFileNote(kept, PictureName(source)));
+    }
     WrittenPicture picture;
     picture.Path = ReportedPath(path);
+    picture.Replaced = replaced;
     picture.Source = std::move(source);
     picture.Bytes = bytes;
     picture.Provenance = std::move(provenance);
@@ -174,7 +266,10 @@ void JobContext::RecordPicture(const std::string& path, PictureSource source, st
     FilterVerdict verdict = JudgePicture(options.Filter, picture, path, options.Seen.get());
     if (options.ListOnly || verdict.LeaveOut) {
         std::error_code ec;
-        std::filesystem::remove(path, ec);
+        if (slot)
+            slot->Remove(ec);
+        else
+            std::filesystem::remove(path, ec);
         if (ec && !options.ListOnly) AddNote(picture.Path + ": left out, but could not be removed: " + ec.message());
     }
     if (verdict.LeaveOut) {

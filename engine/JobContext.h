@@ -3,11 +3,14 @@
 // gathered: pictures written, pictures lost, troubles of the document. The
 // engine turns that into the job's status and texts when the route is done.
 
+#include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "AtomicFile.h"
 #include "ConsoleRunner.h"
 #include "DocumentKinds.h"
 #include "EngineOptions.h"
@@ -17,9 +20,13 @@
 
 namespace glimmer {
 
+class OutputFolder;
+class RunOutput;
+
 class JobContext {
 public:
-    JobContext(ExtractionJob& job, const EngineOptions& options);
+    // run: the run's output folders and input documents, shared by its jobs.
+    JobContext(ExtractionJob& job, const EngineOptions& options, RunOutput& run);
     ~JobContext();
     JobContext(const JobContext&) = delete;
     JobContext& operator=(const JobContext&) = delete;
@@ -84,21 +91,27 @@ public:
     };
     ToolRun RunTool(const ConsoleCommand& command);
 
-    // The destination folder, created (with its parents) on first use.
-    // Throws when it cannot be made: that ends the job on the error path.
-    // When only listing, a stand-in inside the job's work folder: the real
-    // destination is not made.
+    // The destination folder, created (with its parents) on first use and
+    // held open; the folder per document must be a real folder, not a link.
+    // Throws when it cannot be made or is refused: that ends the job on the
+    // error path. When only listing, a stand-in inside the job's work
+    // folder: the real destination is not made.
     const std::string& Destination();
-    // The full path for the next picture whose own name is ownName: the
-    // naming of the job, a counter for a name taken before, shortened to
-    // what the file system takes.
-    std::string ClaimTarget(const std::string& ownName);
+    // Where the next picture whose own name is ownName is written: the
+    // naming of the job, a counter for a name the run took before, shortened
+    // to what the file system takes. Written through an AtomicFile (or
+    // PlaceFile), the picture is put in place by the run's rule
+    // (PicturePlacement.h), which may give it another name.
+    FileTarget ClaimTarget(const std::string& ownName);
+    // Moves a complete file that a tool wrote elsewhere (the work folder)
+    // to a claimed target. Throws std::system_error when it cannot.
+    void PlaceFile(const std::string& source, const FileTarget& target);
 
-    // A picture complete at path. The picture filter decides here whether it
-    // is kept (a left-out picture is removed and recorded as such); when
-    // only listing, path lies in the stand-in destination and is removed,
-    // and the job records the name it has in the real one.
-    void RecordPicture(const std::string& path, PictureSource source, std::uint64_t bytes,
+    // A picture complete at its target. The picture filter decides here
+    // whether it is kept (a left-out picture is removed and recorded as
+    // such); when only listing, the file lies in the stand-in destination
+    // and is removed, and the job records the name it has in the real one.
+    void RecordPicture(const FileTarget& target, PictureSource source, std::uint64_t bytes,
                        PictureProvenance provenance = {});
 
     // The bounds of the next picture: what is left of the document's output
@@ -142,7 +155,17 @@ private:
     std::optional<std::string> destination_;
     std::string listedDestination_;  // when only listing: the real destination the stand-in maps to
     std::string ReportedPath(const std::string& path) const;
-    NameAllocator names_;
+    RunOutput& run_;
+    std::string originUrl_;                       // the document's, for the pictures' origin
+    std::shared_ptr<OutputFolder> destinationFolder_;  // real, or when listing the real one read only
+    std::map<std::string, std::shared_ptr<OutputFolder>> subfolders_;  // embedded parts', by path
+    struct TargetFolder {
+        std::shared_ptr<OutputFolder> folder;
+        std::string path;      // where the picture is reported (the real folder)
+        std::string standIn;   // when listing: where it is written
+        std::string fileName;  // the name the job gives it
+    };
+    TargetFolder FolderFor(const std::string& ownName);
     std::vector<std::string> inside_;         // embedded parts being read, outermost first
     std::vector<std::string> embeddedNames_;  // their subfolders or name prefixes
     std::optional<JobStatus> trouble_;  // the gravest trouble met

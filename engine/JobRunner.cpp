@@ -4,6 +4,8 @@
 #include <thread>
 #include <vector>
 
+#include "PicturePlacement.h"
+
 namespace glimmer {
 
 namespace {
@@ -12,9 +14,10 @@ bool Stopped(const RunCallbacks& callbacks) {
     return callbacks.StopRequested && callbacks.StopRequested->load();
 }
 
-void RunOne(JobList& jobs, int index, const ExtractionEngine& engine, const RunCallbacks& callbacks) {
+void RunOne(JobList& jobs, int index, const ExtractionEngine& engine, RunOutput& run,
+            const RunCallbacks& callbacks) {
     if (callbacks.JobStarting) callbacks.JobStarting(index, jobs.Count());
-    engine.ProcessJob(jobs.at(index));
+    engine.ProcessJob(jobs.at(index), run);
     if (callbacks.JobFinished) callbacks.JobFinished(index);
 }
 
@@ -28,6 +31,9 @@ void MarkUnstarted(JobList& jobs, const std::vector<char>& started) {
 
 void RunJobs(JobList& jobs, const ExtractionEngine& engine, const RunCallbacks& callbacks) {
     const int count = jobs.Count();
+    // One set of output folders for the whole run, whatever the workers:
+    // no two documents take one name, and no input document is replaced.
+    RunOutput run(jobs.jobs(), engine.options().Origins);
     std::vector<char> started(static_cast<std::size_t>(count), 0);
     const int parallel = std::clamp(callbacks.Parallel, 1, std::max(count, 1));
     if (parallel == 1) {
@@ -36,7 +42,7 @@ void RunJobs(JobList& jobs, const ExtractionEngine& engine, const RunCallbacks& 
         const ExtractionEngine worker = engine.ForOneWorker();
         for (int index = 1; index <= count && !Stopped(callbacks); ++index) {
             started[static_cast<std::size_t>(index - 1)] = 1;
-            RunOne(jobs, index, worker, callbacks);
+            RunOne(jobs, index, worker, run, callbacks);
         }
         MarkUnstarted(jobs, started);
         return;
@@ -52,7 +58,7 @@ void RunJobs(JobList& jobs, const ExtractionEngine& engine, const RunCallbacks& 
                 int index = next.fetch_add(1);
                 if (index > count) return;
                 started[static_cast<std::size_t>(index - 1)] = 1;
-                RunOne(jobs, index, worker, callbacks);
+                RunOne(jobs, index, worker, run, callbacks);
             }
         });
     }

@@ -2,7 +2,8 @@
 // Runs the jobs of a list through the engine, one after another or several
 // at once. Every job is processed exactly once unless a stop is requested,
 // after which no further job starts (the jobs left keep an empty
-// ResultMessage). Results stay in the jobs, in list order. Each worker uses
+// ResultMessage). Results stay in the jobs, in list order. All jobs share
+// the run's output folders (PicturePlacement.h). Each worker uses
 // the engine's ForOneWorker(), so its converters stay running between its
 // jobs and end when the run ends.
 

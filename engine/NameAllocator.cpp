@@ -23,6 +23,15 @@ std::string NameAllocator::Fit(const std::string& stem, const std::string& count
     return CutUtf8(stem, room) + counter + ext;
 }
 
+std::optional<std::string> NameAllocator::ClaimIfFree(const std::string& folder, const std::string& fileName) {
+    std::size_t dot = fileName.rfind('.');
+    const bool hasExtension = dot != std::string::npos && dot != 0;
+    std::string path = JoinPath(folder, Fit(hasExtension ? fileName.substr(0, dot) : fileName, "",
+                                            hasExtension ? fileName.substr(dot) : std::string()));
+    if (!taken_.insert(path).second) return std::nullopt;
+    return path;
+}
+
 std::string NameAllocator::Claim(const std::string& folder, const std::string& fileName) {
     std::size_t dot = fileName.rfind('.');
     const bool hasExtension = dot != std::string::npos && dot != 0;

@@ -13,6 +13,7 @@
 // character boundary, to leave room for a counter.
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -29,6 +30,9 @@ public:
     explicit NameAllocator(std::size_t maxNameBytes = kMaxFileNameBytes) : maxNameBytes_(maxNameBytes) {}
     // Returns the full path the next picture of this name is written to.
     std::string Claim(const std::string& folder, const std::string& fileName);
+    // The full path of fileName (shortened as Claim does) when no picture
+    // has taken it, which it then takes; nullopt otherwise.
+    std::optional<std::string> ClaimIfFree(const std::string& folder, const std::string& fileName);
 
 private:
     std::string Fit(const std::string& stem, const std::string& counter, const std::string& extension) const;

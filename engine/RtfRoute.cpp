@@ -66,7 +66,7 @@ void HarvestPictures(JobContext& context, RtfPictureReader& reader) {
             continue;
         }
         // Outside the catch below: a destination that cannot be made ends the job.
-        const std::string target = context.ClaimTarget("image" + std::to_string(picture->number) + "." +
+        const FileTarget target = context.ClaimTarget("image" + std::to_string(picture->number) + "." +
                                                        std::string(RtfPictureSuffix(picture->kind)));
         try {
             AtomicFile file(target);

@@ -110,7 +110,7 @@ std::optional<ArchiveEntryInfo> ArchiveReader::next() {
     }
 }
 
-ArchiveReader::Extraction ArchiveReader::extract(const ArchiveEntryInfo& entry, const std::filesystem::path& target,
+ArchiveReader::Extraction ArchiveReader::extract(const ArchiveEntryInfo& entry, const FileTarget& target,
                                                  const ExtractionBounds& bounds) {
     if (entry.encrypted) return {Outcome::Encrypted, 0};
     archive* a = archive_.get();

@@ -20,6 +20,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "AtomicFile.h"
 #include "ExtractionBounds.h"
 
 struct archive;
@@ -85,7 +86,8 @@ public:
     // entries are never read. Throws ArchiveEntryDamaged for read problems,
     // ExtractionCut when the bounds end it, and std::system_error when the
     // target cannot be written; nothing is left behind in any of these cases.
-    Extraction extract(const ArchiveEntryInfo& entry, const std::filesystem::path& target,
+    // A target with a placer is put in place by it.
+    Extraction extract(const ArchiveEntryInfo& entry, const FileTarget& target,
                        const ExtractionBounds& bounds = {});
 
 private:

@@ -24,7 +24,8 @@ namespace {
 
 }  // namespace
 
-AtomicFile::AtomicFile(fs::path finalPath) : finalPath_(std::move(finalPath)) {
+AtomicFile::AtomicFile(FileTarget target)
+    : finalPath_(std::move(target.path)), folderFd_(target.folderFd), placer_(std::move(target.placer)) {
     fs::path folder = finalPath_.parent_path();
     if (folder.empty()) folder = ".";
     // A leading dot keeps the half-written file out of folder listings and
@@ -34,18 +35,40 @@ AtomicFile::AtomicFile(fs::path finalPath) : finalPath_(std::move(finalPath)) {
     // which takes umask(0) and is a race between threads.
     static std::atomic<std::uint64_t> counter{0};
     static const pid_t pid = ::getpid();
-    const std::string stem = (folder / (".glimmerdoc-" + std::to_string(pid) + "-")).string();
+    const std::string stem = ".glimmerdoc-" + std::to_string(pid) + "-";
     for (int attempt = 0;; ++attempt) {
-        std::string candidate = stem + std::to_string(counter.fetch_add(1)) + ".part";
-        fd_ = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        std::string name = stem + std::to_string(counter.fetch_add(1)) + ".part";
+        std::string candidate = (folder / name).string();
+        // Relative to a folder held open, a link on the folder's path is not
+        // followed; the temporary name itself is never a link (O_EXCL).
+        fd_ = folderFd_ >= 0 ? ::openat(folderFd_, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666)
+                             : ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd_ >= 0) {
             tempPath_ = std::move(candidate);
+            tempName_ = std::move(name);
             break;
         }
         // A name left by an earlier process of the same id is stepped over.
         if (errno != EEXIST || attempt == 1000) throwErrno(errno, "cannot create a file in " + folder.string());
     }
     emergency::AddTemporaryFile(tempPath_.string());
+}
+
+void AtomicFile::unlinkTemporary() {
+    if (folderFd_ >= 0)
+        ::unlinkat(folderFd_, tempName_.c_str(), 0);
+    else
+        ::unlink(tempPath_.c_str());
+}
+
+void AtomicFile::placeOrThrow() {
+    try {
+        finalPath_ = placer_->Place(folderFd_ >= 0 ? folderFd_ : AT_FDCWD,
+                                    folderFd_ >= 0 ? tempName_ : tempPath_.string());
+    } catch (...) {
+        unlinkTemporary();
+        throw;
+    }
 }
 
 AtomicFile::~AtomicFile() {
@@ -75,10 +98,20 @@ void AtomicFile::markDone() {
 void AtomicFile::closeOrThrow() {
     int fd = fd_;
     fd_ = -1;
+    if (placer_) {
+        try {
+            placer_->Seal(fd);
+        } catch (...) {
+            ::close(fd);
+            unlinkTemporary();
+            markDone();
+            throw;
+        }
+    }
     // close() is where some file systems (NFS, quotas) report a failed write.
     if (::close(fd) != 0) {
         int err = errno;
-        ::unlink(tempPath_.c_str());
+        unlinkTemporary();
         markDone();
         throwErrno(err, "cannot write " + finalPath_.string());
     }
@@ -87,6 +120,10 @@ void AtomicFile::closeOrThrow() {
 void AtomicFile::commit() {
     closeOrThrow();
     markDone();
+    if (placer_) {
+        placeOrThrow();
+        return;
+    }
     // ext4 flushes the data of a file renamed over another one (its guard
     // for editors that replace files that way), which makes a second run
     // into the same folder several times slower. The file replaced here is a
@@ -112,6 +149,10 @@ void AtomicFile::commit() {
 bool AtomicFile::commitIfAbsent() {
     closeOrThrow();
     markDone();
+    if (placer_) {
+        placeOrThrow();
+        return true;
+    }
     try {
         if (RenameNoReplace(tempPath_, finalPath_)) return true;
     } catch (...) {
@@ -125,7 +166,7 @@ bool AtomicFile::commitIfAbsent() {
 void AtomicFile::discard() {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
-    if (!tempPath_.empty()) ::unlink(tempPath_.c_str());
+    if (!tempPath_.empty()) unlinkTemporary();
     markDone();
 }
 
@@ -149,7 +190,7 @@ namespace {
 
 // Another file system: copy through a temporary name in the target folder,
 // then drop the source. Returns false when replace is off and the target exists.
-bool CopyThenRemove(const fs::path& source, const fs::path& target, bool replace) {
+bool CopyThenRemove(const fs::path& source, const FileTarget& target, bool replace, fs::path* placed = nullptr) {
     int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (in < 0) throwErrno(errno, "cannot read " + source.string());
     FileDescriptor closer(in);
@@ -169,6 +210,7 @@ bool CopyThenRemove(const fs::path& source, const fs::path& target, bool replace
     } else if (!out.commitIfAbsent()) {
         return false;
     }
+    if (placed) *placed = out.finalPath();
     ::unlink(source.c_str());
     return true;
 }
@@ -182,6 +224,26 @@ bool MoveFileNoReplace(const fs::path& source, const fs::path& target) {
         if (e.code().value() != EXDEV) throw;
     }
     return CopyThenRemove(source, target, false);
+}
+
+fs::path MoveFileTo(const fs::path& source, const FileTarget& target) {
+    if (!target.placer) {
+        MoveFileReplacing(source, target.path);
+        return target.path;
+    }
+    {
+        FileDescriptor file(::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+        if (!file.valid()) throwErrno(errno, "cannot read " + source.string());
+        target.placer->Seal(file.get());
+    }
+    try {
+        return target.placer->Place(AT_FDCWD, source.string());
+    } catch (const std::system_error& e) {
+        if (e.code().value() != EXDEV) throw;
+    }
+    fs::path placed;
+    CopyThenRemove(source, target, true, &placed);
+    return placed;
 }
 
 void MoveFileReplacing(const fs::path& source, const fs::path& target) {

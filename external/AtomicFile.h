@@ -10,15 +10,48 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 namespace glimmer {
 
+// Puts a complete file in place for its writer, where a plain rename onto the
+// final path is not the rule (pictures: the run decides which names may be
+// replaced). Used by one writer at a time.
+class FilePlacer {
+public:
+    virtual ~FilePlacer() = default;
+    // The complete file, still open for writing: a last chance to give it
+    // attributes before it shows under its final name.
+    virtual void Seal(int fd) { (void)fd; }
+    // Moves the complete file `name` of the folder `folderFd` (AT_FDCWD with
+    // a full path) to its final place, and returns that place's path.
+    // Throws std::system_error when it cannot; the file then stays where it is.
+    virtual std::filesystem::path Place(int folderFd, const std::string& name) = 0;
+};
+
+// Where a writer's file goes: a path (the temporary file is made beside it
+// and renamed onto it, replacing what is there), or a name in a folder held
+// open (the temporary file is made relative to that folder, so that no link
+// planted on the folder's path is followed) with a placer that decides.
+struct FileTarget {
+    FileTarget(std::filesystem::path path) : path(std::move(path)) {}  // NOLINT: a path is a target
+    FileTarget(const std::string& path) : path(path) {}                // NOLINT
+    FileTarget(const char* path) : path(path) {}                       // NOLINT
+    FileTarget(int folderFd, std::filesystem::path path, std::shared_ptr<FilePlacer> placer)
+        : path(std::move(path)), folderFd(folderFd), placer(std::move(placer)) {}
+
+    std::filesystem::path path;  // the final path as claimed (for messages)
+    int folderFd = -1;           // not owned: the placer keeps the folder open
+    std::shared_ptr<FilePlacer> placer;
+};
+
 class AtomicFile {
 public:
-    // Creates the temporary file beside finalPath. Throws std::system_error
-    // when the folder does not exist or cannot take a new file.
-    explicit AtomicFile(std::filesystem::path finalPath);
+    // Creates the temporary file beside the target's path, or in its folder.
+    // Throws std::system_error when the folder does not exist or cannot take
+    // a new file.
+    explicit AtomicFile(FileTarget target);
     ~AtomicFile();
     AtomicFile(const AtomicFile&) = delete;
     AtomicFile& operator=(const AtomicFile&) = delete;
@@ -38,11 +71,13 @@ public:
     // Closes the temporary file and renames it to the final path, replacing
     // a file of that name (removed first, then the rename takes the free
     // name, so that the file system need not flush the new data). Throws std::system_error on failure (the
-    // temporary file is then removed).
+    // temporary file is then removed). With a placer, the placer puts the
+    // file in place instead, and finalPath() is where it did.
     void commit();
 
     // Like commit(), but never replaces: returns false (and removes the
     // temporary file) when something of the final name exists already.
+    // With a placer, the same as commit().
     bool commitIfAbsent();
 
     // Drops the temporary file without touching the final path.
@@ -54,9 +89,14 @@ public:
 private:
     void closeOrThrow();
     void markDone();
+    void placeOrThrow();
+    void unlinkTemporary();
 
     std::filesystem::path finalPath_;
     std::filesystem::path tempPath_;
+    int folderFd_ = -1;        // the target's folder, or -1: tempPath_ is a full path
+    std::string tempName_;     // tempPath_'s name in folderFd_
+    std::shared_ptr<FilePlacer> placer_;
     int fd_ = -1;
     std::uint64_t written_ = 0;
     bool done_ = false;
@@ -73,6 +113,13 @@ bool RenameNoReplace(const std::filesystem::path& source, const std::filesystem:
 // paths share a file system, else a copy through an AtomicFile and removal of
 // the source. Returns false when the target exists (the source then stays).
 bool MoveFileNoReplace(const std::filesystem::path& source, const std::filesystem::path& target);
+
+// Moves a complete file to target: with a placer, the placer puts it in place
+// (straight from source where the two share a file system, else from a copy
+// made through an AtomicFile of target); without one, as MoveFileReplacing.
+// Returns the final path. Throws std::system_error on failure; the source
+// then stays.
+std::filesystem::path MoveFileTo(const std::filesystem::path& source, const FileTarget& target);
 
 // Moves a file onto target, replacing a file of that name, the same way
 // (rename, or copy and removal across file systems). Throws

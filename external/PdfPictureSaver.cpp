@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <functional>
 #include <vector>
+#include <sys/stat.h>
 
 #include "AtomicFile.h"
 #include "PdfStreamSink.h"
@@ -399,7 +400,7 @@ PdfPicturePlan PlanPdfPicture(QPDFObjectHandle image) {
 }
 
 std::uint64_t SavePdfPicture(QPDF& pdf, QPDFObjectHandle image, const PdfPicturePlan& plan,
-                             const std::string& target, const ExtractionBounds& bounds) {
+                             const FileTarget& target, const ExtractionBounds& bounds) {
     QPDFObjectHandle dict = image.getDict();
     const Filters filters = ReadFilters(dict);
     AtomicFile file(target);
@@ -476,10 +477,11 @@ std::uint64_t SavePdfPicture(QPDF& pdf, QPDFObjectHandle image, const PdfPicture
         }
         case PdfPicturePlan::Form::None: throw PdfPictureUnreadable(plan.whyNot);
     }
+    // The TIFF writer writes through the descriptor, past size().
+    struct stat st {};
+    const std::uint64_t size = ::fstat(file.descriptor(), &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : file.size();
     file.commit();
-    std::error_code ec;
-    const std::uintmax_t size = std::filesystem::file_size(target, ec);
-    return ec ? file.size() : static_cast<std::uint64_t>(size);
+    return size;
 }
 
 }  // namespace glimmer

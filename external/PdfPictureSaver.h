@@ -18,6 +18,7 @@
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 
+#include "AtomicFile.h"
 #include "ExtractionBounds.h"
 
 namespace glimmer {
@@ -46,6 +47,6 @@ public:
 // dictionary may be changed in memory (its last filter is taken off to copy
 // the stored data); nothing is written back to the document.
 std::uint64_t SavePdfPicture(QPDF& pdf, QPDFObjectHandle image, const PdfPicturePlan& plan,
-                             const std::string& target, const ExtractionBounds& bounds);
+                             const FileTarget& target, const ExtractionBounds& bounds);
 
 }  // namespace glimmer

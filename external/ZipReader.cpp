@@ -82,7 +82,7 @@ ZipReader::ZipReader(const std::filesystem::path& archive)
 
 ZipReader::~ZipReader() = default;
 
-ZipReader::Extraction ZipReader::extract(const ZipEntryInfo& entry, const std::filesystem::path& target,
+ZipReader::Extraction ZipReader::extract(const ZipEntryInfo& entry, const FileTarget& target,
                                          bool replace, const ExtractionBounds& bounds) {
     if (entry.encrypted) return {Outcome::Encrypted, 0};
     std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> in(

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "AtomicFile.h"
 #include "ExtractionBounds.h"
 #include "ZipEntryStream.h"
 
@@ -89,8 +90,9 @@ public:
     // nothing changes. Encrypted entries are never read. Throws
     // ZipEntryDamaged for read problems, ZipExtractionCut when the bounds
     // end it, and std::system_error when the target cannot be written;
-    // nothing is left behind in any of these cases.
-    Extraction extract(const ZipEntryInfo& entry, const std::filesystem::path& target, bool replace,
+    // nothing is left behind in any of these cases. A target with a placer
+    // is put in place by it, whatever replace says.
+    Extraction extract(const ZipEntryInfo& entry, const FileTarget& target, bool replace,
                        const ExtractionBounds& bounds = {});
 
     // The entry opened for reading from its start, a chunk at a time. Throws

@@ -46,7 +46,7 @@ Saved Save(JobContext& context, QPDF& pdf, QPDFObjectHandle image, const PdfPict
                             where + ": " + plan.whyNot + "; left out");
         return Saved::Lost;
     }
-    const std::string target = context.ClaimTarget(ownName + plan.suffix);
+    const FileTarget target = context.ClaimTarget(ownName + plan.suffix);
     try {
         const std::uint64_t bytes = SavePdfPicture(pdf, image, plan, target, context.Bounds());
         PictureProvenance provenance;

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <fcntl.h>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <spawn.h>
 #include <sstream>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 #include "CliRun.h"
@@ -434,6 +436,77 @@ TEST_F(CliTest, VerboseListsEveryPictureWithItsSource) {
                      "  " + (dir / "out/DefineBitsLossless.swf-1.png") + " <- object 1 (" +
                          size("DefineBitsLossless.swf-1.png") + " bytes)\n"
                      "3 images extracted from 2 documents!\n");
+}
+
+// A second run of a document replaces its own pictures and says so; another
+// document of the same file name keeps them and names its picture apart.
+TEST_F(CliTest, RunningAgainReplacesOnlyTheSameDocumentsPictures) {
+    const std::vector<std::string> first = {"-o", dir / "out", dir / "in/field-report.docx"};
+    ASSERT_EQ(RunProgram(first).status, 0);
+    std::vector<std::string> verbose = first;
+    verbose.insert(verbose.begin(), "-v");
+    Outcome again = RunProgram(verbose);
+    ASSERT_EQ(again.status, 0) << again.err;
+    EXPECT_NE(again.out.find("image1.jpeg [body] (" + std::to_string(fs::file_size(dir / "out/field-report.docx-image1.jpeg")) +
+                             " bytes, replaced a file)\n"),
+              std::string::npos)
+        << again.out;
+    EXPECT_EQ(again.err, "");
+
+    fs::create_directories(dir / "other");
+    glimmer::test::WriteZip(dir / "other/field-report.docx", {{"word/media/image1.jpeg", "another's picture"}});
+    Outcome other = RunProgram({"--json", "-o", dir / "out", dir / "other/field-report.docx"});
+    ASSERT_EQ(other.status, 0) << other.err;
+    nlohmann::json report = nlohmann::json::parse(other.out);
+    const nlohmann::json& picture = report["documents"][0]["pictures"][0];
+    EXPECT_EQ(picture["path"], dir / "out/field-report.docx-image1 (2).jpeg");
+    EXPECT_EQ(picture["replaced"], false);
+    EXPECT_EQ(report["documents"][0]["notes"],
+              nlohmann::json::array({dir / "out/field-report.docx-image1.jpeg" + ": a picture of another document (file://" +
+                                     dir / "in/field-report.docx" + ") is there and is kept; word/media/image1.jpeg "
+                                     "is written as field-report.docx-image1 (2).jpeg"}));
+    EXPECT_EQ(glimmer::test::ReadFile(dir / "out/field-report.docx-image1 (2).jpeg"), "another's picture");
+    EXPECT_EQ(ListFolder(dir / "out").size(), 3u);
+}
+
+// Two processes at once into one folder, their documents of the same file
+// names and distinct contents: each file holds its own document's bytes,
+// and none is lost or taken by the other run.
+TEST(TwoRunsCli, EachFileHoldsItsOwnDocumentsBytes) {
+    TempDir dir;
+    constexpr int kDocuments = 40;
+    std::map<std::pair<std::string, std::string>, std::string> bytes;  // (document, entry) -> bytes
+    std::vector<std::string> args[2];
+    for (int run = 0; run < 2; ++run) {
+        args[run] = {"--json", "-j", "4", "-o", dir / "out"};
+        for (int i = 0; i < kDocuments; ++i) {
+            const std::string tag = std::to_string(run) + "-" + std::to_string(i);
+            const std::string path = dir / ("run" + std::to_string(run) + "/" + std::to_string(i) + "/book.cbz");
+            fs::create_directories(fs::path(path).parent_path());
+            glimmer::test::WriteZip(path, {{"1.png", "first " + tag}, {"2.png", "second " + tag}});
+            bytes[{path, "1.png"}] = "first " + tag;
+            bytes[{path, "2.png"}] = "second " + tag;
+            args[run].push_back(path);
+        }
+    }
+    Outcome outcomes[2];
+    std::thread second([&] { outcomes[1] = RunProgram(args[1]); });
+    outcomes[0] = RunProgram(args[0]);
+    second.join();
+    std::size_t reported = 0;
+    for (const Outcome& outcome : outcomes) {
+        ASSERT_EQ(outcome.status, 0) << outcome.err;
+        const nlohmann::json report = nlohmann::json::parse(outcome.out);
+        for (const nlohmann::json& document : report["documents"])
+            for (const nlohmann::json& picture : document["pictures"]) {
+                ++reported;
+                EXPECT_EQ(glimmer::test::ReadFile(picture["path"].get<std::string>()),
+                          (bytes[{document["path"], picture["source"]["entry"]}]))
+                    << picture["path"];
+            }
+    }
+    EXPECT_EQ(reported, 4u * kDocuments);
+    EXPECT_EQ(ListFolder(dir / "out").size(), reported) << "none lost, no temporary file left";
 }
 
 // The bar makes way for every line printed on its terminal and comes back

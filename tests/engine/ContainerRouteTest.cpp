@@ -6,6 +6,7 @@
 #include "ExtractionEngine.h"
 #include "EngineTestOptions.h"
 #include "JobContext.h"
+#include "PicturePlacement.h"
 #include "TestSupport.h"
 
 using namespace glimmer;
@@ -45,7 +46,8 @@ TEST(JobContextTest, ReadingInsteadRestoresTheInputHoweverItEnds) {
     ExtractionJob job;
     job.DocumentPath = "/docs/report.docx";
     const EngineOptions options = test::TestOptions("/work", "");
-    JobContext context(job, options);
+    RunOutput run(std::vector<ExtractionJob>{job}, options.Origins);
+    JobContext context(job, options, run);
     using Origin = JobContext::Origin;
     EXPECT_EQ(context.InputOrigin(), Origin::Document);
     {
@@ -168,13 +170,17 @@ TEST_F(ContainerRouteTest, ABadPictureIsLostAloneAndTheNextOneIsTried) {
         std::function<void(const std::string& doc)> spoil;
         std::vector<std::string> written;
         std::string noteStart;
+        JobStatus status = JobStatus::Partial;
+        int count = 2;
     };
     std::vector<Case> cases = {
         {"damaged data (CRC)", [](const std::string& doc) { DamageStoredContent(doc, "second picture"); },
          {"report-a.png", "report-c.png"}, "m/b.png: "},
+        // The folder is kept and the picture takes the next free name.
         {"final name taken by a folder",
          [this](const std::string&) { std::filesystem::create_directories(dir / "out/report-b.png/inside"); },
-         {"report-a.png", "report-b.png", "report-c.png"}, "cannot"},
+         {"report-a.png", "report-b (2).png", "report-b.png", "report-c.png"}, dir / "out/report-b.png",
+         JobStatus::Ok, 3},
     };
     for (const Case& c : cases) {
         std::filesystem::remove_all(dir / "out");
@@ -182,10 +188,10 @@ TEST_F(ContainerRouteTest, ABadPictureIsLostAloneAndTheNextOneIsTried) {
                                 {"m/c.png", "third picture", true}});
         c.spoil(doc);
         ExtractionJob job = Run(doc, dir / "out", "report", 0);
-        EXPECT_EQ(job.Status, JobStatus::Partial) << c.name;
+        EXPECT_EQ(job.Status, c.status) << c.name;
         EXPECT_FALSE(job.HasError) << c.name;
-        EXPECT_EQ(job.ImageCount, 2) << c.name;
-        EXPECT_EQ(job.ResultMessage, "2 images extracted!") << c.name;
+        EXPECT_EQ(job.ImageCount, c.count) << c.name;
+        EXPECT_EQ(job.ResultMessage, std::to_string(c.count) + " images extracted!") << c.name;
         EXPECT_EQ(test::ListFolder(dir / "out"), c.written) << c.name << ": no temporary file is left behind";
         ASSERT_EQ(job.Notes.size(), 1u) << c.name;
         EXPECT_EQ(job.Notes[0].rfind(c.noteStart, 0), 0u) << c.name << ": " << job.Notes[0];

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <filesystem>
 #include <sys/stat.h>
 
 #include "AtomicFile.h"
@@ -40,6 +42,60 @@ TEST(AtomicFile, CommitIfAbsentNeverReplaces) {
     EXPECT_EQ(test::ReadFile(dir / "taken"), "mine");
     EXPECT_EQ(test::ListFolder(dir.path()), (std::vector<std::string>{"taken"}));
     EXPECT_THROW(AtomicFile(dir / "missing-folder/x"), std::system_error);
+}
+
+// A placer that records what it was given and renames within the folder.
+class RecordingPlacer : public FilePlacer {
+public:
+    explicit RecordingPlacer(int folderFd, bool fail = false) : folderFd_(folderFd), fail_(fail) {}
+    void Seal(int fd) override {
+        struct stat st {};
+        sealedBytes = ::fstat(fd, &st) == 0 ? st.st_size : -1;
+    }
+    std::filesystem::path Place(int fromFd, const std::string& name) override {
+        if (fail_) throw std::system_error(EIO, std::generic_category(), "refused");
+        if (::renameat(fromFd, name.c_str(), folderFd_, "placed") != 0)
+            throw std::system_error(errno, std::generic_category(), "rename");
+        return "placed";
+    }
+    long sealedBytes = -2;
+
+private:
+    int folderFd_;
+    bool fail_;
+};
+
+// Written relative to a folder held open, a file lands in that folder even
+// when a link has taken the folder's path since it was opened.
+TEST(AtomicFile, InAFolderHeldOpenNoLinkOnItsPathIsFollowed) {
+    test::TempDir dir;
+    std::filesystem::create_directories(dir / "out/book");
+    std::filesystem::create_directories(dir / "elsewhere");
+    const int fd = ::open((dir / "out/book").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    auto placer = std::make_shared<RecordingPlacer>(fd);
+    std::filesystem::rename(dir / "out/book", dir / "out/moved");
+    std::filesystem::create_directory_symlink(dir / "elsewhere", dir / "out/book");
+    {
+        AtomicFile file(FileTarget(fd, dir / "out/book/pic.png", placer));
+        EXPECT_TRUE(test::ListFolder(dir / "elsewhere").empty()) << "the temporary file is made in the folder held";
+        file.write("picture");
+        file.commit();
+        EXPECT_EQ(file.finalPath(), "placed");
+    }
+    EXPECT_EQ(placer->sealedBytes, 7) << "sealed complete, before it is placed";
+    EXPECT_EQ(test::ListFolder(dir / "out/moved"), (std::vector<std::string>{"placed"}));
+    EXPECT_EQ(test::ReadFile(dir / "out/moved/placed"), "picture");
+    EXPECT_TRUE(test::ListFolder(dir / "elsewhere").empty());
+
+    // A placer that cannot place leaves no temporary file.
+    {
+        AtomicFile file(FileTarget(fd, dir / "out/moved/other.png", std::make_shared<RecordingPlacer>(fd, true)));
+        file.write("x");
+        EXPECT_THROW(file.commit(), std::system_error);
+    }
+    EXPECT_EQ(test::ListFolder(dir / "out/moved"), (std::vector<std::string>{"placed"}));
+    ::close(fd);
 }
 
 TEST(MoveFileNoReplace, MovesOrKeepsTheSource) {

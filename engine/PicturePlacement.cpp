@@ -1,0 +1,239 @@
+#include "PicturePlacement.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <stdio.h>
+#include <system_error>
+#include <unistd.h>
+
+#include "PathHelpers.h"
+
+namespace glimmer {
+
+namespace {
+
+[[noreturn]] void ThrowErrno(int err, const std::string& what) {
+    throw std::system_error(err, std::generic_category(), what);
+}
+
+// A folder refused: its text says why in full (no error text of the system
+// behind it, which would only say "Not a directory" of a link).
+class RefusedFolder : public std::system_error {
+public:
+    RefusedFolder(int err, std::string text) : std::system_error(err, std::generic_category()), text_(std::move(text)) {}
+    const char* what() const noexcept override { return text_.c_str(); }
+
+private:
+    std::string text_;
+};
+
+bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// fileName split before its last dot (a leading dot is no extension).
+std::pair<std::string, std::string> StemAndExtension(const std::string& fileName) {
+    const std::size_t dot = fileName.rfind('.');
+    if (dot == std::string::npos || dot == 0) return {fileName, {}};
+    return {fileName.substr(0, dot), fileName.substr(dot)};
+}
+
+}  // namespace
+
+std::string OutputFolder::Claim(const std::string& fileName) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return names_.Claim(path_, fileName).substr(path_.size() + 1);
+}
+
+std::string OutputFolder::ClaimNumbered(const std::string& fileName) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const auto [stem, extension] = StemAndExtension(fileName);
+    unsigned long long& next = nextNumber_.try_emplace(fileName, 2).first->second;
+    for (;; ++next) {
+        if (std::optional<std::string> path =
+                names_.ClaimIfFree(path_, stem + " (" + std::to_string(next) + ")" + extension)) {
+            ++next;
+            return path->substr(path_.size() + 1);
+        }
+    }
+}
+
+RunOutput::RunOutput(const std::vector<ExtractionJob>& jobs, std::shared_ptr<const OriginAttributes> origins)
+    : origins_(origins ? std::move(origins) : std::make_shared<OriginAttributes>()) {
+    for (const ExtractionJob& job : jobs) {
+        struct stat st {};
+        // The document itself, whatever links lead to it.
+        if (::stat(job.DocumentPath.c_str(), &st) == 0) inputs_.emplace(st.st_dev, st.st_ino);
+    }
+}
+
+std::shared_ptr<OutputFolder> RunOutput::Share(FileDescriptor fd, const std::string& path) {
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0) ThrowErrno(errno, "cannot read the folder " + path);
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::shared_ptr<OutputFolder>& shared = folders_[{st.st_dev, st.st_ino}];
+    if (!shared) shared = std::make_shared<OutputFolder>(std::move(fd), path);
+    return shared;
+}
+
+std::shared_ptr<OutputFolder> RunOutput::OpenNamed(const std::string& path) {
+    CreateFolderTree(path);
+    const std::string named = path.empty() ? "/" : path;
+    FileDescriptor fd(::open(named.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!fd.valid()) ThrowErrno(errno, "cannot open the folder " + named);
+    return Share(std::move(fd), path);
+}
+
+std::shared_ptr<OutputFolder> RunOutput::OpenBelow(const OutputFolder& parent, const std::string& name,
+                                                   const std::string& path) {
+    if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos)
+        throw RefusedFolder(EINVAL, path + " is no folder name of its own; nothing is written there");
+    if (::mkdirat(parent.fd(), name.c_str(), 0777) != 0 && errno != EEXIST)
+        ThrowErrno(errno, "cannot create the folder " + path);
+    FileDescriptor fd(::openat(parent.fd(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!fd.valid()) {
+        const int err = errno;
+        struct stat st {};
+        if ((err == ELOOP || err == ENOTDIR) && ::fstatat(parent.fd(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
+            throw RefusedFolder(err, path + (S_ISLNK(st.st_mode) ? " is a symbolic link" : " is a file") +
+                                         ", not a folder; nothing is written through it");
+        ThrowErrno(err, "cannot open the folder " + path);
+    }
+    return Share(std::move(fd), path);
+}
+
+std::shared_ptr<OutputFolder> RunOutput::Listed(const std::string& path, const OutputFolder* parent,
+                                                const std::string& name) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::shared_ptr<OutputFolder>& listed = listed_[path];
+    if (!listed) {
+        int fd = -1;
+        if (!parent)
+            fd = ::open(path.empty() ? "/" : path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        else if (parent->fd() >= 0)
+            fd = ::openat(parent->fd(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        listed = std::make_shared<OutputFolder>(FileDescriptor(fd), path);
+    }
+    return listed;
+}
+
+ExistingFile RunOutput::Judge(int folderFd, const std::string& name, const std::string& originUrl) const {
+    ExistingFile existing;
+    if (folderFd < 0) return existing;
+    if (::fstatat(folderFd, name.c_str(), &existing.st, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno == ENOENT) return existing;
+        ThrowErrno(errno, "cannot look at " + name);
+    }
+    existing.verdict = ExistingFile::Verdict::Keep;
+    if (S_ISDIR(existing.st.st_mode)) {
+        existing.why = "a folder";
+        return existing;
+    }
+    if (inputs_.count({existing.st.st_dev, existing.st.st_ino})) {
+        existing.why = "a document of this run";
+        return existing;
+    }
+    const OriginRead origin = origins_->Read(folderFd, name);
+    if (origin.kind == OriginRead::Kind::Known && origin.url != originUrl) {
+        existing.why = "a picture of another document (" + origin.url + ")";
+        return existing;
+    }
+    // The same document's picture, or a file whose origin is not known.
+    existing.verdict = ExistingFile::Verdict::Replace;
+    return existing;
+}
+
+std::string KeptFileNote(const KeptFile& kept, const std::string& picture) {
+    return kept.Path + ": " + kept.What + " is there and is kept; " + picture + " is written as " + kept.NewName;
+}
+
+PlacedPicture::PlacedPicture(RunOutput& run, std::shared_ptr<OutputFolder> folder, std::string folderPath,
+                             std::string name, std::string originUrl)
+    : run_(run), folder_(std::move(folder)), folderPath_(std::move(folderPath)), name_(std::move(name)),
+      originUrl_(std::move(originUrl)) {}
+
+void PlacedPicture::Seal(int fd) { run_.Origins().Write(fd, originUrl_); }
+
+bool PlacedPicture::ReplaceWith(int fromFd, const std::string& fromName, const std::string& name,
+                                const struct stat& seen) {
+    const int to = folder_->fd();
+    // Swapped in one step, then the file that came out is checked to be the
+    // one judged: another run may have put its own there in between, and
+    // that one goes back.
+    if (::renameat2(fromFd, fromName.c_str(), to, name.c_str(), RENAME_EXCHANGE) == 0) {
+        struct stat out {};
+        if (::fstatat(fromFd, fromName.c_str(), &out, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(out, seen)) {
+            ::unlinkat(fromFd, fromName.c_str(), 0);
+            return true;
+        }
+        if (::renameat2(fromFd, fromName.c_str(), to, name.c_str(), RENAME_EXCHANGE) != 0)
+            ThrowErrno(errno, "cannot put back " + JoinPath(folderPath_, name));
+        return false;
+    }
+    const int err = errno;
+    if (err == ENOENT) return false;  // gone meanwhile: the name is free
+    if (err != EINVAL && err != ENOSYS && err != EXDEV && err != ENOTSUP)
+        ThrowErrno(err, "cannot create " + JoinPath(folderPath_, name));
+    if (err == EXDEV) ThrowErrno(err, "cannot move to " + JoinPath(folderPath_, name));
+    // No exchange on this file system: the judged file is removed, and the
+    // free name is taken as any other (a file put there meanwhile is judged
+    // again).
+    if (::unlinkat(to, name.c_str(), 0) == 0) replaced_ = true;
+    return false;
+}
+
+std::filesystem::path PlacedPicture::Place(int fromFd, const std::string& fromName) {
+    const int to = folder_->fd();
+    std::string name = name_;
+    for (int attempt = 0; attempt < 10000; ++attempt) {
+        if (::renameat2(fromFd, fromName.c_str(), to, name.c_str(), RENAME_NOREPLACE) == 0) {
+            placedName_ = name;
+            placed_ = JoinPath(folderPath_, name);
+            return placed_;
+        }
+        int err = errno;
+        if (err == EINVAL || err == ENOSYS) {
+            // File systems without RENAME_NOREPLACE: link() refuses an
+            // existing name too.
+            if (::linkat(fromFd, fromName.c_str(), to, name.c_str(), 0) == 0) {
+                ::unlinkat(fromFd, fromName.c_str(), 0);
+                placedName_ = name;
+                placed_ = JoinPath(folderPath_, name);
+                return placed_;
+            }
+            err = errno;
+        }
+        if (err != EEXIST) ThrowErrno(err, "cannot create " + JoinPath(folderPath_, name));
+        const ExistingFile existing = run_.Judge(to, name, originUrl_);
+        if (existing.verdict == ExistingFile::Verdict::Replace) {
+            if (ReplaceWith(fromFd, fromName, name, existing.st)) {
+                replaced_ = true;
+                placedName_ = name;
+                placed_ = JoinPath(folderPath_, name);
+                return placed_;
+            }
+        } else if (existing.verdict == ExistingFile::Verdict::Keep) {
+            const std::string next = folder_->ClaimNumbered(name_);
+            kept_.push_back(KeptFile{JoinPath(folderPath_, name), existing.why, next});
+            name = next;
+        }
+    }
+    ThrowErrno(EEXIST, "cannot find a free name for " + JoinPath(folderPath_, name_));
+}
+
+void PlacedPicture::Remove(std::error_code& ec) const {
+    ec.clear();
+    if (::unlinkat(folder_->fd(), placedName_.c_str(), 0) != 0) ec = std::error_code(errno, std::generic_category());
+}
+
+ListedPicture::ListedPicture(std::string standIn, bool replaced, std::vector<KeptFile> kept) {
+    placed_ = std::move(standIn);
+    replaced_ = replaced;
+    kept_ = std::move(kept);
+}
+
+std::filesystem::path ListedPicture::Place(int fromFd, const std::string& fromName) {
+    if (::renameat(fromFd, fromName.c_str(), AT_FDCWD, placed_.c_str()) != 0)
+        ThrowErrno(errno, "cannot create " + placed_);
+    return placed_;
+}
+
+}  // namespace glimmer

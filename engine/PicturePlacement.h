@@ -1,0 +1,162 @@
+#pragma once
+// How the pictures of a run reach the disk, shared by all its jobs and
+// workers.
+//
+// Every output folder is held open once it is known and has one name
+// allocator for the whole run, so two documents of the run never take the
+// same name, whatever order their workers go in. Below the folder the user
+// named (which may be a link: it is the user's choice) every folder is made
+// and entered relative to its parent without following links, and a picture
+// is moved into place by a rename that never replaces a name by accident
+// (RENAME_NOREPLACE; link and unlink where the file system lacks it). When a
+// name is taken on disk, the file there is judged:
+// - an input document of the run (same device and inode, whatever its
+//   spelling), a folder, or a picture whose origin attribute names another
+//   document is kept, and the picture takes the next free name
+//   ("name (2).png", "name (3).png" ...), with a note;
+// - a picture of the same document (a former run) is replaced, so running a
+//   document again into its folder gives the same files;
+// - a file of unknown origin (none recorded: a user's file, or a file system
+//   without user attributes) is replaced, as it always was.
+// Each picture is given the origin attribute of its document.
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <sys/stat.h>
+
+#include "AtomicFile.h"
+#include "ExtractionJob.h"
+#include "FileDescriptor.h"
+#include "NameAllocator.h"
+#include "OriginAttribute.h"
+
+namespace glimmer {
+
+// One output folder of the run: held open (when it exists), with its names.
+class OutputFolder {
+public:
+    OutputFolder(FileDescriptor fd, std::string path) : fd_(std::move(fd)), path_(std::move(path)) {}
+    // -1 for a folder that does not exist yet (only when listing).
+    int fd() const { return fd_.get(); }
+    // The next free name of the run for fileName (the job's counter rule).
+    std::string Claim(const std::string& fileName);
+    // The next free "stem (n).ext" of the run, n from 2.
+    std::string ClaimNumbered(const std::string& fileName);
+
+private:
+    FileDescriptor fd_;
+    std::string path_;
+    std::mutex mutex_;
+    NameAllocator names_;
+    std::map<std::string, unsigned long long> nextNumber_;
+};
+
+// What is at a name that a picture wants.
+struct ExistingFile {
+    enum class Verdict { Free, Replace, Keep } verdict = Verdict::Free;
+    struct stat st {};
+    std::string why;  // when kept: what it is, for the note
+};
+
+class RunOutput {
+public:
+    // The input documents are those of jobs, known by device and inode.
+    explicit RunOutput(const std::vector<ExtractionJob>& jobs,
+                       std::shared_ptr<const OriginAttributes> origins = nullptr);
+
+    // The folder the user named: made with its parents when missing, opened
+    // as named (a link to a folder is the user's choice).
+    std::shared_ptr<OutputFolder> OpenNamed(const std::string& path);
+    // The folder `name` inside parent: made when missing, entered without
+    // following a link. Throws std::system_error when it is a link or no
+    // folder, or cannot be made.
+    std::shared_ptr<OutputFolder> OpenBelow(const OutputFolder& parent, const std::string& name,
+                                            const std::string& path);
+    // When only listing: the folder at path as it is, opened to be read only
+    // (-1 when it does not exist), never made; names kept apart per path.
+    std::shared_ptr<OutputFolder> Listed(const std::string& path, const OutputFolder* parent, const std::string& name);
+
+    // Judges the file at name in folderFd for a picture of the document
+    // whose origin URL is originUrl.
+    ExistingFile Judge(int folderFd, const std::string& name, const std::string& originUrl) const;
+    const OriginAttributes& Origins() const { return *origins_; }
+
+private:
+    std::shared_ptr<OutputFolder> Share(FileDescriptor fd, const std::string& path);
+    std::shared_ptr<const OriginAttributes> origins_;
+    std::set<std::pair<dev_t, ino_t>> inputs_;
+    std::mutex mutex_;
+    std::map<std::pair<dev_t, ino_t>, std::shared_ptr<OutputFolder>> folders_;
+    std::map<std::string, std::shared_ptr<OutputFolder>> listed_;
+};
+
+// A name a picture could not take: the file there, what it is, and the name
+// the picture took instead.
+struct KeptFile {
+    std::string Path;
+    std::string What;
+    std::string NewName;
+};
+
+// The note on it: "<path>: <what> is there and is kept; <picture> is
+// written as <new name>".
+std::string KeptFileNote(const KeptFile& kept, const std::string& picture);
+
+// A picture's place as the run decided it: the final path, whether a file
+// was replaced there, and the names the picture could not take.
+class PictureSlot : public FilePlacer {
+public:
+    const std::string& PlacedPath() const { return placed_; }
+    bool Replaced() const { return replaced_; }
+    const std::vector<KeptFile>& Kept() const { return kept_; }
+    // Removes the placed picture again (one the picture filter left out).
+    virtual void Remove(std::error_code& ec) const { std::filesystem::remove(placed_, ec); }
+
+protected:
+    std::string placed_;
+    bool replaced_ = false;
+    std::vector<KeptFile> kept_;
+};
+
+// The slot of a written picture: Place() takes the claimed name or, where
+// that holds a file to keep, the next free one.
+class PlacedPicture : public PictureSlot {
+public:
+    PlacedPicture(RunOutput& run, std::shared_ptr<OutputFolder> folder, std::string folderPath, std::string name,
+                  std::string originUrl);
+    void Seal(int fd) override;
+    std::filesystem::path Place(int fromFd, const std::string& fromName) override;
+    // Relative to the folder held, as it was placed.
+    void Remove(std::error_code& ec) const override;
+
+private:
+    bool ReplaceWith(int fromFd, const std::string& fromName, const std::string& name, const struct stat& seen);
+    RunOutput& run_;
+    std::shared_ptr<OutputFolder> folder_;
+    std::string folderPath_;
+    std::string name_;
+    std::string placedName_;
+    std::string originUrl_;
+};
+
+
+}  // namespace glimmer
+
+namespace glimmer {
+
+// The slot of a picture when only listing: the name was decided against the
+// real destination, read only; the file goes to its stand-in path.
+class ListedPicture : public PictureSlot {
+public:
+    ListedPicture(std::string standIn, bool replaced, std::vector<KeptFile> kept);
+    std::filesystem::path Place(int fromFd, const std::string& fromName) override;
+};
+
+}  // namespace glimmer

@@ -1,0 +1,52 @@
+#include "OriginAttribute.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include "FileDescriptor.h"
+
+namespace glimmer {
+
+std::string FileUrl(const std::string& absolutePath) {
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string url = "file://";
+    for (unsigned char c : absolutePath) {
+        const bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                                c == '-' || c == '.' || c == '_' || c == '~' || c == '/';
+        if (unreserved) {
+            url += static_cast<char>(c);
+        } else {
+            url += '%';
+            url += kHex[c >> 4];
+            url += kHex[c & 0xF];
+        }
+    }
+    return url;
+}
+
+bool OriginAttributes::Write(int fd, const std::string& url) const {
+    if (::fsetxattr(fd, kOriginAttribute, url.data(), url.size(), 0) == 0) return true;
+    // No user attributes here (ENOTSUP), or none allowed to us: the picture
+    // stays without an origin, as a copy onto such a file system would.
+    return false;
+}
+
+OriginRead OriginAttributes::Read(int folderFd, const std::string& name) const {
+    // Opened without blocking and without following a link: only a regular
+    // file's attribute counts (a fifo planted at the name must not hang us).
+    FileDescriptor fd(::openat(folderFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (!fd.valid()) return {};
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
+    char buffer[4096];
+    const ssize_t n = ::fgetxattr(fd.get(), kOriginAttribute, buffer, sizeof buffer);
+    if (n >= 0) return {OriginRead::Kind::Known, std::string(buffer, static_cast<std::size_t>(n))};
+    if (errno == ENOTSUP) return {OriginRead::Kind::Unsupported, {}};
+    if (errno == ERANGE) return {OriginRead::Kind::Known, "(an origin longer than any of ours)"};
+    return {};
+}
+
+}  // namespace glimmer
