@@ -20,6 +20,7 @@
 #include "PictureListing.h"
 #include "ProgressBar.h"
 #include "RunSummary.h"
+#include "ShownName.h"
 #include "WorkFolder.h"
 
 namespace glimmer::cli {
@@ -65,11 +66,12 @@ std::string AbsoluteFolder(const std::string& folder) {
 // What standard error says about a document that did not end cleanly or has
 // notes: every note, the failure's detail, and the status when nothing else
 // says why the run will end with 1.
-std::string DocumentTroubleText(const ExtractionJob& job) {
+std::string DocumentTroubleText(const ExtractionJob& job, bool onTerminal) {
     std::string text;
-    const std::string prefix = "glimmerdoc-cli: " + job.DocumentPath + ": ";
-    for (const std::string& note : job.Notes) text += prefix + note + '\n';
-    if (job.HasError) text += prefix + job.ErrorDetail + '\n';
+    const std::string prefix = "glimmerdoc-cli: " + ShownName(job.DocumentPath, onTerminal) + ": ";
+    // Notes name entries of the document, which its maker chose.
+    for (const std::string& note : job.Notes) text += prefix + ShownName(note, onTerminal) + '\n';
+    if (job.HasError) text += prefix + ShownName(job.ErrorDetail, onTerminal) + '\n';
     if (text.empty() && !IsCleanStatus(job.Status))
         text += prefix + std::string(JobStatusName(job.Status)) + '\n';
     return text;
@@ -95,7 +97,7 @@ int RunCli(int argc, const char* const* argv, const CliEnvironment& env) {
     // A path that names nothing is reported and skipped; the others are
     // still worth doing, and the exit status tells that something was amiss.
     for (const std::string& path : gathered.missing)
-        env.err << "glimmerdoc-cli: no such file or folder: " << path << '\n';
+        env.err << "glimmerdoc-cli: no such file or folder: " << ShownName(path, env.errIsTerminal) << '\n';
     if (gathered.documents.empty()) {
         // Nothing at all can be done: that is the command line's fault.
         if (gathered.missing.size() < paths->size() || paths->empty())
@@ -120,7 +122,7 @@ int RunCli(int argc, const char* const* argv, const CliEnvironment& env) {
     const bool textOutput = !options.quiet && !options.json;
     ProgressBar printer(env.out, env.err, jobs.Count(), env.errIsTerminal && !options.quiet,
                         env.outIsTerminal);
-    OrderedLog log(printer, jobs, options.verbose, options.list);
+    OrderedLog log(printer, jobs, options.verbose, options.list, env.outIsTerminal);
 
     EngineOptions engineOptions;
     engineOptions.WorkFolder = workFolder->path();
@@ -134,7 +136,8 @@ int RunCli(int argc, const char* const* argv, const CliEnvironment& env) {
     engineOptions.PasswordNotice = [&](const ExtractionJob& job, const std::string& message) {
         if (!options.quiet)
             printer.Print(ProgressBar::Stream::Err,
-                          "glimmerdoc-cli: " + job.DocumentPath + ": " + message + '\n');
+                          "glimmerdoc-cli: " + ShownName(job.DocumentPath, env.errIsTerminal) + ": " + message +
+                              '\n');
     };
     ExtractionEngine engine(engineOptions);
 
@@ -146,7 +149,7 @@ int RunCli(int argc, const char* const* argv, const CliEnvironment& env) {
         // The engine's words say what was written; a listing wrote nothing.
         if (options.list && !job.HasError) job.ResultMessage = ListedResultText(job.ImageCount);
         if (!options.quiet)
-            if (std::string trouble = DocumentTroubleText(job); !trouble.empty())
+            if (std::string trouble = DocumentTroubleText(job, env.errIsTerminal); !trouble.empty())
                 printer.Print(ProgressBar::Stream::Err, trouble);
         printer.Advance();
         if (textOutput) log.Finished(index);
