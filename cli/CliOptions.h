@@ -14,6 +14,7 @@ namespace glimmer::cli {
 struct CliOptions {
     std::vector<std::string> paths;  // documents and folders, as given
     std::string filesFrom;           // "" none, "-" standard input
+    bool nullSeparated = false;      // the --files-from list ends each path with a NUL (-0)
     std::string outputFolder;        // "" = each document's own folder
     bool folderPerDocument = false;
     int jobs = 0;                    // 0 = number of cores

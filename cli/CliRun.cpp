@@ -1,6 +1,7 @@
 #include "CliRun.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -33,27 +34,41 @@ std::optional<std::vector<std::string>> CollectPaths(const CliOptions& options,
                                                      const CliEnvironment& env) {
     std::vector<std::string> paths = options.paths;
     if (options.filesFrom.empty()) return paths;
-    std::vector<std::string> more;
+    const std::string listName = ShownName(options.filesFrom, env.errIsTerminal);
+    PathList more;
     if (options.filesFrom == "-") {
-        more = ReadPathList(env.in);
+        more = ReadPathList(env.in, options.nullSeparated);
     } else {
         // An ifstream opens a folder without complaint and then reads nothing,
         // which would look like an empty list.
         if (FolderExists(options.filesFrom)) {
             env.err
-                << "glimmerdoc-cli: the path list " << options.filesFrom
+                << "glimmerdoc-cli: the path list " << listName
                 << " is a folder; --files-from reads a file of paths, one a line (name the folder "
                    "itself as a PATH to search it)\n";
             return std::nullopt;
         }
         std::ifstream list(options.filesFrom);
         if (!list) {
-            env.err << "glimmerdoc-cli: cannot read the path list " << options.filesFrom << '\n';
+            env.err << "glimmerdoc-cli: cannot read the path list " << listName << '\n';
             return std::nullopt;
         }
-        more = ReadPathList(list);
+        more = ReadPathList(list, options.nullSeparated);
     }
-    paths.insert(paths.end(), more.begin(), more.end());
+    if (more.badLine > 0) {
+        // Checked before anything is done: a NUL would cut the path short,
+        // and the shorter path may be the document itself.
+        const unsigned char c = more.badCharacter;
+        char code[8];
+        std::snprintf(code, sizeof code, "0x%02x", c);
+        env.err << "glimmerdoc-cli: " << (options.filesFrom == "-" ? std::string("standard input") : listName)
+                << ": line " << more.badLine << " holds "
+                << (c == 0 ? std::string("a NUL character") : "a control character (" + std::string(code) + ")")
+                << ", which a list of one path a line cannot carry; give a NUL-separated list (find "
+                   "-print0) with -0\n";
+        return std::nullopt;
+    }
+    paths.insert(paths.end(), more.paths.begin(), more.paths.end());
     return paths;
 }
 
