@@ -76,7 +76,8 @@ ParseResult ParseCommandLine(int argc, const char* const* argv, std::ostream& ou
     app.footer(
         "Exit status: 0 when every document was read in full (ok or no-pictures), 1 when any was\n"
         "not (partial, damaged, unreadable, unsupported, encrypted, failed) or a path named\n"
-        "nothing, 2 for a usage error, 130 when stopped by SIGINT or SIGTERM.\n"
+        "nothing, 2 for a usage error, 130 when stopped by SIGINT or SIGTERM, 141 when stopped\n"
+        "because the reader of the output went away (SIGPIPE, as in '| head').\n"
         "\nExamples:\n"
         "  glimmerdoc-cli -o ~/Pictures/report report.docx\n"
         "  glimmerdoc-cli -f -o out/ comics/ thesis.odt\n"

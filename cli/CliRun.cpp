@@ -190,8 +190,10 @@ int RunCli(int argc, const char* const* argv, const CliEnvironment& env) {
             return job.Status != JobStatus::Stopped;
         });
         env.err << "glimmerdoc-cli: stopped; " << done << " of " << jobs.Count() << " documents done\n";
-        return kExitInterrupted;
+        return env.outputClosed && env.outputClosed->load() ? kExitBrokenPipe : kExitInterrupted;
     }
+    // The reader went away after the last document: the report is cut short.
+    if (env.outputClosed && env.outputClosed->load()) return kExitBrokenPipe;
     const bool allClean =
         std::all_of(jobs.jobs().begin(), jobs.jobs().end(),
                     [](const ExtractionJob& job) { return IsCleanStatus(job.Status); });
