@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "AppFolder.h"
+#include "DeadRunCleanup.h"
 #include "CliOptions.h"
 #include "DistinctBaseNames.h"
 #include "DocumentGathering.h"
@@ -125,6 +126,9 @@ int RunCli(int argc, const char* const* argv, const CliEnvironment& env) {
     JobList jobs = BuildBatchJobList(gathered.documents, outputFolder.empty() ? 0 : 1, outputFolder,
                                      options.folderPerDocument ? 1 : 0);
     MakeBaseNamesDistinct(jobs);
+    // What killed runs left where this one writes goes first; a listing
+    // writes nothing and removes nothing.
+    if (!options.list) RemoveDeadRunLeftovers(jobs);
 
     std::unique_ptr<PrivateWorkFolder> workFolder;
     try {
