@@ -9,8 +9,8 @@
 #include <optional>
 
 #include "AppFolder.h"
-#include "DeadRunCleanup.h"
 #include "CliOptions.h"
+#include "DeadRunCleanup.h"
 #include "DistinctBaseNames.h"
 #include "DocumentGathering.h"
 #include "ExtractionEngine.h"
