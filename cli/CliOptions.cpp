@@ -27,8 +27,13 @@ ParseResult ParseCommandLine(int argc, const char* const* argv, std::ostream& ou
         ->type_name("N")
         ->check(CLI::Range(1, 1024));
     app.add_option("--files-from", options.filesFrom,
-                   "Read more paths from FILE, one a line ('-' for standard input)")
+                   "Read more paths from FILE, one a line ('-' for standard input); a line with a "
+                   "control character is an error (use -0)")
         ->type_name("FILE");
+    // Not CLI11's needs(): its "Needs:" in --help would read as a value name
+    // to the generated bash completion.
+    app.add_flag("-0,--null", options.nullSeparated,
+                 "The --files-from list ends each path with a NUL, as find -print0 writes it");
     app.add_flag("--json", options.json, "Print one JSON report instead of the text lines");
     app.add_flag("-q,--quiet", options.quiet, "Print no log lines, headline, progress or notes on documents");
     app.add_flag("-v,--verbose", options.verbose,
@@ -71,11 +76,13 @@ ParseResult ParseCommandLine(int argc, const char* const* argv, std::ostream& ou
     app.footer(
         "Exit status: 0 when every document was read in full (ok or no-pictures), 1 when any was\n"
         "not (partial, damaged, unreadable, unsupported, encrypted, failed) or a path named\n"
-        "nothing, 2 for a usage error, 130 when stopped by SIGINT or SIGTERM.\n"
+        "nothing, 2 for a usage error, 130 when stopped by SIGINT or SIGTERM, 141 when stopped\n"
+        "because the reader of the output went away (SIGPIPE, as in '| head').\n"
         "\nExamples:\n"
         "  glimmerdoc-cli -o ~/Pictures/report report.docx\n"
         "  glimmerdoc-cli -f -o out/ comics/ thesis.odt\n"
-        "  find /archive -name '*.epub' | glimmerdoc-cli --files-from - -o out --json > report.json");
+        "  find /archive -name '*.epub' | glimmerdoc-cli --files-from - -o out --json > report.json\n"
+        "  find /archive -name '*.epub' -print0 | glimmerdoc-cli -0 --files-from - -o out");
 
     try {
         app.parse(argc, argv);
@@ -92,6 +99,12 @@ ParseResult ParseCommandLine(int argc, const char* const* argv, std::ostream& ou
     if (options.paths.empty() && options.filesFrom.empty() && !options.listKinds) {
         err << "glimmerdoc-cli: no document or folder given\n"
             << "Usage: glimmerdoc-cli [OPTIONS] PATH...\n"
+            << "Try 'glimmerdoc-cli --help' for more information.\n";
+        return {std::nullopt, kExitUsage};
+    }
+    if (options.nullSeparated && options.filesFrom.empty()) {
+        err << "glimmerdoc-cli: -0 (--null) says how the --files-from list separates its paths; name "
+               "the list with --files-from\n"
             << "Try 'glimmerdoc-cli --help' for more information.\n";
         return {std::nullopt, kExitUsage};
     }

@@ -14,6 +14,7 @@ namespace glimmer::cli {
 struct CliOptions {
     std::vector<std::string> paths;  // documents and folders, as given
     std::string filesFrom;           // "" none, "-" standard input
+    bool nullSeparated = false;      // the --files-from list ends each path with a NUL (-0)
     std::string outputFolder;        // "" = each document's own folder
     bool folderPerDocument = false;
     int jobs = 0;                    // 0 = number of cores
@@ -37,6 +38,7 @@ inline constexpr int kExitSuccess = 0;        // every document ok or without pi
 inline constexpr int kExitDocumentFailed = 1; // a document ended otherwise, or a path named nothing
 inline constexpr int kExitUsage = 2;          // the command line was wrong
 inline constexpr int kExitInterrupted = 130;  // stopped by SIGINT or SIGTERM
+inline constexpr int kExitBrokenPipe = 141;   // stopped because the reader of the output went away (SIGPIPE), as a shell shows a process SIGPIPE killed
 
 // Parses argv. Returns the options, or an exit status when the command line
 // asked for help or the version (0) or was wrong (2, after a message on err).

@@ -1,6 +1,7 @@
 #include "CliRun.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -9,6 +10,7 @@
 
 #include "AppFolder.h"
 #include "CliOptions.h"
+#include "DeadRunCleanup.h"
 #include "DocumentGathering.h"
 #include "ExtractionEngine.h"
 #include "JobRunner.h"
@@ -19,6 +21,7 @@
 #include "PictureListing.h"
 #include "ProgressBar.h"
 #include "RunSummary.h"
+#include "ShownName.h"
 #include "WorkFolder.h"
 
 namespace glimmer::cli {
@@ -31,27 +34,41 @@ std::optional<std::vector<std::string>> CollectPaths(const CliOptions& options,
                                                      const CliEnvironment& env) {
     std::vector<std::string> paths = options.paths;
     if (options.filesFrom.empty()) return paths;
-    std::vector<std::string> more;
+    const std::string listName = ShownName(options.filesFrom, env.errIsTerminal);
+    PathList more;
     if (options.filesFrom == "-") {
-        more = ReadPathList(env.in);
+        more = ReadPathList(env.in, options.nullSeparated);
     } else {
         // An ifstream opens a folder without complaint and then reads nothing,
         // which would look like an empty list.
         if (FolderExists(options.filesFrom)) {
             env.err
-                << "glimmerdoc-cli: the path list " << options.filesFrom
+                << "glimmerdoc-cli: the path list " << listName
                 << " is a folder; --files-from reads a file of paths, one a line (name the folder "
                    "itself as a PATH to search it)\n";
             return std::nullopt;
         }
         std::ifstream list(options.filesFrom);
         if (!list) {
-            env.err << "glimmerdoc-cli: cannot read the path list " << options.filesFrom << '\n';
+            env.err << "glimmerdoc-cli: cannot read the path list " << listName << '\n';
             return std::nullopt;
         }
-        more = ReadPathList(list);
+        more = ReadPathList(list, options.nullSeparated);
     }
-    paths.insert(paths.end(), more.begin(), more.end());
+    if (more.badLine > 0) {
+        // Checked before anything is done: a NUL would cut the path short,
+        // and the shorter path may be the document itself.
+        const unsigned char c = more.badCharacter;
+        char code[8];
+        std::snprintf(code, sizeof code, "0x%02x", c);
+        env.err << "glimmerdoc-cli: " << (options.filesFrom == "-" ? std::string("standard input") : listName)
+                << ": line " << more.badLine << " holds "
+                << (c == 0 ? std::string("a NUL character") : "a control character (" + std::string(code) + ")")
+                << ", which a list of one path a line cannot carry; give a NUL-separated list (find "
+                   "-print0) with -0\n";
+        return std::nullopt;
+    }
+    paths.insert(paths.end(), more.paths.begin(), more.paths.end());
     return paths;
 }
 
@@ -64,11 +81,12 @@ std::string AbsoluteFolder(const std::string& folder) {
 // What standard error says about a document that did not end cleanly or has
 // notes: every note, the failure's detail, and the status when nothing else
 // says why the run will end with 1.
-std::string DocumentTroubleText(const ExtractionJob& job) {
+std::string DocumentTroubleText(const ExtractionJob& job, bool onTerminal) {
     std::string text;
-    const std::string prefix = "glimmerdoc-cli: " + job.DocumentPath + ": ";
-    for (const std::string& note : job.Notes) text += prefix + note + '\n';
-    if (job.HasError) text += prefix + job.ErrorDetail + '\n';
+    const std::string prefix = "glimmerdoc-cli: " + ShownName(job.DocumentPath, onTerminal) + ": ";
+    // Notes name entries of the document, which its maker chose.
+    for (const std::string& note : job.Notes) text += prefix + ShownName(note, onTerminal) + '\n';
+    if (job.HasError) text += prefix + ShownName(job.ErrorDetail, onTerminal) + '\n';
     if (text.empty() && !IsCleanStatus(job.Status))
         text += prefix + std::string(JobStatusName(job.Status)) + '\n';
     return text;
@@ -94,7 +112,7 @@ int RunCli(int argc, const char* const* argv, const CliEnvironment& env) {
     // A path that names nothing is reported and skipped; the others are
     // still worth doing, and the exit status tells that something was amiss.
     for (const std::string& path : gathered.missing)
-        env.err << "glimmerdoc-cli: no such file or folder: " << path << '\n';
+        env.err << "glimmerdoc-cli: no such file or folder: " << ShownName(path, env.errIsTerminal) << '\n';
     if (gathered.documents.empty()) {
         // Nothing at all can be done: that is the command line's fault.
         if (gathered.missing.size() < paths->size() || paths->empty())
@@ -106,6 +124,9 @@ int RunCli(int argc, const char* const* argv, const CliEnvironment& env) {
         options.outputFolder.empty() ? std::string() : AbsoluteFolder(options.outputFolder);
     JobList jobs = BuildBatchJobList(gathered.documents, outputFolder.empty() ? 0 : 1, outputFolder,
                                      options.folderPerDocument ? 1 : 0);
+    // What killed runs left where this one writes goes first; a listing
+    // writes nothing and removes nothing.
+    if (!options.list) RemoveDeadRunLeftovers(jobs);
 
     std::unique_ptr<PrivateWorkFolder> workFolder;
     try {
@@ -118,7 +139,7 @@ int RunCli(int argc, const char* const* argv, const CliEnvironment& env) {
     const bool textOutput = !options.quiet && !options.json;
     ProgressBar printer(env.out, env.err, jobs.Count(), env.errIsTerminal && !options.quiet,
                         env.outIsTerminal);
-    OrderedLog log(printer, jobs, options.verbose, options.list);
+    OrderedLog log(printer, jobs, options.verbose, options.list, env.outIsTerminal);
 
     EngineOptions engineOptions;
     engineOptions.WorkFolder = workFolder->path();
@@ -132,7 +153,8 @@ int RunCli(int argc, const char* const* argv, const CliEnvironment& env) {
     engineOptions.PasswordNotice = [&](const ExtractionJob& job, const std::string& message) {
         if (!options.quiet)
             printer.Print(ProgressBar::Stream::Err,
-                          "glimmerdoc-cli: " + job.DocumentPath + ": " + message + '\n');
+                          "glimmerdoc-cli: " + ShownName(job.DocumentPath, env.errIsTerminal) + ": " + message +
+                              '\n');
     };
     ExtractionEngine engine(engineOptions);
 
@@ -144,7 +166,7 @@ int RunCli(int argc, const char* const* argv, const CliEnvironment& env) {
         // The engine's words say what was written; a listing wrote nothing.
         if (options.list && !job.HasError) job.ResultMessage = ListedResultText(job.ImageCount);
         if (!options.quiet)
-            if (std::string trouble = DocumentTroubleText(job); !trouble.empty())
+            if (std::string trouble = DocumentTroubleText(job, env.errIsTerminal); !trouble.empty())
                 printer.Print(ProgressBar::Stream::Err, trouble);
         printer.Advance();
         if (textOutput) log.Finished(index);
@@ -170,8 +192,10 @@ int RunCli(int argc, const char* const* argv, const CliEnvironment& env) {
             return job.Status != JobStatus::Stopped;
         });
         env.err << "glimmerdoc-cli: stopped; " << done << " of " << jobs.Count() << " documents done\n";
-        return kExitInterrupted;
+        return env.outputClosed && env.outputClosed->load() ? kExitBrokenPipe : kExitInterrupted;
     }
+    // The reader went away after the last document: the report is cut short.
+    if (env.outputClosed && env.outputClosed->load()) return kExitBrokenPipe;
     const bool allClean =
         std::all_of(jobs.jobs().begin(), jobs.jobs().end(),
                     [](const ExtractionJob& job) { return IsCleanStatus(job.Status); });

@@ -15,6 +15,7 @@ struct CliEnvironment {
     bool errIsTerminal = false;                        // the progress bar is drawn on err
     const std::atomic<bool>* stopRequested = nullptr;  // set by SIGINT/SIGTERM
     bool outIsTerminal = false;                        // out shares the terminal with the bar
+    const std::atomic<bool>* outputClosed = nullptr;   // set by SIGPIPE (which also sets stopRequested)
 };
 
 // Returns the exit status (see CliOptions.h).

@@ -36,15 +36,28 @@ GatheredDocuments GatherDocuments(const std::vector<std::string>& paths) {
     return result;
 }
 
-std::vector<std::string> ReadPathList(std::istream& in) {
-    std::vector<std::string> paths;
+PathList ReadPathList(std::istream& in, bool nulSeparated) {
+    PathList list;
     std::string line;
-    auto isBlank = [](unsigned char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; };
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (!std::all_of(line.begin(), line.end(), isBlank)) paths.push_back(line);
+    if (nulSeparated) {
+        while (std::getline(in, line, '\0'))
+            if (!line.empty()) list.paths.push_back(line);
+        return list;
     }
-    return paths;
+    auto isBlank = [](unsigned char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; };
+    auto isControl = [](unsigned char c) { return c < 0x20 || c == 0x7F; };
+    for (std::size_t number = 1; std::getline(in, line); ++number) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (std::all_of(line.begin(), line.end(), isBlank)) continue;
+        if (auto bad = std::find_if(line.begin(), line.end(), isControl); bad != line.end()) {
+            list.paths.clear();
+            list.badLine = number;
+            list.badCharacter = static_cast<unsigned char>(*bad);
+            return list;
+        }
+        list.paths.push_back(line);
+    }
+    return list;
 }
 
 }  // namespace glimmer::cli

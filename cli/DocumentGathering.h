@@ -19,9 +19,25 @@ struct GatheredDocuments {
 // absolute, so that each document's own folder is a real folder.
 GatheredDocuments GatherDocuments(const std::vector<std::string>& paths);
 
+struct PathList {
+    std::vector<std::string> paths;
+    // Read by lines: the first line (counted from 1) that holds a control
+    // character, and that character; badLine is 0 when no line does. Such a
+    // list gives no paths at all.
+    std::size_t badLine = 0;
+    unsigned char badCharacter = 0;
+};
+
 // Reads one path a line; a trailing CR is dropped, and lines that are empty
 // or only blanks are skipped. Other lines are kept as they are, blanks
-// included, since a file name may begin or end with one.
-std::vector<std::string> ReadPathList(std::istream& in);
+// included, since a file name may begin or end with one. A line that holds
+// a control character (a NUL, an ESC, a CR before its end, a tab, DEL) is no
+// path that a list of lines can carry: the list of find -print0 read by
+// lines is one such, and its NULs would cut each path short.
+//
+// nulSeparated: each path ends at a NUL (or at the end of the input), as
+// find -print0, xargs -0 and tar --null give them; its bytes are taken as
+// they stand, line feeds included, and empty items are skipped.
+PathList ReadPathList(std::istream& in, bool nulSeparated = false);
 
 }  // namespace glimmer::cli

@@ -1,6 +1,7 @@
 #include "OrderedLog.h"
 
 #include "PictureListing.h"
+#include "ShownName.h"
 
 namespace glimmer::cli {
 
@@ -13,10 +14,12 @@ std::string SourceText(const PictureSource& source) {
 
 namespace {
 
-std::string PictureLine(const WrittenPicture& picture) {
-    std::string line = "  " + picture.Path;
-    if (std::string source = SourceText(picture.Source); !source.empty()) line += " <- " + source;
-    if (std::string where = ProvenanceText(picture.Provenance); where != "-") line += " [" + where + "]";
+std::string PictureLine(const WrittenPicture& picture, bool onTerminal) {
+    std::string line = "  " + ShownName(picture.Path, onTerminal);
+    if (std::string source = SourceText(picture.Source); !source.empty())
+        line += " <- " + ShownName(source, onTerminal);
+    if (std::string where = ProvenanceText(picture.Provenance); where != "-")
+        line += " [" + ShownName(where, onTerminal) + "]";
     line += " (" + std::to_string(picture.Bytes) + (picture.Bytes == 1 ? " byte" : " bytes") +
             (picture.Replaced ? ", replaced a file)\n" : ")\n");
     return line;
@@ -24,14 +27,14 @@ std::string PictureLine(const WrittenPicture& picture) {
 
 }  // namespace
 
-std::string DocumentLogText(const ExtractionJob& job, bool verbose) {
-    std::string text = '[' + job.BaseName + "] " + job.ResultMessage + LeftOutTail(job) + '\n';
+std::string DocumentLogText(const ExtractionJob& job, bool verbose, bool onTerminal) {
+    std::string text = '[' + ShownName(job.BaseName, onTerminal) + "] " + job.ResultMessage + LeftOutTail(job) + '\n';
     if (verbose) {
-        for (const WrittenPicture& picture : job.Pictures) text += PictureLine(picture);
+        for (const WrittenPicture& picture : job.Pictures) text += PictureLine(picture, onTerminal);
         for (const LeftOutPicture& left : job.LeftOut) {
             // The line of a written picture, its path the name it had.
-            std::string line = PictureLine(left.Picture);
-            line.insert(line.size() - 1, ", " + LeftOutText(left));
+            std::string line = PictureLine(left.Picture, onTerminal);
+            line.insert(line.size() - 1, ", " + ShownName(LeftOutText(left), onTerminal));
             text += line;
         }
     }
@@ -43,7 +46,7 @@ void OrderedLog::Finished(int index) {
     done_.insert(index);
     while (done_.count(next_)) {
         const ExtractionJob& job = jobs_.at(next_);
-        printer_.Print(ProgressBar::Stream::Out, listing_ ? ListingText(job) : DocumentLogText(job, verbose_));
+        printer_.Print(ProgressBar::Stream::Out, listing_ ? ListingText(job, onTerminal_) : DocumentLogText(job, verbose_, onTerminal_));
         done_.erase(next_);
         ++next_;
     }

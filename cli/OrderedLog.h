@@ -17,7 +17,8 @@ namespace glimmer::cli {
 // "  /out/report (2).docx-image1.png <- word/media/image1.png [body] (20417 bytes)\n"
 // (in brackets where the document shows it, when that is known),
 // and per picture left out the same with ": left out: ..." before its end.
-std::string DocumentLogText(const ExtractionJob& job, bool verbose);
+// onTerminal: names are shown quoted when they hold control characters.
+std::string DocumentLogText(const ExtractionJob& job, bool verbose, bool onTerminal = false);
 
 // Where a picture came from, by what the route knew: the entry of the
 // archive, the object id of a Flash movie, the place in a legacy store; ""
@@ -26,9 +27,11 @@ std::string SourceText(const PictureSource& source);
 
 class OrderedLog {
 public:
-    // listing: each document is printed as --list shows it.
-    OrderedLog(ProgressBar& printer, const JobList& jobs, bool verbose, bool listing = false)
-        : printer_(printer), jobs_(jobs), verbose_(verbose), listing_(listing) {}
+    // listing: each document is printed as --list shows it. onTerminal: the
+    // lines go to a terminal (see ShownName).
+    OrderedLog(ProgressBar& printer, const JobList& jobs, bool verbose, bool listing = false,
+               bool onTerminal = false)
+        : printer_(printer), jobs_(jobs), verbose_(verbose), listing_(listing), onTerminal_(onTerminal) {}
     // Job `index` (1-based) is done: prints it and every later one that is
     // done too, as soon as all before them are printed. Thread-safe.
     void Finished(int index);
@@ -38,6 +41,7 @@ private:
     const JobList& jobs_;
     bool verbose_;
     bool listing_;
+    bool onTerminal_;
     std::mutex mutex_;
     std::set<int> done_;  // finished jobs not printed yet
     int next_ = 1;

@@ -5,6 +5,7 @@
 
 #include "OrderedLog.h"
 #include "PictureFilter.h"
+#include "ShownName.h"
 
 namespace glimmer::cli {
 
@@ -32,16 +33,16 @@ std::size_t Width(const std::string& text) {
 constexpr std::size_t kColumns = 7;
 using Row = std::array<std::string, kColumns>;
 
-Row PictureRow(const WrittenPicture& picture, std::string note) {
+Row PictureRow(const WrittenPicture& picture, const std::string& note, bool onTerminal) {
     const std::string source = SourceText(picture.Source);
-    return Row{picture.Path,
-               source.empty() ? "-" : source,
+    return Row{ShownName(picture.Path, onTerminal),
+               source.empty() ? "-" : ShownName(source, onTerminal),
                std::to_string(picture.Bytes),
                picture.MediaType.empty() ? "-" : picture.MediaType,
                picture.Pixels ? std::to_string(picture.Pixels->Width) + "x" + std::to_string(picture.Pixels->Height)
                               : "-",
-               ProvenanceText(picture.Provenance),
-               std::move(note)};
+               ShownName(ProvenanceText(picture.Provenance), onTerminal),
+               ShownName(note, onTerminal)};
 }
 
 }  // namespace
@@ -98,12 +99,12 @@ std::string LeftOutText(const LeftOutPicture& picture) {
     return "left out";
 }
 
-std::string ListingText(const ExtractionJob& job) {
-    std::string text = '[' + job.BaseName + "] " + job.ResultMessage + LeftOutTail(job) + '\n';
+std::string ListingText(const ExtractionJob& job, bool onTerminal) {
+    std::string text = '[' + ShownName(job.BaseName, onTerminal) + "] " + job.ResultMessage + LeftOutTail(job) + '\n';
     if (job.Pictures.empty() && job.LeftOut.empty()) return text;
     std::vector<Row> rows = {Row{"NAME", "SOURCE", "BYTES", "TYPE", "PIXELS", "WHERE", job.LeftOut.empty() ? "" : "NOTE"}};
-    for (const WrittenPicture& picture : job.Pictures) rows.push_back(PictureRow(picture, ""));
-    for (const LeftOutPicture& left : job.LeftOut) rows.push_back(PictureRow(left.Picture, LeftOutText(left)));
+    for (const WrittenPicture& picture : job.Pictures) rows.push_back(PictureRow(picture, "", onTerminal));
+    for (const LeftOutPicture& left : job.LeftOut) rows.push_back(PictureRow(left.Picture, LeftOutText(left), onTerminal));
     std::array<std::size_t, kColumns> widths{};
     for (const Row& row : rows)
         for (std::size_t c = 0; c < kColumns; ++c) widths[c] = std::max(widths[c], Width(row[c]));

@@ -27,8 +27,9 @@ std::string ListedResultText(std::int64_t imageCount);
 // document its result text and the same tail).
 std::string ListedHeadline(const JobList& jobs);
 
-// The document's log line and its table.
-std::string ListingText(const ExtractionJob& job);
+// The document's log line and its table; onTerminal: names are shown
+// quoted when they hold control characters (see ShownName).
+std::string ListingText(const ExtractionJob& job, bool onTerminal = false);
 
 // Where the document shows the picture: "slides 2,5; unused", "-" when
 // nothing is known.

@@ -14,6 +14,18 @@
 namespace {
 
 std::atomic<bool> g_stopRequested{false};
+std::atomic<bool> g_outputClosed{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
+
+// The reader of our output went away (`glimmerdoc-cli ... | head -1`): the
+// run stops as at a first SIGINT, so that the pictures in progress and the
+// work folder are cleaned up, instead of the process dying at once in the
+// middle of a write. Further writes fail with EPIPE and raise it again,
+// which changes nothing.
+void OnBrokenPipe(int) {
+    g_outputClosed.store(true);
+    g_stopRequested.store(true);
+}
 
 // SIGINT and SIGTERM are taken by one thread of their own (sigwait), not by
 // a handler, so that a second signal can clean up with ordinary calls: the
@@ -46,9 +58,15 @@ int main(int argc, char** argv) {
     sigaddset(&signals, SIGTERM);
     ::pthread_sigmask(SIG_BLOCK, &signals, nullptr);
     std::thread(WatchSignals, signals).detach();
+    // A handler, not SIG_IGN: the converters started later get the default
+    // back at exec, and a handler set by this thread serves all of them.
+    struct sigaction brokenPipe {};
+    brokenPipe.sa_handler = OnBrokenPipe;
+    sigemptyset(&brokenPipe.sa_mask);
+    ::sigaction(SIGPIPE, &brokenPipe, nullptr);
 
     std::ios::sync_with_stdio(true);
     glimmer::cli::CliEnvironment env{std::cin, std::cout, std::cerr, ::isatty(STDERR_FILENO) == 1,
-                                     &g_stopRequested, ::isatty(STDOUT_FILENO) == 1};
+                                     &g_stopRequested, ::isatty(STDOUT_FILENO) == 1, &g_outputClosed};
     return glimmer::cli::RunCli(argc, argv, env);
 }

@@ -52,6 +52,24 @@ FirstLook LookAtDocument(const std::string& path) {
     return look;
 }
 
+// The kernel reads a path only up to its first NUL, so a path holding one
+// names another file than the job's: the document, or a folder above the
+// output (a list read by lines from find -print0 gives such paths). Such a
+// job ends at once, before anything is opened or written.
+bool RefusedForNul(ExtractionJob& job) {
+    if (job.DocumentPath.find('\0') != std::string::npos) {
+        job.Status = JobStatus::Unreadable;
+        AddNote(job, "the document's path holds a NUL character, which no file name can hold; nothing was read");
+        FinishJob(job);
+        return true;
+    }
+    if (job.OutputFolder.find('\0') != std::string::npos) {
+        FailJob(job, "the output folder's path holds a NUL character, which no folder name can hold; nothing was written");
+        return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 ExtractionEngine::ExtractionEngine(EngineOptions options) : options_(std::move(options)) {
@@ -92,6 +110,7 @@ void ExtractionEngine::ProcessJob(ExtractionJob& job, RunOutput& run) const {
     job.ErrorDetail.clear();
     job.Notes.clear();
     job.ResultMessage.clear();
+    if (RefusedForNul(job)) return;
     if (!job.OutputFolder.empty() && job.OutputFolder.back() == '/') job.OutputFolder.pop_back();
     JobContext context(job, options_, run);
     try {

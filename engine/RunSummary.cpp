@@ -1,5 +1,7 @@
 #include "RunSummary.h"
 
+#include "PrintableName.h"
+
 namespace glimmer {
 
 RunSummary SummarizeRun(const JobList& jobs, bool batchMode) {
@@ -8,7 +10,8 @@ RunSummary SummarizeRun(const JobList& jobs, bool batchMode) {
         summary.ImageTotal += job.ImageCount;
         if (job.ImageCount > 0) ++summary.DocumentsWithImages;
         if (job.HasError) ++summary.ErrorCount;
-        summary.LogLines.push_back("[" + job.BaseName + "] " + job.ResultMessage);
+        // The log is read on screen: a name with control characters is shown quoted.
+        summary.LogLines.push_back("[" + PrintableName(job.BaseName) + "] " + job.ResultMessage);
     }
     if (jobs.Count() == 1) {
         const ExtractionJob& job = jobs.at(1);

@@ -12,7 +12,7 @@ namespace glimmer {
 
 struct RunSummary {
     std::string Headline;
-    std::vector<std::string> LogLines;  // "[" + BaseName + "] " + ResultMessage, in list order
+    std::vector<std::string> LogLines;  // "[" + PrintableName(BaseName) + "] " + ResultMessage, in list order
     bool ShowLogLink = false;           // a run of several documents
     bool ShowDestinationLink = false;   // one document, not in batch mode, pictures written, no failure
     std::int64_t ImageTotal = 0;

@@ -2,11 +2,13 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <unistd.h>
 #include <filesystem>
 #include <stdexcept>
 #include <system_error>
 #include <vector>
 
+#include "DeadRunLeftovers.h"
 #include "EmergencyCleanup.h"
 #include "PathHelpers.h"
 
@@ -27,6 +29,22 @@ std::vector<std::string> TemporaryFolderCandidates() {
 
 std::string TemporaryFolder() { return TemporaryFolderCandidates().front(); }
 
+namespace {
+
+constexpr const char* kWorkFolderPrefix = "glimmerdoc-";
+
+// The process id in the name tells a later run whether its maker is gone.
+std::string OwnWorkFolderPrefix() { return kWorkFolderPrefix + std::to_string(::getpid()) + "-"; }
+
+}  // namespace
+
+std::size_t RemoveDeadWorkFolders() {
+    std::size_t removed = 0;
+    for (const std::string& parent : TemporaryFolderCandidates())
+        removed += glimmer::RemoveDeadWorkFolders(parent, kWorkFolderPrefix);
+    return removed;
+}
+
 std::string MakePrivateFolder(const std::string& parent, const std::string& prefix) {
     std::string pattern = parent;
     if (pattern.empty() || pattern.back() != '/') pattern += '/';
@@ -40,7 +58,7 @@ std::string MakePrivateFolder(const std::string& parent, const std::string& pref
 }
 
 PrivateWorkFolder::PrivateWorkFolder(const std::string& parent)
-    : path_(MakePrivateFolder(parent, "glimmerdoc-")) {
+    : path_(MakePrivateFolder(parent, OwnWorkFolderPrefix())) {
     emergency::AddFolder(path_);
 }
 
@@ -48,7 +66,7 @@ PrivateWorkFolder::PrivateWorkFolder() {
     std::string reasons;
     for (const std::string& parent : TemporaryFolderCandidates()) {
         try {
-            path_ = MakePrivateFolder(parent, "glimmerdoc-");
+            path_ = MakePrivateFolder(parent, OwnWorkFolderPrefix());
             emergency::AddFolder(path_);
             return;
         } catch (const std::system_error& e) {

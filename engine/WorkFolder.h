@@ -32,6 +32,11 @@ private:
     std::string path_;
 };
 
+// Removes the work folders that processes of ours which are gone left in
+// the temporary folders (see DeadRunLeftovers.h); returns how many. The
+// folders are named "glimmerdoc-<pid>-XXXXXX" for this.
+std::size_t RemoveDeadWorkFolders();
+
 // Makes a fresh private folder (mode 0700) inside parent and returns its path.
 // Throws std::system_error on failure.
 std::string MakePrivateFolder(const std::string& parent, const std::string& prefix);

@@ -20,6 +20,7 @@
 #include "FrmMain.h"
 #include "NativePaths.h"
 #include "PathHelpers.h"
+#include "PrintableName.h"
 #include "Pictures.h"
 
 namespace glimmer::wizard {
@@ -119,7 +120,9 @@ bool FrmMain::AddBatchDocument(const QString& path) {
             // One icon shared by all entries: drawing it anew (five sizes from
             // the vector picture) cost more than everything else together.
             if (documentIcon_.isNull()) documentIcon_ = PictureIcon(QStringLiteral("document"));
-            lwFiles_->addDocument(documentIcon_, FromNative(GetDisplayName(ToNative(full))), QFileInfo(full).path());
+            // A control character in a name would break the entry's line (or hide it).
+            lwFiles_->addDocument(documentIcon_, FromNative(PrintableName(GetDisplayName(ToNative(full)))),
+                                  FromNative(PrintableName(ToNative(QFileInfo(full).path()))));
             lstFilesComplete_.append(full);
             lstFilesSet_.insert(full);
         }

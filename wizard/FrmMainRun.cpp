@@ -14,6 +14,7 @@
 #include <future>
 
 #include "FrmMain.h"
+#include "DeadRunCleanup.h"
 #include "JobRunner.h"
 #include "LinkLabel.h"
 #include "NativePaths.h"
@@ -65,6 +66,9 @@ void FrmMain::RunJobs() {
 
     worker_ = QThread::create([this, callbacks] {
         try {
+            // Half-written pictures of a killed run would lie in these
+            // folders for ever; a live run's are kept.
+            glimmer::RemoveDeadRunLeftovers(JobList_);
             glimmer::RunJobs(JobList_, *engine_, callbacks);
         } catch (const std::exception& e) {
             runFailure_ = QString::fromLocal8Bit(e.what());

@@ -252,6 +252,29 @@ TEST_F(ContainerRouteTest, DocumentsWithoutPicturesOrThatCannotBeRead) {
     EXPECT_FALSE(std::filesystem::exists(dir / "out")) << "nothing to write, no folder made";
 }
 
+// The kernel cuts a path at its first NUL: read by lines, find -print0's
+// "story.epub\0" would name the document itself as the picture's target.
+TEST_F(ContainerRouteTest, APathWithANulIsRefusedBeforeAnythingIsTouched) {
+    using namespace std::string_literals;
+    const std::string document = Docx({{"OEBPS/images/cover.jpg", "a cover"}}, "story.epub");
+    const std::string before = test::ReadFile(document);
+
+    ExtractionJob cut = Run(document + "\0"s, dir.str(), "story.epub\0"s, 0);
+    EXPECT_EQ(JobStatusName(cut.Status), "unreadable");
+    EXPECT_FALSE(cut.HasError);
+    EXPECT_EQ(cut.ResultMessage, "No images to extract...");
+    EXPECT_EQ(cut.Notes, std::vector<std::string>{
+                             "the document's path holds a NUL character, which no file name can hold; nothing was read"});
+
+    ExtractionJob badOutput = Run(document, dir / "out\0/.."s, "story.epub", 1);
+    EXPECT_EQ(JobStatusName(badOutput.Status), "failed");
+    EXPECT_TRUE(badOutput.HasError);
+    EXPECT_NE(badOutput.ErrorDetail.find("output folder's path holds a NUL"), std::string::npos) << badOutput.ErrorDetail;
+
+    EXPECT_EQ(test::ReadFile(document), before);
+    EXPECT_EQ(test::ListFolder(dir.path()), std::vector<std::string>{"story.epub"});
+}
+
 // An archive whose directory lists the one compressed entry `copies` times
 // under other names: each copy inflates to the whole entry again.
 void WriteAliasingArchive(const std::string& path, const std::string& content, int copies) {

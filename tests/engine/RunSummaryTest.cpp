@@ -44,6 +44,11 @@ TEST(RunSummary, HeadlinesForBatches) {
     JobList three({Done("a.docx", 5, false), Done("b.epub", 0, true), Done("c.cbz", 7, false)});
     EXPECT_EQ(JoinLogLines(SummarizeRun(three, true)),
               "[a.docx] 5 images extracted!\r\n[b.epub] A program error occurred...\r\n[c.cbz] 7 images extracted!\r\n");
+    // A name that would rewrite the log's lines on screen is shown quoted.
+    JobList hostile({Done("a\r[ok.docx] fine\033[2K.docx", 0, true), Done("b\nc.cbz", 1, false)});
+    EXPECT_EQ(JoinLogLines(SummarizeRun(hostile, true), "\n"),
+              "['a'$'\\r''[ok.docx] fine'$'\\033''[2K.docx'] A program error occurred...\n"
+              "['b'$'\\n''c.cbz'] 1 image extracted!\n");
 }
 
 TEST(RunSummary, OneDocumentShowsItsOwnResult) {

@@ -40,6 +40,7 @@ private slots:
     void addFolderLargeAndCancel();
     void batchRemoveAndClear();
     void batchOutputOptions();
+    void batchListQuotesControlCharacters();
 
 private:
     static QStringList entries(const WizardHarness& h);
@@ -599,6 +600,20 @@ void WizardInputTest::batchOutputOptions() {
     same->click();
     h.get<QPushButton>("cmdNext")->click();
     QCOMPARE(QString::fromStdString(w->jobList().at(1).OutputFolder), h.path(QStringLiteral("in/")));
+}
+
+// A name with control characters would break its entry's line or hide
+// them; the list shows it quoted, the job keeps the real path.
+void WizardInputTest::batchListQuotesControlCharacters() {
+    WizardHarness h;
+    const QString odd = WriteFile(h.path(QStringLiteral("in/a\x1b[2Jb\nc.docx")));
+    FrmMain* w = h.open();
+    h.get<QCheckBox>("chkBatchMode")->setChecked(true);
+    QVERIFY(w->AddBatchDocument(odd));
+    QCOMPARE(entries(h).size(), 1);
+    QVERIFY2(entries(h).first().contains(QStringLiteral("'a'$'\\033''[2Jb'$'\\n''c.docx'")),
+             qPrintable(entries(h).first()));
+    QCOMPARE(w->lstFilesComplete(), QStringList{odd});
 }
 
 QTEST_MAIN(WizardInputTest)
