@@ -1,7 +1,7 @@
 #pragma once
 // Random access to the bytes of one stream of a compound file.
 //
-// The record walkers read through this interface only, so that they can be
+// The legacy converters' record walkers read through this interface only, so that they can be
 // fed a stream of a real document (through libgsf) or plain bytes (tests,
 // fuzzing) alike.
 
@@ -13,7 +13,7 @@
 
 #include "LittleEndian.h"
 
-namespace b2x {
+namespace glimmer {
 
 class ByteSource {
   public:
@@ -51,10 +51,4 @@ class MemorySource final : public ByteSource {
     std::vector<std::uint8_t> bytes_;
 };
 
-// All OfficeArt and Word fields are little-endian whatever the machine; the
-// record walkers read them with the shared readers.
-using glimmer::ReadLe16;
-using glimmer::ReadLe32;
-using glimmer::ReadLe32Signed;
-
-}  // namespace b2x
+}  // namespace glimmer

@@ -8,9 +8,9 @@
 #include <cstring>
 #include <mutex>
 
-#include "ConversionError.h"
+#include "CompoundFileError.h"
 
-namespace b2x {
+namespace glimmer {
 
 namespace {
 
@@ -83,7 +83,7 @@ bool isStorage(GsfInput* input) {
 constexpr int kMaxStorageDepth = 16;
 
 [[noreturn]] void damagedObject(const std::string& why) {
-    throw ConversionError(Failure::Damaged, why);
+    throw CompoundFileError(CompoundFileError::Kind::Damaged, why);
 }
 
 void copyStream(GsfInput* in, GsfOutput* out, const std::string& name) {
@@ -94,7 +94,7 @@ void copyStream(GsfInput* in, GsfOutput* out, const std::string& name) {
         const std::size_t n = static_cast<std::size_t>(std::min<gsf_off_t>(left, sizeof buffer));
         if (!gsf_input_read(in, n, buffer)) damagedObject("cannot read stream " + name);
         if (!gsf_output_write(out, n, buffer))
-            throw ConversionError(Failure::WriteFailed, "cannot write stream " + name);
+            throw CompoundFileError(CompoundFileError::Kind::WriteFailed, "cannot write stream " + name);
         left -= static_cast<gsf_off_t>(n);
     }
 }
@@ -110,7 +110,7 @@ void copyChildren(GsfInfile* in, GsfOutfile* out, const std::string& path, int d
         const std::string name = path + "/" + rawName;
         const bool storage = isStorage(child.get());
         GsfOutput* made = gsf_outfile_new_child(out, rawName, storage);
-        if (!made) throw ConversionError(Failure::WriteFailed, "cannot write " + name);
+        if (!made) throw CompoundFileError(CompoundFileError::Kind::WriteFailed, "cannot write " + name);
         std::unique_ptr<GsfOutput, GObjectUnref> target(made);
         if (storage) {
             guint8 classId[16];
@@ -122,7 +122,7 @@ void copyChildren(GsfInfile* in, GsfOutfile* out, const std::string& path, int d
             copyStream(child.get(), made, name);
         }
         if (!gsf_output_close(made))
-            throw ConversionError(Failure::WriteFailed, "cannot write " + name);
+            throw CompoundFileError(CompoundFileError::Kind::WriteFailed, "cannot write " + name);
     }
 }
 
@@ -156,14 +156,14 @@ void CompoundFile::copyStorage(const std::string& storage, const std::string& na
     // close, as libgsf does not close it for an output dropped unclosed.
     std::unique_ptr<std::FILE, FileCloser> file(std::fopen(to.c_str(), "wb"));
     if (!file)
-        throw ConversionError(Failure::WriteFailed,
+        throw CompoundFileError(CompoundFileError::Kind::WriteFailed,
                               "cannot write " + to.string() + ": " + std::strerror(errno));
     std::unique_ptr<GsfOutput, GObjectUnref> sink(
         gsf_output_stdio_new_FILE(to.c_str(), file.get(), TRUE));
-    if (!sink) throw ConversionError(Failure::WriteFailed, "cannot write " + to.string());
+    if (!sink) throw CompoundFileError(CompoundFileError::Kind::WriteFailed, "cannot write " + to.string());
     std::unique_ptr<GsfOutput, GObjectUnref> outfile(
         reinterpret_cast<GsfOutput*>(gsf_outfile_msole_new(sink.get())));
-    if (!outfile) throw ConversionError(Failure::WriteFailed, "cannot write " + to.string());
+    if (!outfile) throw CompoundFileError(CompoundFileError::Kind::WriteFailed, "cannot write " + to.string());
     guint8 classId[16];
     if (GSF_IS_INFILE_MSOLE(object.get()) &&
         gsf_infile_msole_get_class_id(GSF_INFILE_MSOLE(object.get()), classId))
@@ -173,7 +173,7 @@ void CompoundFile::copyStorage(const std::string& storage, const std::string& na
     if (!gsf_output_close(outfile.get()) ||
         (!gsf_output_is_closed(sink.get()) && !gsf_output_close(sink.get())) ||
         std::fclose(file.release()) != 0)
-        throw ConversionError(Failure::WriteFailed, "cannot write " + to.string());
+        throw CompoundFileError(CompoundFileError::Kind::WriteFailed, "cannot write " + to.string());
 }
 
 std::unique_ptr<CompoundFile> CompoundFile::openInput(GsfInput* input) {
@@ -182,7 +182,7 @@ std::unique_ptr<CompoundFile> CompoundFile::openInput(GsfInput* input) {
     if (!infile) {
         std::string reason = error ? error->message : "unknown error";
         if (error) g_error_free(error);
-        throw ConversionError(Failure::NotCompoundFile,
+        throw CompoundFileError(CompoundFileError::Kind::NotCompoundFile,
                               "not a compound file (Office 97-2003) document: " + reason);
     }
     return std::unique_ptr<CompoundFile>(new CompoundFile(infile));
@@ -195,7 +195,7 @@ std::unique_ptr<CompoundFile> CompoundFile::open(const std::filesystem::path& pa
     if (!input) {
         std::string reason = error ? error->message : "unknown error";
         if (error) g_error_free(error);
-        throw ConversionError(Failure::NotCompoundFile, "cannot read the document: " + reason);
+        throw CompoundFileError(CompoundFileError::Kind::NotCompoundFile, "cannot read the document: " + reason);
     }
     return openInput(input.get());
 }
@@ -203,7 +203,7 @@ std::unique_ptr<CompoundFile> CompoundFile::open(const std::filesystem::path& pa
 std::unique_ptr<CompoundFile> CompoundFile::openMemory(const std::uint8_t* data, std::size_t size) {
     initLibrary();
     InputHolder input(gsf_input_memory_new(data, static_cast<gsf_off_t>(size), FALSE));
-    if (!input) throw ConversionError(Failure::NotCompoundFile, "cannot read the bytes");
+    if (!input) throw CompoundFileError(CompoundFileError::Kind::NotCompoundFile, "cannot read the bytes");
     return openInput(input.get());
 }
 
@@ -237,4 +237,4 @@ ByteSource* CompoundFile::stream(const std::string& name) {
     return raw;
 }
 
-}  // namespace b2x
+}  // namespace glimmer

@@ -9,15 +9,16 @@
 #include <vector>
 
 #include "ByteSource.h"
+#include "CompoundFileError.h"
 
 typedef struct _GsfInfile GsfInfile;
 typedef struct _GsfInput GsfInput;
 
-namespace b2x {
+namespace glimmer {
 
 class CompoundFile {
   public:
-    // Throws a NotCompoundFile ConversionError when the file cannot be read or
+    // Throws a NotCompoundFile CompoundFileError when the file cannot be read or
     // is no compound file.
     static std::unique_ptr<CompoundFile> open(const std::filesystem::path& path);
     // The same over bytes in memory, which must outlive the object (fuzzing).
@@ -38,7 +39,7 @@ class CompoundFile {
 
     // Writes the sub-storage name of the top-level storage storage as a
     // compound file of its own at to: its streams and storages copied
-    // unchanged, streams in chunks. Throws a Damaged ConversionError when it
+    // unchanged, streams in chunks. Throws a Damaged CompoundFileError when it
     // cannot be read (to may then hold a partial file), WriteFailed when to
     // cannot be written.
     void copyStorage(const std::string& storage, const std::string& name,
@@ -60,4 +61,4 @@ class CompoundFile {
     std::vector<std::unique_ptr<ByteSource>> kept_;
 };
 
-}  // namespace b2x
+}  // namespace glimmer

@@ -7,8 +7,8 @@
 
 #include "AtomicFile.h"
 #include "CompoundFile.h"
+#include "CompoundFileError.h"
 #include "ContainerRoute.h"
-#include "ConversionError.h"
 #include "ConverterCommandLines.h"
 #include "DocumentKinds.h"
 #include "EmbeddedOleObject.h"
@@ -60,7 +60,7 @@ void ConvertThenHarvestNested(JobContext& context, const std::string& document, 
     if (FileExists(converted.path())) HarvestPackage(context, converted.path());
 }
 
-OleContent ContentOf(b2x::CompoundFile& file) {
+OleContent ContentOf(CompoundFile& file) {
     if (file.stream("EncryptedPackage")) return OleContent::EncryptedPackage;
     if (file.stream("WordDocument")) return OleContent::Word;
     if (file.stream("PowerPoint Document")) return OleContent::PowerPoint;
@@ -71,7 +71,7 @@ OleContent ContentOf(b2x::CompoundFile& file) {
 
 // Copies the package's file out of its stream, bounded by what is left of
 // the output limit; false (with a note) when it could not be.
-bool CopyPackageFile(JobContext& context, b2x::ByteSource& stream, const OlePackageHeader& header,
+bool CopyPackageFile(JobContext& context, ByteSource& stream, const OlePackageHeader& header,
                      const std::string& target) {
     if (header.DataSize > context.OutputLeft()) {
         context.AddNote("the packaged " + header.FileName +
@@ -102,8 +102,8 @@ bool CopyPackageFile(JobContext& context, b2x::ByteSource& stream, const OlePack
 
 void HarvestCompoundFile(JobContext& context, const std::string& path, bool packageAllowed);
 
-void HarvestOlePackage(JobContext& context, b2x::CompoundFile& file) {
-    b2x::ByteSource& stream = *file.stream("\x01Ole10Native");
+void HarvestOlePackage(JobContext& context, CompoundFile& file) {
+    ByteSource& stream = *file.stream("\x01Ole10Native");
     std::string head(static_cast<std::size_t>(std::min<std::uint64_t>(stream.size(), kPackageHeadBytes)), '\0');
     if (!stream.readAt(0, head.data(), head.size())) {
         context.AddNote("an OLE package that cannot be read; its pictures are left out");
@@ -128,10 +128,10 @@ void HarvestOlePackage(JobContext& context, b2x::CompoundFile& file) {
 }
 
 void HarvestCompoundFile(JobContext& context, const std::string& path, bool packageAllowed) {
-    std::unique_ptr<b2x::CompoundFile> file;
+    std::unique_ptr<CompoundFile> file;
     try {
-        file = b2x::CompoundFile::open(path);
-    } catch (const b2x::ConversionError& e) {
+        file = CompoundFile::open(path);
+    } catch (const CompoundFileError& e) {
         context.AddNote(std::string("a damaged embedded object (") + e.what() + "); its pictures are left out");
         return;
     }

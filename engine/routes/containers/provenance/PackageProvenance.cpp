@@ -1,8 +1,8 @@
 #include "PackageProvenance.h"
 
+#include "ConvertedPackage.h"
 #include "DocumentKinds.h"
 #include "PackageFamilies.h"
-#include "PackageWriter.h"
 #include "XmlPartReader.h"
 
 namespace glimmer {
@@ -48,7 +48,7 @@ bool ToldPicturePlaces(ZipReader& zip) {
         if (entry.path != "docProps/custom.xml") continue;
         XmlPartReader reader(zip, entry);
         while (reader.NextElement())
-            if (reader.LocalName() == "property" && reader.Attribute("name") == b2x::kPlacesProperty) return true;
+            if (reader.LocalName() == "property" && reader.Attribute("name") == kPlacesProperty) return true;
         return false;
     }
     return false;

@@ -28,7 +28,7 @@ PackageProvenance ReadPackageProvenance(ZipReader& zip);
 
 // True for a package of our converters whose relationships tell where the
 // converted document shows its pictures: its custom properties name
-// b2x::kPlacesProperty (doc2x and ppt2x set it when they could read the
+// kPlacesProperty (ConvertedPackage.h; doc2x and ppt2x set it when they could read the
 // places). Any other package a converter wrote only carries the pictures.
 bool ToldPicturePlaces(ZipReader& zip);
 
