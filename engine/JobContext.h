@@ -15,6 +15,10 @@
 
 namespace glimmer {
 
+// Given once per job, the first time an entry of its document is password
+// protected.
+inline constexpr const char* kPasswordNotice = "Password protected documents are not yet supported...";
+
 class JobContext {
 public:
     JobContext(ExtractionJob& job, const EngineOptions& options);
