@@ -3,36 +3,24 @@
 // as a stream must never crash, and nothing may be written outside the
 // target folder.
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
+#include <memory>
+#include <string>
 #include <system_error>
-#include <unistd.h>
 
+#include "FuzzFolder.h"
 #include "ZipReader.h"
 
-namespace fs = std::filesystem;
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const fs::path root = [] {
-        char pattern[] = "/tmp/fuzz-zip-XXXXXX";
-        return fs::path(::mkdtemp(pattern));
-    }();
-    const fs::path document = root / "document.zip";
-    const fs::path out = root / "out";
-    {
-        std::ofstream file(document, std::ios::binary | std::ios::trunc);
-        file.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    }
-    fs::create_directories(out);
+    static const glimmer::fuzz::FuzzFolder folder("/tmp/fuzz-zip-XXXXXX", "document.zip");
+    folder.take(data, size);
     try {
-        glimmer::ZipReader reader(document);
+        glimmer::ZipReader reader(folder.document());
         glimmer::ExtractionBounds bounds;
         bounds.maxBytes = 16u << 20;  // as the output limit would
         std::size_t n = 0;
         for (const glimmer::ZipEntryInfo& entry : reader.entries()) {
             if (++n > 64) break;
-            const fs::path target = out / ("entry" + std::to_string(n));
+            const std::filesystem::path target = folder.out() / ("entry" + std::to_string(n));
             for (bool replace : {true, false}) {
                 try {
                     reader.extract(entry, target, replace, bounds);
@@ -55,9 +43,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     } catch (const glimmer::ZipOpenError&) {
     }
-    // Only the target folder may have received anything.
-    for (const auto& entry : fs::directory_iterator(root))
-        if (entry.path() != document && entry.path() != out) std::abort();
-    fs::remove_all(out);
+    folder.checkAndClear();
     return 0;
 }
