@@ -4,17 +4,13 @@
 #include <thread>
 
 #include "FilterArguments.h"
+#include "ProgramDescription.h"
 
 namespace glimmer::cli {
 
 ParseResult ParseCommandLine(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
     CliOptions options;
-    CLI::App app{
-        "Takes the pictures out of documents and e-books (Office Open XML, OpenDocument,\n"
-        "StarOffice, iWork, EPUB, comic archives, XPS/OXPS/DWFX, legacy .doc/.ppt,\n"
-        "FictionBook, compiled HTML help, Flash movies) and saves them byte for byte.\n"
-        "Folders are searched recursively for supported documents.",
-        "glimmerdoc-cli"};
+    CLI::App app{ProgramDescription(), "glimmerdoc-cli"};
     app.set_version_flag("--version", std::string("glimmerdoc-cli ") + GLIMMERDOC_VERSION);
     app.add_option("paths", options.paths, "Documents and folders to extract from")
         ->type_name("PATH");

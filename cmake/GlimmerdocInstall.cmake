@@ -51,7 +51,8 @@ endforeach()
 #     kinds, so that a new kind is offered from its table row alone; they are
 #     installed only with the wizard they start;
 #   - the bash completion of glimmerdoc-cli, from its --help and --list-kinds,
-#     so that a new option or kind is completed without an edit.
+#     so that a new option or kind is completed without an edit;
+#   - the manual page of glimmerdoc-cli, whose list of kinds is the table's.
 function(glimmerdoc_generate output template script)
   add_custom_command(OUTPUT "${glimmerdoc_staging_dir}/${output}"
     COMMAND "${CMAKE_COMMAND}" -D "CLI=$<TARGET_FILE:glimmerdoc_cli>"
@@ -70,6 +71,7 @@ if(TARGET glimmerdoc_cli)
   glimmerdoc_generate(glimmerdoc-extract.desktop glimmerdoc-extract.desktop.in generate-from-kinds.cmake)
   glimmerdoc_generate(glimmerdoc.nemo_action glimmerdoc.nemo_action.in generate-from-kinds.cmake)
   glimmerdoc_generate(glimmerdoc-cli.bash glimmerdoc-cli.bash.in generate-bash-completion.cmake)
+  glimmerdoc_generate(glimmerdoc-cli.1 glimmerdoc-cli.1.in generate-man-page.cmake)
   add_custom_target(glimmerdoc_generated_packaging ALL
     DEPENDS "${glimmerdoc_service_menu}" "${glimmerdoc_nemo_action}" "${glimmerdoc_bash_completion}")
   install(FILES "${glimmerdoc_bash_completion}"
@@ -97,13 +99,20 @@ endif()
 install(FILES "${glimmerdoc_packaging_dir}/copyright" DESTINATION "${CMAKE_INSTALL_DATADIR}/doc/glimmerdoc")
 
 # Manual pages, compressed as Debian policy asks (man reads them either way).
-set(glimmerdoc_man_pages glimmerdoc-cli.1)
+# glimmerdoc-cli's is made at build time (above).
+set(glimmerdoc_man_pages "")
+if(TARGET glimmerdoc_cli)
+  list(APPEND glimmerdoc_man_pages glimmerdoc-cli.1)
+endif()
 if(TARGET glimmerdoc)
   list(APPEND glimmerdoc_man_pages glimmerdoc.1)
 endif()
 find_program(GLIMMERDOC_GZIP gzip)
 foreach(page IN LISTS glimmerdoc_man_pages)
   set(page_source "${glimmerdoc_packaging_dir}/${page}")
+  if(page STREQUAL "glimmerdoc-cli.1")
+    set(page_source "${glimmerdoc_staging_dir}/${page}")
+  endif()
   if(GLIMMERDOC_GZIP)
     set(page_file "${glimmerdoc_staging_dir}/${page}.gz")
     # -n leaves out the name and time stamp, so the same page gives the same bytes.
@@ -115,8 +124,10 @@ foreach(page IN LISTS glimmerdoc_man_pages)
     list(APPEND glimmerdoc_man_files "${page_source}")
   endif()
 endforeach()
-add_custom_target(glimmerdoc_man_pages ALL DEPENDS ${glimmerdoc_man_files})
-install(FILES ${glimmerdoc_man_files} DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
+if(glimmerdoc_man_files)
+  add_custom_target(glimmerdoc_man_pages ALL DEPENDS ${glimmerdoc_man_files})
+  install(FILES ${glimmerdoc_man_files} DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
+endif()
 
 # `cmake --build BUILD --target uninstall` removes what the last install of this
 # build folder wrote (install_manifest.txt) and the application folder itself.

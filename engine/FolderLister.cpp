@@ -54,10 +54,4 @@ std::vector<std::string> ListFolderContent(const std::string& folder, const Fold
     return listing;
 }
 
-void RecursiveGetFolderContent(const std::string& sFol, ListEmu& OutputList, bool bFiles,
-                               bool bFolders, bool bRecurse) {
-    for (const std::string& path : ListFolderContent(sFol, FolderListing{bFiles, bFolders, bRecurse, false}))
-        OutputList.AddItem(path);
-}
-
 }  // namespace glimmer

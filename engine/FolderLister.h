@@ -4,8 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "ListEmu.h"
-
 namespace glimmer {
 
 struct FolderListing {
@@ -23,10 +21,5 @@ struct FolderListing {
 // come in byte order of their names so that listings are the same on every
 // file system. Never throws: an unreadable folder adds nothing.
 std::vector<std::string> ListFolderContent(const std::string& folder, const FolderListing& what);
-
-// The same, hidden names left out, appended to OutputList (which is not
-// cleared), as the window's lists take it.
-void RecursiveGetFolderContent(const std::string& sFol, ListEmu& OutputList, bool bFiles,
-                               bool bFolders, bool bRecurse);
 
 }  // namespace glimmer

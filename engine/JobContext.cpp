@@ -5,7 +5,6 @@
 #include <sys/stat.h>
 #include <thread>
 
-#include "CUnzip.h"
 #include "OutputPlacement.h"
 #include "PathHelpers.h"
 #include "PicturePlacement.h"

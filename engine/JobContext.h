@@ -23,6 +23,10 @@ namespace glimmer {
 class OutputFolder;
 class RunOutput;
 
+// Given once per job, the first time an entry of its document is password
+// protected.
+inline constexpr const char* kPasswordNotice = "Password protected documents are not yet supported...";
+
 class JobContext {
 public:
     // run: the run's output folders and input documents, shared by its jobs.

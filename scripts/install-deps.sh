@@ -1,10 +1,13 @@
 #!/bin/sh
 # Installs the Debian packages that building, testing and running Glimmerdoc need.
-# Safe to run again: it asks apt only for what is missing.
+# Safe to run again: it asks apt only for what is missing, and does not call apt
+# at all when everything is there. Every name is a real Debian 12 package, not
+# a name another package provides: dpkg-query never sees those as installed
+# (tests/install/install-deps-test.sh).
 set -eu
 
 BUILD_PACKAGES="build-essential cmake pkg-config ninja-build
-  qt6-base-dev qt6-base-dev-tools libqt6svg6-dev libgl-dev
+  qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev
   libzip-dev libchm-dev libgsf-1-dev libxml2-dev zlib1g-dev liblzma-dev libpng-dev
   libcli11-dev nlohmann-json3-dev libgtest-dev libgmock-dev
   libjpeg-dev libssl-dev

@@ -12,6 +12,8 @@
 #include <unistd.h>
 
 #include "CliRun.h"
+#include "DocumentKinds.h"
+#include "ExtractionJob.h"
 #include "TestSupport.h"
 
 extern char** environ;
@@ -147,6 +149,24 @@ TEST_F(CliTest, UsageErrorsExitWithTwoAndAClearMessage) {
     EXPECT_NE(help.out.find("--files-from"), std::string::npos);
     Outcome version = RunProgram({"--version"});
     EXPECT_EQ(version.out, "glimmerdoc-cli 4.01\n");
+}
+
+TEST_F(CliTest, HelpBeginsByNamingEveryKindOfTheTableInEightyColumns) {
+    Outcome help = RunProgram({"--help"});
+    ASSERT_EQ(help.status, 0);
+    const std::size_t usage = help.out.find("Usage:");
+    ASSERT_NE(usage, std::string::npos) << help.out;
+    std::string description = help.out.substr(0, usage);
+    for (const std::string& line : glimmer::test::Lines(description))
+        EXPECT_LE(line.size(), 80u) << line;
+    std::replace(description.begin(), description.end(), '\n', ' ');
+    // Each name whole, as an item of the list: followed by its comma or the full stop.
+    for (const glimmer::DocumentKind& kind : glimmer::DocumentKindTable()) {
+        const std::string name(kind.name);
+        EXPECT_TRUE(description.find(name + ",") != std::string::npos ||
+                    description.find(name + ".") != std::string::npos)
+            << name << " is not named: " << description;
+    }
 }
 
 TEST_F(CliTest, OddNamesAndPathListsFromStandardInput) {

@@ -139,8 +139,8 @@ else
 fi
 
 if command -v groff >/dev/null 2>&1; then
-  for page in glimmerdoc.1 glimmerdoc-cli.1; do
-    report=$(groff -man -ww -z -Tutf8 "$packaging/$page" 2>&1) || fail "groff $page: $report"
+  for page in "$packaging/glimmerdoc.1" "$staging/glimmerdoc-cli.1"; do
+    report=$(groff -man -ww -z -Tutf8 "$page" 2>&1) || fail "groff $page: $report"
     [ -z "$report" ] || fail "groff warns on $page: $report"
   done
 else

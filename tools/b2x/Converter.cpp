@@ -94,7 +94,11 @@ std::vector<EmbeddedObject> wordEmbeddedObjects(CompoundFile& file) {
     for (const std::string& name : file.storagesIn(kObjectPool, kMaxEmbeddedObjects + 1))
         objects.push_back({std::string(kObjectPool) + "/" + name,
                            [&file, name](const std::filesystem::path& to) {
-                               file.copyStorage(kObjectPool, name, to);
+                               try {
+                                   file.copyStorage(kObjectPool, name, to);
+                               } catch (const CompoundFileError& e) {
+                                   throw asConversionError(e);
+                               }
                            }});
     return objects;
 }
@@ -229,6 +233,10 @@ int runConverter(Tool tool, const std::vector<std::string>& args, std::ostream& 
         say(e.what());
         removeOutput();
         return exitCodeOf(e.failure());
+    } catch (const CompoundFileError& e) {
+        say(e.what());
+        removeOutput();
+        return exitCodeOf(failureOf(e.kind()));
     } catch (const std::exception& e) {
         // Out of memory or a library's own error while reading: sizes come
         // from the document, so it is the document that cannot be used.

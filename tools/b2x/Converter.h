@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "CompoundFile.h"
+#include "CompoundStreams.h"
 #include "EmbeddedObjects.h"
 #include "OfficeArt.h"
 #include "PackageWriter.h"

@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "ByteSource.h"
+#include "CompoundStreams.h"
 #include "OfficeArt.h"
 
 namespace b2x {

@@ -14,7 +14,7 @@
 #include <tuple>
 #include <vector>
 
-#include "ByteSource.h"
+#include "CompoundStreams.h"
 #include "ConversionError.h"
 
 namespace b2x {

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "ConvertedPackage.h"
 #include "OfficeArt.h"
 #include "PictureReader.h"
 
@@ -64,8 +65,8 @@ struct PicturePlaces {
 };
 
 // The custom property (a true boolean) of a package whose relationships tell
-// where the converted document shows its pictures.
-constexpr const char* kPlacesProperty = "GlimmerdocPicturePlaces";
+// where the converted document shows its pictures, which the engine reads.
+using glimmer::kPlacesProperty;
 
 // The XML parts of a package of that kind holding those pictures (the
 // pictures themselves are not among them). Pure, for tests.

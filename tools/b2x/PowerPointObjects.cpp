@@ -8,7 +8,7 @@
 #include <memory>
 #include <set>
 
-#include "CompoundFile.h"
+#include "CompoundStreams.h"
 #include "ConversionError.h"
 #include "OfficeArt.h"
 #include "PowerPointPersist.h"
@@ -265,8 +265,8 @@ void writePowerPointObject(ByteSource& document, const PowerPointObject& object,
     // The engine opens the file as a compound file; what is none is no object.
     try {
         CompoundFile::open(to);
-    } catch (const ConversionError& e) {
-        if (e.failure() != Failure::NotCompoundFile) throw;
+    } catch (const CompoundFileError& e) {
+        if (e.kind() != CompoundFileError::Kind::NotCompoundFile) throw asConversionError(e);
         broken("the object is no compound file" + where);
     }
 }

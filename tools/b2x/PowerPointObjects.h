@@ -14,7 +14,7 @@
 #include <optional>
 #include <vector>
 
-#include "ByteSource.h"
+#include "CompoundStreams.h"
 
 namespace b2x {
 

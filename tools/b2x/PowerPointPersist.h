@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "ByteSource.h"
+#include "CompoundStreams.h"
 #include "OfficeArt.h"
 
 namespace b2x {

@@ -15,7 +15,7 @@
 #include <optional>
 #include <vector>
 
-#include "ByteSource.h"
+#include "CompoundStreams.h"
 #include "OfficeArt.h"
 #include "PackageWriter.h"
 

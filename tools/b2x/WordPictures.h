@@ -18,7 +18,7 @@
 #include <tuple>
 #include <vector>
 
-#include "ByteSource.h"
+#include "CompoundStreams.h"
 #include "OfficeArt.h"
 
 namespace b2x {

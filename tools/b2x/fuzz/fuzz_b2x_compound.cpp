@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "CompoundFile.h"
+#include "CompoundStreams.h"
 #include "ConversionError.h"
 #include "Converter.h"
 #include "EmbeddedObjects.h"
@@ -41,6 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::optional<ScratchFolder> scratch;
             copyEmbeddedObjects(collectEmbeddedObjects(tool, *file, leftOut), output, scratch, leftOut);
         } catch (const ConversionError&) {
+        } catch (const CompoundFileError&) {
         }
     }
     return 0;

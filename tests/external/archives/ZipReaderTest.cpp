@@ -1,0 +1,165 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "TestSupport.h"
+#include "ZipReader.h"
+
+using namespace glimmer;
+
+namespace {
+
+std::string ReadWhole(ZipReader& reader, const ZipEntryInfo& entry) {
+    std::unique_ptr<ZipEntryStream> stream = reader.open(entry);
+    std::string bytes;
+    char buffer[7];  // small, so that an entry takes many reads
+    while (std::size_t got = stream->read(buffer, sizeof buffer)) bytes.append(buffer, got);
+    return bytes;
+}
+
+TEST(ZipReader, ListsFileEntriesInArchiveOrderCutAtTheLastSlash) {
+    test::TempDir dir;
+    const std::string zip = dir / "a.zip";
+    test::WriteZip(zip, {{"word/document.xml", "<x/>"},
+                         {"word/media/", ""},
+                         {"word/media/image1.png", test::PictureBytes("1")},
+                         {"root.jpg", "j", true},
+                         {"/leading.png", "p"}});
+    ZipReader reader(zip);
+    struct Expected {
+        const char* path;
+        const char* directory;
+        const char* fileName;
+    };
+    const Expected expected[] = {{"word/document.xml", "word", "document.xml"},
+                                 {"word/media/image1.png", "word/media", "image1.png"},
+                                 {"root.jpg", "", "root.jpg"},
+                                 {"/leading.png", "", "leading.png"}};
+    ASSERT_EQ(reader.entries().size(), std::size(expected)) << "the folder entry is left out";
+    for (std::size_t i = 0; i < std::size(expected); ++i) {
+        const ZipEntryInfo& entry = reader.entries()[i];
+        EXPECT_EQ(entry.path, expected[i].path);
+        EXPECT_EQ(entry.directory, expected[i].directory) << entry.path;
+        EXPECT_EQ(entry.fileName, expected[i].fileName) << entry.path;
+        EXPECT_FALSE(entry.encrypted) << entry.path;
+    }
+    EXPECT_EQ(reader.entries()[1].size, test::PictureBytes("1").size());
+    EXPECT_EQ(ReadWhole(reader, reader.entries()[1]), test::PictureBytes("1"));
+    EXPECT_EQ(ReadWhole(reader, reader.entries()[2]), "j") << "a stored entry reads as well";
+}
+
+TEST(ZipReader, WhatIsNoArchiveIsRefusedByKind) {
+    test::TempDir dir;
+    test::WriteFile(dir / "text.docx", "just text, long enough to be looked at as an archive");
+    struct Case {
+        std::string path;
+        ZipOpenError::Kind kind;
+    };
+    const Case cases[] = {{dir / "text.docx", ZipOpenError::Kind::NotZip},
+                          {dir / "missing.docx", ZipOpenError::Kind::Unreadable},
+                          {dir.str(), ZipOpenError::Kind::Unreadable}};
+    for (const Case& c : cases) {
+        try {
+            ZipReader reader(c.path);
+            ADD_FAILURE() << c.path << " was opened";
+        } catch (const ZipOpenError& e) {
+            EXPECT_EQ(e.kind(), c.kind) << c.path << ": " << e.what();
+            EXPECT_STRNE(e.what(), "") << c.path;
+        }
+    }
+}
+
+TEST(ZipReader, ExtractWritesOrKeepsAnExistingFileAsAsked) {
+    test::TempDir dir;
+    const std::string zip = dir / "a.zip";
+    test::WriteZip(zip, {{"a/pic.png", "first"}, {"b/pic.png", "second"}});
+    ZipReader reader(zip);
+    const std::string target = dir / "pic.png";
+
+    ZipReader::Extraction made = reader.extract(reader.entries()[0], target, false);
+    EXPECT_EQ(made.outcome, ZipReader::Outcome::Written);
+    EXPECT_EQ(made.bytes, 5u);
+    EXPECT_EQ(reader.extract(reader.entries()[1], target, false).outcome, ZipReader::Outcome::Exists);
+    EXPECT_EQ(test::ReadFile(target), "first") << "kept";
+    EXPECT_EQ(reader.extract(reader.entries()[1], target, true).outcome, ZipReader::Outcome::Written);
+    EXPECT_EQ(test::ReadFile(target), "second") << "replaced";
+    EXPECT_EQ(test::ListFolder(dir.path()), (std::vector<std::string>{"a.zip", "pic.png"}))
+        << "no temporary file is left";
+}
+
+TEST(ZipReader, EncryptedEntriesAreNeverRead) {
+    test::TempDir dir;
+    const std::string zip = dir / "locked.zip";
+    test::WriteZip(zip, {{"a.png", "a", false, true}, {"open.png", "o"}});
+    ZipReader reader(zip);
+    ASSERT_EQ(reader.entries().size(), 2u);
+    EXPECT_TRUE(reader.entries()[0].encrypted);
+    EXPECT_FALSE(reader.entries()[1].encrypted);
+
+    EXPECT_EQ(reader.extract(reader.entries()[0], dir / "a.png", true).outcome, ZipReader::Outcome::Encrypted);
+    EXPECT_THROW(reader.open(reader.entries()[0]), ZipEntryDamaged);
+    EXPECT_EQ(reader.extract(reader.entries()[1], dir / "open.png", true).outcome, ZipReader::Outcome::Written);
+    EXPECT_EQ(test::ListFolder(dir.path()), (std::vector<std::string>{"locked.zip", "open.png"}));
+}
+
+TEST(ZipReader, DamagedDataFailsWithoutLeavingAFileOrTouchingTheOldOne) {
+    test::TempDir dir;
+    const std::string zip = dir / "a.zip";
+    const std::string payload(4096, 'Q');
+    test::WriteZip(zip, {{"pic.png", payload, true}});
+    // Flip a byte of the stored data: the CRC check on reading must catch it.
+    std::string bytes = test::ReadFile(zip);
+    const std::size_t at = bytes.find(payload.substr(0, 64));
+    ASSERT_NE(at, std::string::npos);
+    bytes[at + 100] = 'X';
+    test::WriteFile(zip, bytes);
+    test::WriteFile(dir / "old.png", "mine");
+
+    ZipReader reader(zip);
+    ASSERT_EQ(reader.entries().size(), 1u);
+    EXPECT_THROW(reader.extract(reader.entries()[0], dir / "pic.png", false), ZipEntryDamaged);
+    EXPECT_THROW(reader.extract(reader.entries()[0], dir / "old.png", true), ZipEntryDamaged);
+    EXPECT_THROW(ReadWhole(reader, reader.entries()[0]), ZipEntryDamaged);
+    EXPECT_EQ(test::ListFolder(dir.path()), (std::vector<std::string>{"a.zip", "old.png"}));
+    EXPECT_EQ(test::ReadFile(dir / "old.png"), "mine");
+}
+
+TEST(ZipReader, BoundsCutAnEntryShortAndLeaveNothing) {
+    test::TempDir dir;
+    const std::string zip = dir / "a.zip";
+    test::WriteZip(zip, {{"big.png", std::string(200000, 'B')}});
+    ZipReader reader(zip);
+
+    ExtractionBounds limited;
+    limited.maxBytes = 1000;
+    try {
+        reader.extract(reader.entries()[0], dir / "big.png", false, limited);
+        ADD_FAILURE() << "the limit did not cut the entry";
+    } catch (const ZipExtractionCut& e) {
+        EXPECT_EQ(e.why(), ExtractionCut::Why::OutputLimit);
+    }
+    std::atomic<bool> stop{true};
+    ExtractionBounds stopped;
+    stopped.stop = &stop;
+    try {
+        reader.extract(reader.entries()[0], dir / "big.png", false, stopped);
+        ADD_FAILURE() << "the stop did not cut the entry";
+    } catch (const ZipExtractionCut& e) {
+        EXPECT_EQ(e.why(), ExtractionCut::Why::Stopped);
+    }
+    EXPECT_EQ(test::ListFolder(dir.path()), (std::vector<std::string>{"a.zip"}));
+}
+
+TEST(ZipReader, AnUnwritableTargetIsAWriteErrorNotDamage) {
+    test::TempDir dir;
+    const std::string zip = dir / "a.zip";
+    test::WriteZip(zip, {{"pic.png", "p"}});
+    ZipReader reader(zip);
+    EXPECT_THROW(reader.extract(reader.entries()[0], dir / "no/such/folder/pic.png", true), std::system_error);
+}
+
+}  // namespace
