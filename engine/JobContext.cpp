@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <thread>
 
+#include "OriginAttribute.h"
 #include "OutputPlacement.h"
 #include "PathHelpers.h"
 #include "PicturePlacement.h"
@@ -44,15 +45,6 @@ std::string PictureName(const PictureSource& source) {
     if (source.ObjectId) return "object " + std::to_string(*source.ObjectId);
     if (source.StoreIndex) return "picture " + std::to_string(*source.StoreIndex);
     return "the picture";
-}
-
-// The document's URL for its pictures' origin: absolute, its links resolved,
-// so that every spelling of one document gives one origin.
-std::string DocumentUrl(const std::string& path) {
-    std::error_code ec;
-    std::filesystem::path real = std::filesystem::weakly_canonical(std::filesystem::absolute(path, ec), ec);
-    if (ec) real = std::filesystem::absolute(path, ec).lexically_normal();
-    return FileUrl(real.string());
 }
 
 }  // namespace

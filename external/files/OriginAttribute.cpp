@@ -1,6 +1,8 @@
 #include "OriginAttribute.h"
 
 #include <cerrno>
+#include <filesystem>
+#include <system_error>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -25,6 +27,13 @@ std::string FileUrl(const std::string& absolutePath) {
         }
     }
     return url;
+}
+
+std::string DocumentUrl(const std::string& documentPath) {
+    std::error_code ec;
+    std::filesystem::path real = std::filesystem::weakly_canonical(std::filesystem::absolute(documentPath, ec), ec);
+    if (ec) real = std::filesystem::absolute(documentPath, ec).lexically_normal();
+    return FileUrl(real.string());
 }
 
 bool OriginAttributes::Write(int fd, const std::string& url) const {

@@ -17,6 +17,12 @@ inline constexpr const char* kOriginAttribute = "user.xdg.origin.url";
 // '/' percent-encoded (RFC 3986, the host left empty as RFC 8089 allows).
 std::string FileUrl(const std::string& absolutePath);
 
+// The origin URL of a document's pictures: the FileUrl of its path made
+// absolute with its links resolved, so every spelling of one document gives
+// one origin. Written with each picture and compared when the run decides
+// whose a file or a folder is.
+std::string DocumentUrl(const std::string& documentPath);
+
 // What a file's origin attribute says.
 struct OriginRead {
     enum class Kind { Known, None, Unsupported } kind = Kind::None;
