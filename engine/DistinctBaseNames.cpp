@@ -1,12 +1,19 @@
 #include "DistinctBaseNames.h"
 
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
+#include <sys/stat.h>
 #include <system_error>
+#include <unistd.h>
 #include <utility>
 
+#include "OriginAttribute.h"
 #include "OutputPlacement.h"
 
 namespace glimmer {
@@ -44,25 +51,135 @@ std::string FolderKey(const std::string& folder) {
     return text;
 }
 
+// What is at a folder-per-document name before the run. Only a few files
+// are read, so that a huge folder costs no more than a small one: the
+// pictures of one document share a folder, so a handful tells whose it is.
+constexpr int kFilesSampled = 16;
+constexpr int kEntriesRead = 64;
+
+struct FolderSample {
+    bool exists = false;            // something is at the name
+    std::set<std::string> origins;  // the origins recorded by the files read
+};
+
+FolderSample Sample(const std::string& path, const OriginAttributes& origins) {
+    FolderSample sample;
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) {
+        // Unreadable is not free: only a name that holds nothing is.
+        sample.exists = errno != ENOENT && errno != ENOTDIR;
+        return sample;
+    }
+    sample.exists = true;
+    // A link or a file at the name is nobody's folder; the run refuses it
+    // as it always has. Neither the link nor any entry below is followed.
+    if (!S_ISDIR(st.st_mode)) return sample;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return sample;
+    DIR* dir = ::fdopendir(fd);
+    if (!dir) {
+        ::close(fd);
+        return sample;
+    }
+    int entries = 0;
+    int files = 0;
+    while (files < kFilesSampled && entries < kEntriesRead) {
+        const dirent* entry = ::readdir(dir);
+        if (!entry) break;
+        const std::string name = entry->d_name;
+        if (name == "." || name == "..") continue;
+        ++entries;
+        bool regular = entry->d_type == DT_REG;
+        if (entry->d_type == DT_UNKNOWN) {
+            struct stat entrySt {};
+            regular = ::fstatat(::dirfd(dir), name.c_str(), &entrySt, AT_SYMLINK_NOFOLLOW) == 0 &&
+                      S_ISREG(entrySt.st_mode);
+        }
+        if (!regular) continue;
+        ++files;
+        const OriginRead read = origins.Read(::dirfd(dir), name);
+        if (read.kind == OriginRead::Kind::Known) sample.origins.insert(read.url);
+        // A file system that keeps no user attributes has nothing more to say.
+        if (read.kind == OriginRead::Kind::Unsupported) break;
+    }
+    ::closedir(dir);
+    return sample;
+}
+
+// How a folder per document's candidate name suits one document, best first.
+enum class Suits { OnlyItsOwn, ItsOwnAmongOthers, Free, Others };
+
+Suits Judge(const FolderSample& sample, const std::string& url) {
+    if (sample.origins.count(url)) return sample.origins.size() == 1 ? Suits::OnlyItsOwn : Suits::ItsOwnAmongOthers;
+    return sample.origins.empty() ? Suits::Free : Suits::Others;
+}
+
 }  // namespace
 
-void MakeBaseNamesDistinct(JobList& jobs) {
-    std::map<std::string, std::set<std::string>> claimed;  // per output folder
-    std::vector<std::pair<ExtractionJob*, std::set<std::string>*>> later;
+void MakeBaseNamesDistinct(JobList& jobs, const OriginAttributes* origins) {
+    const OriginAttributes filesOwn;
+    const OriginAttributes& reader = origins ? *origins : filesOwn;
+    // Per output folder, each claim and the document that holds it.
+    std::map<std::string, std::map<std::string, const ExtractionJob*>> claimed;
+    std::map<std::string, FolderSample> samples;  // by path: each folder is read once
+    std::vector<std::pair<ExtractionJob*, std::string>> keyed;
+    // Every document whose claim is the first of its kind holds it first, so
+    // that a name of its own such as "report (2).docx" is passed over by the
+    // counter of an earlier "report.docx".
     for (ExtractionJob& job : jobs.jobs()) {
-        std::set<std::string>& taken = claimed[FolderKey(job.OutputFolder)];
-        if (!taken.insert(Claim(job, job.BaseName)).second) later.emplace_back(&job, &taken);
+        keyed.emplace_back(&job, FolderKey(job.OutputFolder));
+        claimed[keyed.back().second].try_emplace(Claim(job, job.BaseName), &job);
     }
-    // Placement never gives an empty claim and each number spells another
-    // one, so a free name is always found.
-    for (auto& [job, taken] : later) {
-        for (int number = 2;; ++number) {
-            std::string candidate = Numbered(job->BaseName, number);
-            if (taken->insert(Claim(*job, candidate)).second) {
-                job->BaseName = std::move(candidate);
-                break;
+    for (auto& [job, key] : keyed) {
+        std::map<std::string, const ExtractionJob*>& taken = claimed[key];
+        const std::string ownClaim = Claim(*job, job->BaseName);
+        auto freeInRun = [&](const std::string& claim) {
+            const auto it = taken.find(claim);
+            return it == taken.end() || it->second == job;
+        };
+        std::optional<std::string> chosen;
+        if (job->FolderPerDocument != 1) {
+            // Prefixed pictures share the output folder with everything
+            // there; placement keeps another document's files apart by name.
+            for (int number = 1; !chosen; ++number) {
+                std::string candidate = number == 1 ? job->BaseName : Numbered(job->BaseName, number);
+                if (freeInRun(Claim(*job, candidate))) chosen = std::move(candidate);
+            }
+        } else {
+            // A folder holding this document's pictures is its own, so a
+            // re-run lands where the first run wrote; one holding only
+            // another document's is taken; one holding nothing of known
+            // origin (the user's own files, or nothing) is free. The scan
+            // ends at the first name that holds nothing.
+            const std::string url = DocumentUrl(job->DocumentPath);
+            std::optional<std::string> amongOthers, firstFree;
+            for (int number = 1; !chosen; ++number) {
+                std::string candidate = number == 1 ? job->BaseName : Numbered(job->BaseName, number);
+                const std::string claim = Claim(*job, candidate);
+                if (!freeInRun(claim)) continue;
+                const std::string path = key == "/" ? "/" + claim : key + "/" + claim;
+                auto sample = samples.find(path);
+                if (sample == samples.end()) sample = samples.emplace(path, Sample(path, reader)).first;
+                switch (Judge(sample->second, url)) {
+                    case Suits::OnlyItsOwn: chosen = std::move(candidate); break;
+                    case Suits::ItsOwnAmongOthers:
+                        if (!amongOthers) amongOthers = candidate;
+                        break;
+                    case Suits::Free:
+                        if (!firstFree) firstFree = candidate;
+                        break;
+                    case Suits::Others: break;
+                }
+                if (!chosen && !sample->second.exists) chosen = amongOthers ? *amongOthers : *firstFree;
             }
         }
+        const std::string claim = Claim(*job, *chosen);
+        if (claim != ownClaim) {
+            const auto held = taken.find(ownClaim);
+            if (held != taken.end() && held->second == job) taken.erase(held);
+            job->BaseName = *chosen;
+        }
+        taken[claim] = job;
     }
 }
 

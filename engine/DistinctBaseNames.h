@@ -1,10 +1,12 @@
 #pragma once
 // Keeps the pictures of different documents apart when they share an output
 // folder: a document whose saved names would meet another's gets a base name
-// of its own, "report (2).docx", before the run starts. The batch job
+// of its own, "report (2).docx", before the run starts, and with a folder per
+// document it keeps the folder it had in an earlier run. The batch job
 // builder applies it, so the wizard's batch and the command line name alike.
 
 #include "ExtractionJob.h"
+#include "OriginAttribute.h"
 
 namespace glimmer {
 
@@ -20,9 +22,22 @@ namespace glimmer {
 // the names do not depend on how many jobs run at once, and a second call
 // changes nothing.
 //
+// With a folder per document, what is already on disk counts too, judged by
+// the origin (OriginAttribute.h) of a few regular files directly in each
+// candidate folder (at most 16 files among its first 64 entries; no link is
+// followed, no folder below entered). Among the candidates that no document
+// of the run holds, the first whose files are all this document's wins; else
+// the first holding this document's among others' (an older version mixed
+// them); else the first holding nothing of known origin (nothing, a user's
+// own files, a file system without user attributes). A folder holding only
+// other documents' pictures is taken. The candidates are looked at up to the
+// first name where nothing is. Prefixed names do not look at the disk:
+// placement keeps another document's files apart by name.
+//
 // Documents that write beside themselves cannot share a file name, so only
 // a folder per document (report.docx and report.odt both claiming
-// "report") gives them a new one.
-void MakeBaseNamesDistinct(JobList& jobs);
+// "report") gives them a new one. origins reads the files' origins; null
+// reads their extended attributes.
+void MakeBaseNamesDistinct(JobList& jobs, const OriginAttributes* origins = nullptr);
 
 }  // namespace glimmer

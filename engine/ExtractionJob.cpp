@@ -16,7 +16,8 @@ JobList BuildSingleDocumentJobList(const std::string& txtInput, const std::strin
 }
 
 JobList BuildBatchJobList(const std::vector<std::string>& documentPaths, int optBatchOutput,
-                          const std::string& txtBatchOutput, int chkBatchCreateFolders) {
+                          const std::string& txtBatchOutput, int chkBatchCreateFolders,
+                          std::shared_ptr<const OriginAttributes> origins) {
     std::vector<ExtractionJob> jobs;
     jobs.reserve(documentPaths.size());
     for (const std::string& path : documentPaths) {
@@ -28,7 +29,7 @@ JobList BuildBatchJobList(const std::vector<std::string>& documentPaths, int opt
         jobs.push_back(std::move(job));
     }
     JobList list(std::move(jobs));
-    MakeBaseNamesDistinct(list);
+    MakeBaseNamesDistinct(list, origins.get());
     return list;
 }
 

@@ -5,6 +5,7 @@
 // into the same record. The document path is never changed by the engine.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,6 +14,8 @@
 #include "PictureDimensions.h"
 
 namespace glimmer {
+
+class OriginAttributes;
 
 // Where a written picture was found inside its document. Each field is set
 // where the route knows it: the archive entry (containers, the converted
@@ -119,8 +122,11 @@ JobList BuildSingleDocumentJobList(const std::string& txtInput, const std::strin
 // output folder; with 1, txtBatchOutput. BaseName is the file name with its
 // extension, as the batch list shows it, until MakeBaseNamesDistinct
 // (DistinctBaseNames.h) renames the later of documents whose pictures would
-// meet in one output folder.
+// meet in one output folder, or whose folder per document holds another
+// document's pictures (read through origins; null reads the files' own
+// attributes, as the run does).
 JobList BuildBatchJobList(const std::vector<std::string>& documentPaths, int optBatchOutput,
-                          const std::string& txtBatchOutput, int chkBatchCreateFolders);
+                          const std::string& txtBatchOutput, int chkBatchCreateFolders,
+                          std::shared_ptr<const OriginAttributes> origins = nullptr);
 
 }  // namespace glimmer

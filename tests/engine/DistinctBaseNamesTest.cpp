@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
+#include <sys/xattr.h>
 
 #include "DistinctBaseNames.h"
 #include "ExtractionJob.h"
+#include "OriginAttribute.h"
 #include "OutputPlacement.h"
 #include "TestSupport.h"
 
@@ -77,6 +80,106 @@ TEST(DistinctBaseNamesOnDisk, ALinkedFolderIsTheSameFolder) {
     JobList jobs = BuildBatchJobList({dir / "real/report.docx", dir / "link/report.odt"}, 0, "", 1);
     EXPECT_EQ(BaseNames(jobs), (std::vector<std::string>{"report.docx", "report (2).odt"}));
 }
+
+// With a folder per document, what earlier runs left in the output folder
+// decides too: whose pictures a candidate folder holds, by their origin.
+struct OnDiskCase {
+    const char* name;
+    std::vector<std::string> documents;  // of "a", "b", "c": <dir>/<x>/report.docx
+    // Files in the output folder before: path below it, and whose picture it
+    // is ("a", "b", "c"; "" a user's own, no origin). A path ending in '/'
+    // is an empty folder; "name -> target" a link to target, both below the
+    // output folder.
+    std::vector<std::pair<std::string, std::string>> before;
+    std::vector<std::string> baseNames;
+    bool folderPerDocument = true;
+    bool withoutUserAttributes = false;
+};
+void PrintTo(const OnDiskCase& c, std::ostream* os) { *os << c.name; }
+
+// A file system that keeps no user attributes (vfat, some shares).
+class NoUserAttributes : public OriginAttributes {
+public:
+    OriginRead Read(int, const std::string&) const override { return {OriginRead::Kind::Unsupported, {}}; }
+};
+
+class EarlierRuns : public testing::TestWithParam<OnDiskCase> {};
+
+TEST_P(EarlierRuns, DecideTheFolders) {
+    const OnDiskCase& c = GetParam();
+    test::TempDir dir;
+    auto document = [&](const std::string& x) { return (dir.path() / x / "report.docx").string(); };
+    const std::filesystem::path out = dir.path() / "out";
+    std::filesystem::create_directories(out);
+    for (const auto& [path, owner] : c.before) {
+        const std::size_t arrow = path.find(" -> ");
+        if (arrow != std::string::npos) {
+            std::filesystem::create_directory_symlink(out / path.substr(arrow + 4), out / path.substr(0, arrow));
+            continue;
+        }
+        std::filesystem::create_directories((out / path).parent_path());
+        if (path.back() == '/') continue;
+        test::WriteFile(out / path, "picture");
+        if (owner.empty()) continue;
+        const std::string url = DocumentUrl(document(owner));
+        ASSERT_EQ(::setxattr((out / path).c_str(), kOriginAttribute, url.data(), url.size(), 0), 0) << path;
+    }
+    std::vector<std::string> paths;
+    for (const std::string& x : c.documents) paths.push_back(document(x));
+    std::shared_ptr<const OriginAttributes> origins;
+    if (c.withoutUserAttributes) origins = std::make_shared<NoUserAttributes>();
+    JobList jobs = BuildBatchJobList(paths, 1, out.string(), c.folderPerDocument ? 1 : 0, origins);
+    EXPECT_EQ(BaseNames(jobs), c.baseNames);
+    MakeBaseNamesDistinct(jobs, origins.get());
+    EXPECT_EQ(BaseNames(jobs), c.baseNames) << "a second pass";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EarlierRuns,
+    testing::Values(
+        OnDiskCase{"AnotherDocumentsFolderIsTaken", {"b"}, {{"report/1.png", "a"}}, {"report (2).docx"}},
+        OnDiskCase{"TwoTakenFolders", {"b"}, {{"report/1.png", "a"}, {"report (2)/1.png", "c"}}, {"report (3).docx"}},
+        // A re-run lands where the first run wrote, even past a free name.
+        OnDiskCase{"ItsOwnFolderPastAFreeOne",
+                   {"b"},
+                   {{"report/notes.txt", ""}, {"report (2)/1.png", "b"}, {"report (2)/2.png", "b"}},
+                   {"report (2).docx"}},
+        OnDiskCase{"AUsersOwnFolderIsFree", {"b"}, {{"report/notes.txt", ""}, {"report/sub/1.png", "a"}}, {"report.docx"}},
+        OnDiskCase{"AnEmptyFolderIsFree", {"b"}, {{"report/", ""}}, {"report.docx"}},
+        // A folder an older version mixed: its own among others counts as
+        // the document's, but a folder of only its own comes first.
+        OnDiskCase{"OnlyItsOwnBeforeMixed",
+                   {"b"},
+                   {{"report/1.png", "a"}, {"report/1 (2).png", "b"}, {"report (2)/1.png", "b"}},
+                   {"report (2).docx"}},
+        OnDiskCase{"MixedIsTheOtherDocumentsToo",
+                   {"a"},
+                   {{"report/1.png", "a"}, {"report/1 (2).png", "b"}, {"report (2)/1.png", "b"}},
+                   {"report.docx"}},
+        OnDiskCase{"MixedBeforeFree", {"b"}, {{"report/1.png", "a"}, {"report/1 (2).png", "b"}}, {"report.docx"}},
+        // In one run, each document finds its own folder whatever the order.
+        OnDiskCase{"SwappedFolders",
+                   {"a", "b"},
+                   {{"report/1.png", "b"}, {"report (2)/1.png", "a"}},
+                   {"report (2).docx", "report.docx"}},
+        OnDiskCase{"SameDocumentTwice",
+                   {"b", "b"},
+                   {{"report/1.png", "b"}},
+                   {"report.docx", "report (2).docx"}},
+        // The search ends at the first name where nothing is.
+        OnDiskCase{"TheSearchEndsAtAFreeName",
+                   {"b"},
+                   {{"report/1.png", "a"}, {"report (3)/1.png", "b"}},
+                   {"report (2).docx"}},
+        // A link is not followed: not judged by what it points to (the run
+        // refuses to write through it, as before).
+        OnDiskCase{"ALinkIsNotFollowed",
+                   {"b"},
+                   {{"elsewhere/1.png", "a"}, {"report -> elsewhere", ""}},
+                   {"report.docx"}},
+        OnDiskCase{"PrefixedNamesLookNot", {"b"}, {{"report.docx-1.png", "a"}}, {"report.docx"}, false},
+        OnDiskCase{"WithoutUserAttributesNothingIsKnown", {"b"}, {{"report/1.png", "a"}}, {"report.docx"}, true, true}),
+    [](const testing::TestParamInfo<OnDiskCase>& info) { return info.param.name; });
 
 // Where the pictures of a base name go: the destination is the output
 // folder or a folder right below it, and a prefix never hides the pictures

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <thread>
 #include <unistd.h>
@@ -27,9 +28,11 @@ namespace fs = std::filesystem;
 namespace {
 
 // The run's job list as both front ends build it (the builder names
-// documents that would meet in one folder apart).
-JobList BuildRun(const std::vector<std::string>& documents, const std::string& output, int folderPerDocument) {
-    return BuildBatchJobList(documents, 1, output, folderPerDocument);
+// documents that would meet in one folder apart, reading origins as the run
+// does).
+JobList BuildRun(const std::vector<std::string>& documents, const std::string& output, int folderPerDocument,
+                 const EngineOptions& options) {
+    return BuildBatchJobList(documents, 1, output, folderPerDocument, options.Origins);
 }
 
 // A file system that keeps no user attributes (vfat, some shares).
@@ -93,7 +96,7 @@ public:
             if (!fs::exists(In(document.path))) Make(document);
             paths.push_back(In(document.path).string());
         }
-        JobList jobs = BuildRun(paths, Out(), folderPerDocument ? 1 : 0);
+        JobList jobs = BuildRun(paths, Out(), folderPerDocument ? 1 : 0, options);
         RunCallbacks callbacks;
         callbacks.Parallel = parallel;
         RunJobs(jobs, ExtractionEngine(options), callbacks);
@@ -126,7 +129,19 @@ struct Row {
     std::vector<bool> replaced;
     // Texts that notes of the run must hold, each in some note.
     std::vector<std::string> notes;
+    // Where a folder per document gives other flags or notes (it keeps to
+    // the folder its document had), those.
+    std::optional<std::vector<bool>> replacedWithFolders = std::nullopt;
+    std::optional<std::vector<std::string>> notesWithFolders = std::nullopt;
 };
+
+// A picture as a run of the document at documentPath left it.
+void Planted(const fs::path& at, const std::string& bytes, const fs::path& documentPath) {
+    fs::create_directories(at.parent_path());
+    test::WriteFile(at, bytes);
+    const std::string url = DocumentUrl(documentPath.string());
+    ASSERT_EQ(::setxattr(at.c_str(), kOriginAttribute, url.data(), url.size(), 0), 0) << at;
+}
 
 void Nothing(Placement&, bool) {}
 
@@ -166,11 +181,13 @@ TEST_P(PlacementTable, FilesOnDiskAndTheReport) {
         }
         notes.insert(notes.end(), job.Notes.begin(), job.Notes.end());
     }
-    EXPECT_EQ(replaced, row.replaced);
-    for (const std::string& text : row.notes)
+    const std::vector<std::string>& expectedNotes =
+        folderPerDocument && row.notesWithFolders ? *row.notesWithFolders : row.notes;
+    EXPECT_EQ(replaced, folderPerDocument && row.replacedWithFolders ? *row.replacedWithFolders : row.replaced);
+    for (const std::string& text : expectedNotes)
         EXPECT_TRUE(std::any_of(notes.begin(), notes.end(), [&](const std::string& n) { return n.find(text) != std::string::npos; }))
             << "no note holds \"" << text << "\"; notes: " << testing::PrintToString(notes);
-    if (row.notes.empty()) {
+    if (expectedNotes.empty()) {
         EXPECT_EQ(notes, std::vector<std::string>());
     }
     for (const auto& [path, bytes] : inputsBefore) EXPECT_EQ(test::ReadFile(In(path)), bytes) << "input " << path;
@@ -195,16 +212,34 @@ const std::vector<Row> kRows = {
      {true, true},
      {}},
     // Another document of the same file name ran into the folder before: its
-    // picture stays, and c's takes the next free name.
+    // picture stays, and c's takes the next free name; with a folder per
+    // document, c takes the next folder.
     {"AnotherDocumentsPicture", {kC}, [](Placement& t, bool f) { t.Run({kA}, f); },
      false,
      [](Placement&, bool f) {
          return std::map<std::string, std::string>{{Named(f, "report.cbz", "1.png"), "a's first"},
                                                    {Named(f, "report.cbz", "2.png"), "a's second"},
-                                                   {Named(f, "report.cbz", "1 (2).png"), "c's first"}};
+                                                   {f ? "report (2)/1.png" : "report.cbz-1 (2).png", "c's first"}};
      },
      {false},
-     {"a picture of another document (file:///", "1 (2).png"}},
+     {"a picture of another document (file:///", "1 (2).png"},
+     std::vector<bool>{false},
+     std::vector<std::string>{}},
+    // A folder of a user's own files at a document's folder name is written
+    // into, as it always was.
+    {"AUsersOwnFolder", {kA},
+     [](Placement& t, bool) {
+         fs::create_directories(fs::path(t.Out()) / "report");
+         test::WriteFile(fs::path(t.Out()) / "report/notes.txt", "the user's own");
+     },
+     false,
+     [](Placement&, bool f) {
+         return std::map<std::string, std::string>{{"report/notes.txt", "the user's own"},
+                                                   {Named(f, "report.cbz", "1.png"), "a's first"},
+                                                   {Named(f, "report.cbz", "2.png"), "a's second"}};
+     },
+     {false, false},
+     {}},
     // A file of unknown origin is replaced, as it always was.
     {"AUsersOwnFile", {kA},
      [](Placement& t, bool f) {
@@ -269,17 +304,22 @@ const std::vector<Row> kRows = {
      {false, false, false},
      {}},
     // Re-running only b after a run of both (a failed document run again):
-    // b alone takes the plain base name, where a's pictures are.
-    {"ReRunningOnlyBIntoAsFolder", {kB}, [](Placement& t, bool f) { t.Run({kA, kB}, f); },
+    // with a folder per document b finds its own folder and replaces its
+    // picture there, a's folder untouched; prefixed, b takes the plain base
+    // name, and its picture the next free name beside a's.
+    {"ReRunningOnlyB", {kB}, [](Placement& t, bool f) { t.Run({kA, kB}, f); },
      false,
      [](Placement&, bool f) {
-         return std::map<std::string, std::string>{{Named(f, "report.cbz", "1.png"), "a's first"},
-                                                   {Named(f, "report.cbz", "2.png"), "a's second"},
-                                                   {Named(f, "report (2).cbz", "1.png"), "b's first"},
-                                                   {Named(f, "report.cbz", "1 (2).png"), "b's first"}};
+         std::map<std::string, std::string> files{{Named(f, "report.cbz", "1.png"), "a's first"},
+                                                  {Named(f, "report.cbz", "2.png"), "a's second"},
+                                                  {Named(f, "report (2).cbz", "1.png"), "b's first"}};
+         if (!f) files["report.cbz-1 (2).png"] = "b's first";
+         return files;
      },
      {false},
-     {"a picture of another document"}},
+     {"a picture of another document"},
+     std::vector<bool>{true},
+     std::vector<std::string>{}},
     // ... and again: b's own picture of the re-run is replaced, nothing new.
     {"ReRunningOnlyBTwice", {kB},
      [](Placement& t, bool f) {
@@ -288,13 +328,52 @@ const std::vector<Row> kRows = {
      },
      false,
      [](Placement&, bool f) {
-         return std::map<std::string, std::string>{{Named(f, "report.cbz", "1.png"), "a's first"},
-                                                   {Named(f, "report.cbz", "2.png"), "a's second"},
-                                                   {Named(f, "report (2).cbz", "1.png"), "b's first"},
-                                                   {Named(f, "report.cbz", "1 (2).png"), "b's first"}};
+         std::map<std::string, std::string> files{{Named(f, "report.cbz", "1.png"), "a's first"},
+                                                  {Named(f, "report.cbz", "2.png"), "a's second"},
+                                                  {Named(f, "report (2).cbz", "1.png"), "b's first"}};
+         if (!f) files["report.cbz-1 (2).png"] = "b's first";
+         return files;
      },
      {true},
-     {"a picture of another document"}},
+     {"a picture of another document"},
+     std::vector<bool>{true},
+     std::vector<std::string>{}},
+    // A folder an older version mixed: a's pictures and b's in report/, and
+    // b's own report (2)/. b re-run alone goes to the folder that is only
+    // its own and leaves the mixed one as it is; a re-run alone keeps its
+    // folder, b's stray picture there stays.
+    {"AMixedFolderOfAnOldVersionBAgain", {kB},
+     [](Placement& t, bool f) {
+         t.Run({kA}, f);
+         Planted(fs::path(t.Out()) / Named(f, "report.cbz", "1 (2).png"), "b's first", t.In(kB.path));
+         Planted(fs::path(t.Out()) / Named(f, "report (2).cbz", "1.png"), "b's first", t.In(kB.path));
+     },
+     false,
+     [](Placement&, bool f) {
+         return std::map<std::string, std::string>{{Named(f, "report.cbz", "1.png"), "a's first"},
+                                                   {Named(f, "report.cbz", "2.png"), "a's second"},
+                                                   {Named(f, "report.cbz", "1 (2).png"), "b's first"},
+                                                   {Named(f, "report (2).cbz", "1.png"), "b's first"}};
+     },
+     {true},
+     {"a picture of another document"},
+     std::vector<bool>{true},
+     std::vector<std::string>{}},
+    {"AMixedFolderOfAnOldVersionAAgain", {kA},
+     [](Placement& t, bool f) {
+         t.Run({kA}, f);
+         Planted(fs::path(t.Out()) / Named(f, "report.cbz", "1 (2).png"), "b's first", t.In(kB.path));
+         Planted(fs::path(t.Out()) / Named(f, "report (2).cbz", "1.png"), "b's first", t.In(kB.path));
+     },
+     false,
+     [](Placement&, bool f) {
+         return std::map<std::string, std::string>{{Named(f, "report.cbz", "1.png"), "a's first"},
+                                                   {Named(f, "report.cbz", "2.png"), "a's second"},
+                                                   {Named(f, "report.cbz", "1 (2).png"), "b's first"},
+                                                   {Named(f, "report (2).cbz", "1.png"), "b's first"}};
+     },
+     {true, true},
+     {}},
     // x.cbz holding y.cbz-1.png and x.cbz-y.cbz holding 1.png meet at one
     // prefixed name: the run's one allocator names the second apart.
     {"MeetingPrefixedNames",
@@ -378,7 +457,7 @@ TEST_F(Placement, ALinkAtAnEmbeddedDocumentsFolderIsRefused) {
     fs::create_directories(In("elsewhere"));
     fs::create_directories(fs::path(Out()) / "host");
     fs::create_directory_symlink(In("elsewhere"), fs::path(Out()) / "host/inner.docx");
-    JobList jobs = BuildRun({In("host.docx").string()}, Out(), 1);
+    JobList jobs = BuildRun({In("host.docx").string()}, Out(), 1, options);
     RunJobs(jobs, ExtractionEngine(options));
     const ExtractionJob& job = jobs.at(1);
     EXPECT_FALSE(job.HasError) << job.ErrorDetail;
