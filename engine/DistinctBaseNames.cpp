@@ -1,6 +1,5 @@
 #include "DistinctBaseNames.h"
 
-#include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
@@ -65,11 +64,10 @@ struct FolderSample {
 FolderSample Sample(const std::string& path, const OriginAttributes& origins) {
     FolderSample sample;
     struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0) {
-        // Unreadable is not free: only a name that holds nothing is.
-        sample.exists = errno != ENOENT && errno != ENOTDIR;
-        return sample;
-    }
+    // Nothing known at the name (it holds nothing, or the output folder
+    // cannot be searched, or the name grew too long) ends the search there:
+    // the run says what is wrong when it writes.
+    if (::lstat(path.c_str(), &st) != 0) return sample;
     sample.exists = true;
     // A link or a file at the name is nobody's folder; the run refuses it
     // as it always has. Neither the link nor any entry below is followed.

@@ -181,6 +181,21 @@ INSTANTIATE_TEST_SUITE_P(
         OnDiskCase{"WithoutUserAttributesNothingIsKnown", {"b"}, {{"report/1.png", "a"}}, {"report.docx"}, true, true}),
     [](const testing::TestParamInfo<OnDiskCase>& info) { return info.param.name; });
 
+// A candidate whose name grows past what a file name can hold says nothing
+// of itself: the search ends there (the run reports the name it cannot make)
+// rather than going on for ever.
+TEST(DistinctBaseNamesOnDisk, ANameGrownTooLongEndsTheSearch) {
+    test::TempDir dir;
+    const std::string stem(253, 'x');  // "stem (2)" is 257 bytes
+    const std::filesystem::path out = dir.path() / "out";
+    std::filesystem::create_directories(out / stem);
+    test::WriteFile(out / stem / "1.png", "picture");
+    const std::string url = DocumentUrl((dir.path() / "other.docx").string());
+    ASSERT_EQ(::setxattr((out / stem / "1.png").c_str(), kOriginAttribute, url.data(), url.size(), 0), 0);
+    JobList jobs = BuildBatchJobList({(dir.path() / (stem + ".docx")).string()}, 1, out.string(), 1);
+    EXPECT_EQ(BaseNames(jobs), std::vector<std::string>{stem + " (2).docx"});
+}
+
 // Where the pictures of a base name go: the destination is the output
 // folder or a folder right below it, and a prefix never hides the pictures
 // nor leaves them without one.
