@@ -5,18 +5,17 @@
 #include <string>
 
 #include "ExtractionEngine.h"
+#include "ExtractionJob.h"
 
 namespace glimmer::test {
 
-// Builds the job of one document and has the engine process it.
+// Builds the job of one document, as the programs build it, and has the
+// engine process it.
 inline ExtractionJob RunDocument(const ExtractionEngine& engine, const std::string& document,
                                  const std::string& outputFolder, const std::string& baseName,
                                  int folderPerDocument = 0) {
-    ExtractionJob job;
-    job.DocumentPath = document;
-    job.OutputFolder = outputFolder;
-    job.BaseName = baseName;
-    job.FolderPerDocument = folderPerDocument;
+    ExtractionJob job =
+        BuildSingleDocumentJobList(document, outputFolder, baseName, folderPerDocument).jobs().front();
     engine.ProcessJob(job);
     return job;
 }
