@@ -54,7 +54,7 @@ TEST_F(CliTest, ExtractsAFolderOfRealDocumentsWithLogLinesAndHeadline) {
 
 TEST_F(CliTest, JsonReportAndFolderPerDocument) {
     ProgramRun r = RunCli({"--json", "-f", "-j", "2", "-o", dir / "out", dir / "in/story.epub",
-                            dir / "in/field-report.docx"});
+                           dir / "in/field-report.docx"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     nlohmann::json report = nlohmann::json::parse(r.out);
     ASSERT_EQ(report["documents"].size(), 2u);
@@ -93,7 +93,8 @@ TEST_F(CliTest, ExitStatusOneWhenADocumentFailsAndTheRunGoesOn) {
     EXPECT_EQ(r.out, "[field-report.docx] A program error occurred...\nA program error occurred...\n");
     EXPECT_NE(r.err.find("field-report.docx"), std::string::npos) << r.err;
 
-    ProgramRun two = RunCli({"-o", dir / "out", dir / "in/field-report.docx", dir / "second/story.epub"});
+    ProgramRun two =
+        RunCli({"-o", dir / "out", dir / "in/field-report.docx", dir / "second/story.epub"});
     EXPECT_EQ(two.exitCode, 0);
 }
 
@@ -146,7 +147,7 @@ TEST_F(CliTest, OddNamesAndPathListsFromStandardInput) {
               (std::vector<std::string>{"-x\" -o \"$HOME é.docx-image1.jpeg", "-x\" -o \"$HOME é.docx-image2.png"}));
 
     ProgramRun listed = RunCli({"--files-from", "-", "-o", dir / "listed"},
-                                odd + "\n\n  \t\r\n" + (dir / "in/story.epub") + "\r\n \n");
+                               odd + "\n\n  \t\r\n" + (dir / "in/story.epub") + "\r\n \n");
     EXPECT_EQ(listed.exitCode, 0) << listed.err;
     EXPECT_EQ(listed.err, "") << "blank lines name no missing file";
     EXPECT_EQ(ListFolder(dir / "listed").size(), 4u);

@@ -131,7 +131,8 @@ TEST_F(KilledRun, ItsLeftoversAreGoneAfterTheNextRunAndALiveRunsAreKept) {
     ASSERT_GT(converter, 0) << "the converter never started";
     ASSERT_EQ(glimmer::test::ListFolder(dir / "temp").size(), 1u) << "the killed run's work folder";
     ::kill(killed, SIGKILL);
-    ASSERT_EQ(glimmer::test::WaitForExit(killed, Clock::now() + std::chrono::seconds(10)), 128 + SIGKILL);
+    ASSERT_EQ(glimmer::test::WaitForExit(killed, Clock::now() + std::chrono::seconds(10)),
+              128 + SIGKILL);
     ::kill(-converter, SIGKILL);
     converter = 0;
     // What it had in progress in the output folder, as AtomicFile names it.

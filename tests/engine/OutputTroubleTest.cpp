@@ -71,8 +71,9 @@ class OutputTrouble : public testing::TestWithParam<RouteCase> {
 protected:
     ExtractionJob Run(const fs::path& output) {
         const std::string& document = GetParam().document;
-        return test::RunDocument(ExtractionEngine(test::TestOptions(work.str(), GLIMMERDOC_APP_DIR)), document,
-                                 output.string(), fs::path(document).filename().string());
+        return test::RunDocument(
+            ExtractionEngine(test::TestOptions(work.str(), GLIMMERDOC_APP_DIR)), document,
+            output.string(), fs::path(document).filename().string());
     }
     // What is in the folder is exactly what the job says it wrote, whole.
     void ExpectOnlyCompletePictures(const ExtractionJob& job, const fs::path& output) {

@@ -44,7 +44,8 @@ protected:
         glimmer::EngineOptions options = glimmer::test::TestOptions(dir / "work", dir / "app");
         options.Filter = filter;
         options.ListOnly = listOnly;
-        return glimmer::test::RunDocument(glimmer::ExtractionEngine(options), dir / "doc.docx", dir / "out", "doc.docx");
+        return glimmer::test::RunDocument(glimmer::ExtractionEngine(options), dir / "doc.docx",
+                                          dir / "out", "doc.docx");
     }
     std::string Name(const std::string& own) { return dir / ("out/doc.docx-" + own); }
     TempDir dir;

@@ -132,7 +132,8 @@ void Nothing(Placement&, bool) {}
 
 // a's two pictures, as a run of a alone writes them.
 std::map<std::string, std::string> AsPictures(Placement&, bool f) {
-    return {{Named(f, "report.cbz", "1.png"), "a's first"}, {Named(f, "report.cbz", "2.png"), "a's second"}};
+    return {{Named(f, "report.cbz", "1.png"), "a's first"},
+            {Named(f, "report.cbz", "2.png"), "a's second"}};
 }
 
 // The input document a, hard-linked at the name of its first picture.

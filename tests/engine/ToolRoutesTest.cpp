@@ -78,8 +78,8 @@ protected:
     ExtractionJob Run(const std::string& document, int folderPerDocument, const std::string& baseName = "clip") {
         // The tools are fakes, but the document must be there to be opened.
         if (!fs::exists(document)) test::WriteFile(document, "not read by the fake tools");
-        return test::RunDocument(ExtractionEngine(test::TestOptions(work.str(), "/app", runner)), document,
-                                 dir / "out", baseName, folderPerDocument);
+        return test::RunDocument(ExtractionEngine(test::TestOptions(work.str(), "/app", runner)),
+                                 document, dir / "out", baseName, folderPerDocument);
     }
     test::TempDir dir;
     test::TempDir work;
@@ -305,7 +305,8 @@ TEST_F(ToolRoutes, DocumentsAreReadByWhatTheyAreNotTheirSuffix) {
         });
         EngineOptions options = test::TestOptions(
             work.str(), "/app", runner, [&](const ExtractionJob&, const std::string& m) { notices.push_back(m); });
-        const ExtractionJob job = test::RunDocument(ExtractionEngine(options), dir / c.document, dir / "out", c.document);
+        const ExtractionJob job =
+            test::RunDocument(ExtractionEngine(options), dir / c.document, dir / "out", c.document);
         EXPECT_EQ(runner->calls, std::vector<std::string>{c.tool}) << c.document;
         EXPECT_EQ(job.Status, JobStatus::Encrypted) << c.document;
         EXPECT_TRUE(job.PasswordRequested);
@@ -383,7 +384,8 @@ TEST_F(ToolRoutes, AStopEndsTheDocumentAndKeepsWhatIsComplete) {
     });
     test::WriteFile(dir / "movie.swf", "movie");
     EngineOptions options = test::TestOptions(work.str(), "/app", runner, {}, &stop);
-    const ExtractionJob job = test::RunDocument(ExtractionEngine(options), dir / "movie.swf", dir / "out", "clip");
+    const ExtractionJob job =
+        test::RunDocument(ExtractionEngine(options), dir / "movie.swf", dir / "out", "clip");
     EXPECT_EQ(job.Status, JobStatus::Stopped);
     EXPECT_EQ(job.ImageCount, 1) << "the complete picture is kept";
     EXPECT_EQ(job.Notes, std::vector<std::string>{}) << "a stop is no trouble of the document";

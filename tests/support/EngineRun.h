@@ -15,7 +15,9 @@ inline ExtractionJob RunDocument(const ExtractionEngine& engine, const std::stri
                                  const std::string& outputFolder, const std::string& baseName,
                                  int folderPerDocument = 0) {
     ExtractionJob job =
-        BuildSingleDocumentJobList(document, outputFolder, baseName, folderPerDocument).jobs().front();
+        BuildSingleDocumentJobList(document, outputFolder, baseName, folderPerDocument)
+            .jobs()
+            .front();
     engine.ProcessJob(job);
     return job;
 }

@@ -133,7 +133,8 @@ ProgramRun RunProgram(const std::string& program, const std::vector<std::string>
 int WaitForExit(pid_t pid, std::chrono::steady_clock::time_point deadline) {
     int status = 0;
     pid_t ended = 0;
-    while ((ended = ::waitpid(pid, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline)
+    while ((ended = ::waitpid(pid, &status, WNOHANG)) == 0 &&
+           std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     if (ended != pid) {
         ::kill(pid, SIGKILL);

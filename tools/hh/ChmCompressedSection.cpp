@@ -61,8 +61,10 @@ bool Within(std::uint64_t offset, std::uint64_t length, std::uint64_t limit) {
 // empty once head holds it.
 template <std::size_t N>
 std::string ReadFixedHead(const DirectoryEntry& entry, std::uint64_t base, std::uint64_t fileSize,
-                          const ReadBytes& read, unsigned char (&head)[N], const std::string& object) {
-    if (entry.length < N || !Within(entry.offset, entry.length, fileSize - base)) return object + " is cut short";
+                          const ReadBytes& read, unsigned char (&head)[N],
+                          const std::string& object) {
+    if (entry.length < N || !Within(entry.offset, entry.length, fileSize - base))
+        return object + " is cut short";
     if (!read(base + entry.offset, N, head)) return object + " cannot be read";
     return {};
 }
@@ -114,7 +116,8 @@ SectionCheck CheckCompressedSection(const Directory& directory, std::uint64_t fi
 
     // The control data, every field of it in the file.
     unsigned char controlData[kControlDataNeeded];
-    check.damage = ReadFixedHead(*control.entry, base, fileSize, read, controlData, "the compression control data");
+    check.damage = ReadFixedHead(*control.entry, base, fileSize, read, controlData,
+                                 "the compression control data");
     if (!check.damage.empty()) return check;
     if (std::string_view(reinterpret_cast<const char*>(controlData + 4), 4) != "LZXC") {
         check.damage = "the compression control data has no LZXC signature";

@@ -39,8 +39,10 @@ void HarvestEntries(JobContext& context, ArchiveReader& reader) {
         if (!IsPictureEntry(entry->directory, entry->fileName)) continue;
         TakePictureEntry(context, entry->path, entry->fileName,
                          [&](const FileTarget& target) -> std::optional<std::uint64_t> {
-                             const ArchiveReader::Extraction done = reader.extract(*entry, target, context.Bounds());
-                             if (done.outcome != ArchiveReader::Outcome::Written) return std::nullopt;
+                             const ArchiveReader::Extraction done =
+                                 reader.extract(*entry, target, context.Bounds());
+                             if (done.outcome != ArchiveReader::Outcome::Written)
+                                 return std::nullopt;
                              return done.bytes;
                          });
     }

@@ -38,7 +38,8 @@ void ContainerRoute::HarvestPackage(JobContext& context) {
         TakePictureEntry(
             context, entry.path, entry.fileName,
             [&](const FileTarget& target) -> std::optional<std::uint64_t> {
-                const ZipReader::Extraction done = reader->extract(entry, target, true, context.Bounds());
+                const ZipReader::Extraction done =
+                    reader->extract(entry, target, true, context.Bounds());
                 if (done.outcome != ZipReader::Outcome::Written) return std::nullopt;
                 return done.bytes;
             },

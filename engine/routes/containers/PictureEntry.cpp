@@ -10,7 +10,8 @@
 namespace glimmer {
 
 bool IsPictureEntry(const std::string& directory, const std::string& fileName) {
-    return IsContainerPictureName(fileName) && !IsPreviewFolder(directory) && IsSafeFileName(fileName);
+    return IsContainerPictureName(fileName) && !IsPreviewFolder(directory) &&
+           IsSafeFileName(fileName);
 }
 
 void TakePictureEntry(JobContext& context, const std::string& path, const std::string& fileName,
@@ -18,7 +19,8 @@ void TakePictureEntry(JobContext& context, const std::string& path, const std::s
     const FileTarget target = context.ClaimTarget(fileName);
     try {
         if (const std::optional<std::uint64_t> bytes = write(target)) {
-            context.RecordPicture(target, PictureSource{path, std::nullopt, std::nullopt}, *bytes, provenance);
+            context.RecordPicture(target, PictureSource{path, std::nullopt, std::nullopt}, *bytes,
+                                  provenance);
         } else {
             context.NotePassword();
             context.LosePicture(JobStatus::Encrypted, path + ": encrypted; left out");

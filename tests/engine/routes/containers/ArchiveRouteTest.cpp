@@ -46,7 +46,8 @@ protected:
     ExtractionJob Run(const std::string& document, const std::string& baseName, int folderPerDocument = 1,
                       EngineOptions options = {}) {
         if (options.WorkFolder.empty()) options = Options();
-        return test::RunDocument(ExtractionEngine(options), document, dir / "out", baseName, folderPerDocument);
+        return test::RunDocument(ExtractionEngine(options), document, dir / "out", baseName,
+                                 folderPerDocument);
     }
     EngineOptions Options() {
         return test::TestOptions(work.str(), "", nullptr,

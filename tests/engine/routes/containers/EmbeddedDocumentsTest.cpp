@@ -23,8 +23,8 @@ class EmbeddedDocumentsTest : public testing::Test {
 protected:
     ExtractionJob Run(const std::string& document, const std::string& baseName, int folderPerDocument,
                       const EngineOptions* custom = nullptr) {
-        return test::RunDocument(ExtractionEngine(custom ? *custom : options), document, dir / "out", baseName,
-                                 folderPerDocument);
+        return test::RunDocument(ExtractionEngine(custom ? *custom : options), document,
+                                 dir / "out", baseName, folderPerDocument);
     }
     std::string Zip(const std::string& name, const std::vector<ZipEntry>& entries) {
         test::WriteZip(dir / name, entries);

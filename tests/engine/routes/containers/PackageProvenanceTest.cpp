@@ -40,7 +40,8 @@ protected:
     // Entry -> description of every picture written.
     std::map<std::string, std::string> Places(const std::string& document, std::int64_t* count = nullptr,
                                               ExtractionEngine* with = nullptr) {
-        const ExtractionJob job = test::RunDocument(with ? *with : engine, document, out / std::to_string(++runs), "d", 1);
+        const ExtractionJob job = test::RunDocument(with ? *with : engine, document,
+                                                    out / std::to_string(++runs), "d", 1);
         if (count) *count = job.ImageCount;
         std::map<std::string, std::string> places;
         for (const WrittenPicture& picture : job.Pictures) places[picture.Source.Entry] = Describe(picture.Provenance);

@@ -44,16 +44,16 @@ TEST_P(RouteModuleTest, PdfFailsWithAClearMessageAndTheRunGoesOn) {
     const std::string named = GetParam().make(app.path() / "modules");
     ExtractionEngine engine(test::TestOptions(work.str(), app.str()));
 
-    const ExtractionJob pdf =
-        test::RunDocument(engine, GLIMMERDOC_TEST_DATA "/pdf/img2pdf.pdf", out.str(), "img2pdf.pdf", 1);
+    const ExtractionJob pdf = test::RunDocument(engine, GLIMMERDOC_TEST_DATA "/pdf/img2pdf.pdf",
+                                                out.str(), "img2pdf.pdf", 1);
     EXPECT_EQ(pdf.Status, JobStatus::Failed);
     ASSERT_EQ(pdf.Notes.size(), 1u);
     EXPECT_NE(pdf.Notes[0].find("the PDF reader cannot be loaded"), std::string::npos) << pdf.Notes[0];
     EXPECT_NE(pdf.Notes[0].find(named), std::string::npos) << pdf.Notes[0];
     EXPECT_FALSE(fs::exists(out.path() / "img2pdf")) << "nothing written for the PDF";
 
-    const ExtractionJob docx =
-        test::RunDocument(engine, GLIMMERDOC_SAMPLES "/field-report.docx", out.str(), "field-report.docx", 1);
+    const ExtractionJob docx = test::RunDocument(engine, GLIMMERDOC_SAMPLES "/field-report.docx",
+                                                 out.str(), "field-report.docx", 1);
     EXPECT_EQ(docx.Status, JobStatus::Ok);
     EXPECT_EQ(test::ListFolder(out.path() / "field-report", true),
               (std::vector<std::string>{"image1.jpeg", "image2.png"}));

@@ -25,8 +25,9 @@ protected:
         const std::string name = std::filesystem::path(fixture).filename().string();
         std::filesystem::copy_file(kData + "/" + fixture, dir / name,
                                    std::filesystem::copy_options::overwrite_existing);
-        return test::RunDocument(ExtractionEngine(test::TestOptions(work.str(), "", nullptr, {}, stop)), dir / name,
-                                 dir / "out", name, folderPerDocument);
+        return test::RunDocument(
+            ExtractionEngine(test::TestOptions(work.str(), "", nullptr, {}, stop)), dir / name,
+            dir / "out", name, folderPerDocument);
     }
 
     test::TempDir dir;
@@ -87,8 +88,8 @@ TEST_F(RtfRouteTest, DamagedPicturesAreLostAndTheOthersKeepTheirNames) {
 
 TEST_F(RtfRouteTest, NotRtfIsDamagedAndAStopWritesNothing) {
     test::WriteFile(dir / "fake.rtf", "just text");
-    const ExtractionJob job =
-        test::RunDocument(ExtractionEngine(test::TestOptions(work.str(), "")), dir / "fake.rtf", dir / "out", "fake", 1);
+    const ExtractionJob job = test::RunDocument(ExtractionEngine(test::TestOptions(work.str(), "")),
+                                                dir / "fake.rtf", dir / "out", "fake", 1);
     EXPECT_EQ(job.Status, JobStatus::Damaged);
     EXPECT_EQ(job.ImageCount, 0);
 
