@@ -2,21 +2,17 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fcntl.h>
 #include <map>
 #include <nlohmann/json.hpp>
-#include <spawn.h>
 #include <sstream>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
+#include "CliProgram.h"
 #include "CliRun.h"
 #include "DocumentKinds.h"
 #include "ExtractionJob.h"
 #include "TestSupport.h"
-
-extern char** environ;
 
 namespace {
 
@@ -24,37 +20,8 @@ namespace fs = std::filesystem;
 using glimmer::test::ListFolder;
 using glimmer::test::TempDir;
 
-struct Outcome {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-// Runs the built executable with an argument vector (no shell involved).
-Outcome RunProgram(const std::vector<std::string>& args, const std::string& stdinText = "") {
-    TempDir io;
-    glimmer::test::WriteFile(io / "in", stdinText);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, (io / "in").c_str(), O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, (io / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, (io / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    std::vector<std::string> argv = {GLIMMERDOC_CLI};
-    argv.insert(argv.end(), args.begin(), args.end());
-    std::vector<char*> raw;
-    for (std::string& a : argv) raw.push_back(a.data());
-    raw.push_back(nullptr);
-    pid_t pid = 0;
-    Outcome outcome;
-    if (posix_spawn(&pid, GLIMMERDOC_CLI, &actions, nullptr, raw.data(), environ) != 0) return outcome;
-    posix_spawn_file_actions_destroy(&actions);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    outcome.out = glimmer::test::ReadFile(io / "out");
-    outcome.err = glimmer::test::ReadFile(io / "err");
-    return outcome;
-}
+using glimmer::test::ProgramRun;
+using glimmer::test::RunCli;
 
 class CliTest : public testing::Test {
 protected:
@@ -72,8 +39,8 @@ TEST_F(CliTest, ExtractsAFolderOfRealDocumentsWithLogLinesAndHeadline) {
     // documents (the last four letters of "weekly.wages" are those of .pages).
     for (const char* decoy : {"images", "weekly.wages", "notes.txt", "report.docx.bak"})
         glimmer::test::WriteFile(dir / ("in/" + std::string(decoy)), "not a document");
-    Outcome r = RunProgram({"-o", dir / "out", dir / "in"});
-    EXPECT_EQ(r.status, 0) << r.err;
+    ProgramRun r = RunCli({"-o", dir / "out", dir / "in"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.err, "") << "no progress bar and no message in a file";
     EXPECT_EQ(r.out,
               "[field-report.docx] 2 images extracted!\n"
@@ -86,9 +53,9 @@ TEST_F(CliTest, ExtractsAFolderOfRealDocumentsWithLogLinesAndHeadline) {
 }
 
 TEST_F(CliTest, JsonReportAndFolderPerDocument) {
-    Outcome r = RunProgram({"--json", "-f", "-j", "2", "-o", dir / "out", dir / "in/story.epub",
-                            dir / "in/field-report.docx"});
-    ASSERT_EQ(r.status, 0) << r.err;
+    ProgramRun r = RunCli({"--json", "-f", "-j", "2", "-o", dir / "out", dir / "in/story.epub",
+                           dir / "in/field-report.docx"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
     nlohmann::json report = nlohmann::json::parse(r.out);
     ASSERT_EQ(report["documents"].size(), 2u);
     EXPECT_EQ(report["documents"][0]["path"], dir / "in/story.epub") << "inputs keep their order";
@@ -121,13 +88,14 @@ TEST_F(CliTest, ExitStatusOneWhenADocumentFailsAndTheRunGoesOn) {
     glimmer::test::WriteFile(dir / "blocked", "x");
     fs::create_directories(dir / "second");
     fs::copy_file(dir / "in/story.epub", dir / "second/story.epub");
-    Outcome r = RunProgram({"-f", "-o", dir / "blocked", dir / "in/field-report.docx"});
-    EXPECT_EQ(r.status, 1);
+    ProgramRun r = RunCli({"-f", "-o", dir / "blocked", dir / "in/field-report.docx"});
+    EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.out, "[field-report.docx] A program error occurred...\nA program error occurred...\n");
     EXPECT_NE(r.err.find("field-report.docx"), std::string::npos) << r.err;
 
-    Outcome two = RunProgram({"-o", dir / "out", dir / "in/field-report.docx", dir / "second/story.epub"});
-    EXPECT_EQ(two.status, 0);
+    ProgramRun two =
+        RunCli({"-o", dir / "out", dir / "in/field-report.docx", dir / "second/story.epub"});
+    EXPECT_EQ(two.exitCode, 0);
 }
 
 TEST_F(CliTest, UsageErrorsExitWithTwoAndAClearMessage) {
@@ -139,21 +107,21 @@ TEST_F(CliTest, UsageErrorsExitWithTwoAndAClearMessage) {
                                            {{"--bogus", "x"}, "bogus"},
                                            {{dir / "nothing-here.docx"}, "no such file or folder"},
                                            {{"-j", "0", dir / "in"}, "jobs"}}) {
-        Outcome r = RunProgram(c.args);
-        EXPECT_EQ(r.status, 2) << c.message;
+        ProgramRun r = RunCli(c.args);
+        EXPECT_EQ(r.exitCode, 2) << c.message;
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
         EXPECT_TRUE(r.out.empty());
     }
-    Outcome help = RunProgram({"--help"});
-    EXPECT_EQ(help.status, 0);
+    ProgramRun help = RunCli({"--help"});
+    EXPECT_EQ(help.exitCode, 0);
     EXPECT_NE(help.out.find("--files-from"), std::string::npos);
-    Outcome version = RunProgram({"--version"});
+    ProgramRun version = RunCli({"--version"});
     EXPECT_EQ(version.out, "glimmerdoc-cli 4.01\n");
 }
 
 TEST_F(CliTest, HelpBeginsByNamingEveryKindOfTheTableInEightyColumns) {
-    Outcome help = RunProgram({"--help"});
-    ASSERT_EQ(help.status, 0);
+    ProgramRun help = RunCli({"--help"});
+    ASSERT_EQ(help.exitCode, 0);
     const std::size_t usage = help.out.find("Usage:");
     ASSERT_NE(usage, std::string::npos) << help.out;
     std::string description = help.out.substr(0, usage);
@@ -172,15 +140,15 @@ TEST_F(CliTest, HelpBeginsByNamingEveryKindOfTheTableInEightyColumns) {
 TEST_F(CliTest, OddNamesAndPathListsFromStandardInput) {
     std::string odd = dir / "in/-x\" -o \"$HOME é.docx";
     fs::rename(dir / "in/field-report.docx", odd);
-    Outcome r = RunProgram({"-q", "-o", dir / "out", "--", odd});
-    EXPECT_EQ(r.status, 0) << r.err;
+    ProgramRun r = RunCli({"-q", "-o", dir / "out", "--", odd});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_TRUE(r.out.empty()) << "quiet";
     EXPECT_EQ(ListFolder(dir / "out"),
               (std::vector<std::string>{"-x\" -o \"$HOME é.docx-image1.jpeg", "-x\" -o \"$HOME é.docx-image2.png"}));
 
-    Outcome listed = RunProgram({"--files-from", "-", "-o", dir / "listed"},
-                                odd + "\n\n  \t\r\n" + (dir / "in/story.epub") + "\r\n \n");
-    EXPECT_EQ(listed.status, 0) << listed.err;
+    ProgramRun listed = RunCli({"--files-from", "-", "-o", dir / "listed"},
+                               odd + "\n\n  \t\r\n" + (dir / "in/story.epub") + "\r\n \n");
+    EXPECT_EQ(listed.exitCode, 0) << listed.err;
     EXPECT_EQ(listed.err, "") << "blank lines name no missing file";
     EXPECT_EQ(ListFolder(dir / "listed").size(), 4u);
 }
@@ -211,8 +179,8 @@ TEST_P(ToolRoutesCli, ExtractsEveryKindWithItsNames) {
                              "doc/lo-pictures.doc", "doc/lo-pictures.dot", "ppt/lo-pictures.pps",
                              "fb2/two-pictures.fb2", "doc/lo-empty.doc", "fb2/not-xml.fb2"})
         args.push_back(Data(name));
-    Outcome r = RunProgram(args);
-    ASSERT_EQ(r.status, 1) << "the damaged FictionBook was not read in full: " << r.err;
+    ProgramRun r = RunCli(args);
+    ASSERT_EQ(r.exitCode, 1) << "the damaged FictionBook was not read in full: " << r.err;
     nlohmann::json report = nlohmann::json::parse(r.out);
     std::vector<std::int64_t> counts;
     std::vector<std::string> statuses;
@@ -290,8 +258,8 @@ protected:
 
 TEST_P(CliExitStatus, TellsHowTheDocumentsEnded) {
     const ExitCase& c = GetParam();
-    Outcome r = RunProgram(Arguments());
-    EXPECT_EQ(r.status, c.exitStatus) << r.err;
+    ProgramRun r = RunCli(Arguments());
+    EXPECT_EQ(r.exitCode, c.exitStatus) << r.err;
     if (c.message.empty())
         EXPECT_EQ(r.err, "");
     else
@@ -338,8 +306,8 @@ TEST_P(SameNameCli, NeverMixThePicturesOfTwoDocuments) {
     std::vector<std::string> args = {"-j", std::to_string(jobs), "-o", dir / "out"};
     if (folderPerDocument) args.push_back("-f");
     for (const char* folder : {"a", "b", "c"}) args.push_back(dir / (std::string(folder) + "/report.docx"));
-    Outcome r = RunProgram(args);
-    ASSERT_EQ(r.status, 0) << r.err;
+    ProgramRun r = RunCli(args);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.out,
               "[report.docx] 1 image extracted!\n"
               "[report (2).docx] 1 image extracted!\n"
@@ -361,7 +329,7 @@ TEST_P(SameNameCli, NeverMixThePicturesOfTwoDocuments) {
     EXPECT_EQ(ListFolder(dir / "out", true), names) << "nothing else written";
 
     args.push_back("--json");
-    Outcome json = RunProgram(args);
+    ProgramRun json = RunCli(args);
     nlohmann::json report = nlohmann::json::parse(json.out);
     EXPECT_EQ(report["documents"][1]["path"], dir / "b/report.docx");
     EXPECT_EQ(report["documents"][1]["base_name"], "report (2).docx") << "the report says which";
@@ -394,8 +362,8 @@ TEST(DotNamesCli, StayBelowTheOutputFolder) {
         std::vector<std::string> args = {"-f"};
         if (chosenFolder) args.insert(args.end(), {"-o", dir / "in/out"});
         args.insert(args.end(), documents.begin(), documents.end());
-        Outcome r = RunProgram(args);
-        ASSERT_EQ(r.status, 0) << r.err;
+        ProgramRun r = RunCli(args);
+        ASSERT_EQ(r.exitCode, 0) << r.err;
         EXPECT_EQ(r.out, "[...cbz] 1 image extracted!\n[..docx] 1 image extracted!\n[.docx] 1 image extracted!\n"
                          "[.notes] 1 image extracted!\n4 images extracted from 4 documents!\n");
         const fs::path out = chosenFolder ? dir / "in/out" : dir / "in";
@@ -411,8 +379,8 @@ TEST(DotNamesCli, StayBelowTheOutputFolder) {
 TEST_F(CliTest, JsonReportGivesTheBytesOfNamesThatAreNotUtf8) {
     const std::string odd = dir / "in/caf\xff.epub";
     fs::rename(dir / "in/story.epub", odd);
-    Outcome r = RunProgram({"--json", "-o", dir / "out", odd, dir / "in/gone\xfe.docx"});
-    EXPECT_EQ(r.status, 1) << "a path named nothing";
+    ProgramRun r = RunCli({"--json", "-o", dir / "out", odd, dir / "in/gone\xfe.docx"});
+    EXPECT_EQ(r.exitCode, 1) << "a path named nothing";
     nlohmann::json report = nlohmann::json::parse(r.out);
     auto hex = [](const std::string& bytes) {
         std::string text;
@@ -444,8 +412,8 @@ TEST_F(CliTest, JsonReportGivesTheBytesOfNamesThatAreNotUtf8) {
 
 TEST_F(CliTest, VerboseListsEveryPictureWithItsSource) {
     const std::string flash = std::string(GLIMMERDOC_TEST_DATA) + "/swf/DefineBitsLossless.swf";
-    Outcome r = RunProgram({"-v", "-o", dir / "out", dir / "in/field-report.docx", flash});
-    ASSERT_EQ(r.status, 0) << r.err;
+    ProgramRun r = RunCli({"-v", "-o", dir / "out", dir / "in/field-report.docx", flash});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
     auto size = [&](const std::string& name) { return std::to_string(fs::file_size(dir / ("out/" + name))); };
     EXPECT_EQ(r.out, "[field-report.docx] 2 images extracted!\n"
                      "  " + (dir / "out/field-report.docx-image1.jpeg") + " <- word/media/image1.jpeg [body] (" +
@@ -462,11 +430,11 @@ TEST_F(CliTest, VerboseListsEveryPictureWithItsSource) {
 // document of the same file name keeps them and names its picture apart.
 TEST_F(CliTest, RunningAgainReplacesOnlyTheSameDocumentsPictures) {
     const std::vector<std::string> first = {"-o", dir / "out", dir / "in/field-report.docx"};
-    ASSERT_EQ(RunProgram(first).status, 0);
+    ASSERT_EQ(RunCli(first).exitCode, 0);
     std::vector<std::string> verbose = first;
     verbose.insert(verbose.begin(), "-v");
-    Outcome again = RunProgram(verbose);
-    ASSERT_EQ(again.status, 0) << again.err;
+    ProgramRun again = RunCli(verbose);
+    ASSERT_EQ(again.exitCode, 0) << again.err;
     EXPECT_NE(again.out.find("image1.jpeg [body] (" + std::to_string(fs::file_size(dir / "out/field-report.docx-image1.jpeg")) +
                              " bytes, replaced a file)\n"),
               std::string::npos)
@@ -475,8 +443,8 @@ TEST_F(CliTest, RunningAgainReplacesOnlyTheSameDocumentsPictures) {
 
     fs::create_directories(dir / "other");
     glimmer::test::WriteZip(dir / "other/field-report.docx", {{"word/media/image1.jpeg", "another's picture"}});
-    Outcome other = RunProgram({"--json", "-o", dir / "out", dir / "other/field-report.docx"});
-    ASSERT_EQ(other.status, 0) << other.err;
+    ProgramRun other = RunCli({"--json", "-o", dir / "out", dir / "other/field-report.docx"});
+    ASSERT_EQ(other.exitCode, 0) << other.err;
     nlohmann::json report = nlohmann::json::parse(other.out);
     const nlohmann::json& picture = report["documents"][0]["pictures"][0];
     EXPECT_EQ(picture["path"], dir / "out/field-report.docx-image1 (2).jpeg");
@@ -509,13 +477,13 @@ TEST(TwoRunsCli, EachFileHoldsItsOwnDocumentsBytes) {
             args[run].push_back(path);
         }
     }
-    Outcome outcomes[2];
-    std::thread second([&] { outcomes[1] = RunProgram(args[1]); });
-    outcomes[0] = RunProgram(args[0]);
+    ProgramRun outcomes[2];
+    std::thread second([&] { outcomes[1] = RunCli(args[1]); });
+    outcomes[0] = RunCli(args[0]);
     second.join();
     std::size_t reported = 0;
-    for (const Outcome& outcome : outcomes) {
-        ASSERT_EQ(outcome.status, 0) << outcome.err;
+    for (const ProgramRun& outcome : outcomes) {
+        ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
         const nlohmann::json report = nlohmann::json::parse(outcome.out);
         for (const nlohmann::json& document : report["documents"])
             for (const nlohmann::json& picture : document["pictures"]) {
@@ -577,13 +545,13 @@ namespace {
 TEST(EmbeddedCli, EmbeddedDocumentsAreReadUnlessLeftOut) {
     const std::string report = std::string(GLIMMERDOC_TEST_DATA) + "/embedded/report-with-sheet.docx";
     TempDir dir;
-    const Outcome with = RunProgram({"-o", dir / "with", report});
-    EXPECT_EQ(with.status, 0) << with.err;
+    const ProgramRun with = RunCli({"-o", dir / "with", report});
+    EXPECT_EQ(with.exitCode, 0) << with.err;
     EXPECT_EQ(ListFolder(dir / "with"),
               (std::vector<std::string>{"report-with-sheet.docx-image1.png", "report-with-sheet.docx-image2.emf",
                                         "report-with-sheet.docx-oleObject1.xlsx-image1.png"}));
-    const Outcome without = RunProgram({"-o", dir / "without", "--no-embedded", report});
-    EXPECT_EQ(without.status, 0) << without.err;
+    const ProgramRun without = RunCli({"-o", dir / "without", "--no-embedded", report});
+    EXPECT_EQ(without.exitCode, 0) << without.err;
     EXPECT_EQ(ListFolder(dir / "without"),
               (std::vector<std::string>{"report-with-sheet.docx-image1.png", "report-with-sheet.docx-image2.emf"}));
 }

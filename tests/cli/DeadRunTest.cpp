@@ -31,21 +31,6 @@ std::vector<std::string> PartFiles(const fs::path& folder) {
     return parts;
 }
 
-// Waits for pid within the deadline; kills it when it does not end. Returns
-// its exit status, or 128 + the signal that ended it.
-int WaitFor(pid_t pid, Clock::time_point deadline) {
-    int status = 0;
-    pid_t ended = 0;
-    while ((ended = ::waitpid(pid, &status, WNOHANG)) == 0 && Clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    if (ended != pid) {
-        ::kill(pid, SIGKILL);
-        ::waitpid(pid, &status, 0);
-        return -1;
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
 TEST(BrokenPipe, HeadOfABatchLeavesNoPartFileAndNoWorkFolder) {
     glimmer::test::TempDir dir;
     fs::create_directories(dir / "many");
@@ -75,7 +60,7 @@ TEST(BrokenPipe, HeadOfABatchLeavesNoPartFileAndNoWorkFolder) {
     char c = 0;
     while (::read(pipeFds[0], &c, 1) == 1 && c != '\n') line += c;
     ::close(pipeFds[0]);
-    const int status = WaitFor(pid, Clock::now() + std::chrono::seconds(60));
+    const int status = glimmer::test::WaitForExit(pid, Clock::now() + std::chrono::seconds(60));
 
     EXPECT_EQ(line, "[r1.docx] 2 images extracted!");
     EXPECT_EQ(status, 141) << glimmer::test::ReadFile(err);
@@ -146,7 +131,8 @@ TEST_F(KilledRun, ItsLeftoversAreGoneAfterTheNextRunAndALiveRunsAreKept) {
     ASSERT_GT(converter, 0) << "the converter never started";
     ASSERT_EQ(glimmer::test::ListFolder(dir / "temp").size(), 1u) << "the killed run's work folder";
     ::kill(killed, SIGKILL);
-    ASSERT_EQ(WaitFor(killed, Clock::now() + std::chrono::seconds(10)), 128 + SIGKILL);
+    ASSERT_EQ(glimmer::test::WaitForExit(killed, Clock::now() + std::chrono::seconds(10)),
+              128 + SIGKILL);
     ::kill(-converter, SIGKILL);
     converter = 0;
     // What it had in progress in the output folder, as AtomicFile names it.
@@ -181,7 +167,7 @@ TEST_F(KilledRun, ItsLeftoversAreGoneAfterTheNextRunAndALiveRunsAreKept) {
     EXPECT_EQ(work[0].rfind("glimmerdoc-" + std::to_string(live) + "-", 0), 0u) << work[0];
 
     ::kill(live, SIGTERM);
-    EXPECT_EQ(WaitFor(live, Clock::now() + std::chrono::seconds(30)), 130);
+    EXPECT_EQ(glimmer::test::WaitForExit(live, Clock::now() + std::chrono::seconds(30)), 130);
 }
 
 TEST(DeadRunLeftovers, OnlyOurNamesCarryAnOwner) {

@@ -3,17 +3,12 @@
 // character; such a list is a usage error before anything is written.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <filesystem>
 #include <sstream>
 
+#include "CliProgram.h"
 #include "DocumentGathering.h"
 #include "TestSupport.h"
-
-extern char** environ;
 
 namespace {
 
@@ -22,37 +17,8 @@ using glimmer::cli::PathList;
 using glimmer::cli::ReadPathList;
 using namespace std::string_literals;
 
-struct Outcome {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-// The built program with its standard input from a text.
-Outcome RunCliProgram(std::vector<std::string> args, const std::string& stdinText) {
-    glimmer::test::TempDir io;
-    glimmer::test::WriteFile(io / "in", stdinText);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, (io / "in").c_str(), O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, (io / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, (io / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    args.insert(args.begin(), GLIMMERDOC_CLI);
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    Outcome outcome;
-    const int spawned = posix_spawn(&pid, GLIMMERDOC_CLI, &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) return outcome;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    outcome.out = glimmer::test::ReadFile(io / "out");
-    outcome.err = glimmer::test::ReadFile(io / "err");
-    return outcome;
-}
+using glimmer::test::ProgramRun;
+using glimmer::test::RunCli;
 
 // Every file below folder with its bytes, by relative path.
 std::map<std::string, std::string> Contents(const fs::path& folder) {
@@ -84,12 +50,12 @@ TEST_F(PathListCli, AFindPrint0ListWritesWhatTheSamePathsOnTheCommandLineWrite) 
     for (std::string item; std::getline(items, item, '\0');) paths.push_back(item);
     ASSERT_EQ(paths.size(), 4u);
 
-    Outcome listed = RunCliProgram({"-0", "--files-from", "-", "-o", dir / "listed"}, found.out);
+    ProgramRun listed = RunCli({"-0", "--files-from", "-", "-o", dir / "listed"}, found.out);
     std::vector<std::string> args = {"-o", dir / "named"};
     args.insert(args.end(), paths.begin(), paths.end());
-    Outcome named = RunCliProgram(args, "");
-    ASSERT_EQ(listed.status, 0) << listed.err;
-    ASSERT_EQ(named.status, 0) << named.err;
+    ProgramRun named = RunCli(args, "");
+    ASSERT_EQ(listed.exitCode, 0) << listed.err;
+    ASSERT_EQ(named.exitCode, 0) << named.err;
     EXPECT_EQ(listed.out, named.out);
     EXPECT_EQ(listed.err, "");
     const auto written = Contents(dir / "listed");
@@ -104,8 +70,8 @@ TEST_F(PathListCli, ControlCharactersInALineListAreAUsageErrorAndNothingIsWritte
     const std::string before = glimmer::test::ReadFile(epub);
     const std::string report = dir / "samples/field-report.docx";
     // The list find -print0 gives, read by lines: the first NUL is on line 1.
-    Outcome inPlace = RunCliProgram({"--files-from", "-"}, epub + "\0"s + report + "\0"s);
-    EXPECT_EQ(inPlace.status, 2);
+    ProgramRun inPlace = RunCli({"--files-from", "-"}, epub + "\0"s + report + "\0"s);
+    EXPECT_EQ(inPlace.exitCode, 2);
     EXPECT_EQ(inPlace.out, "");
     EXPECT_NE(inPlace.err.find("glimmerdoc-cli: standard input: line 1 holds a NUL character"), std::string::npos)
         << inPlace.err;
@@ -115,14 +81,14 @@ TEST_F(PathListCli, ControlCharactersInALineListAreAUsageErrorAndNothingIsWritte
 
     const std::string list = dir / "list.txt";
     glimmer::test::WriteFile(list, report + "\n\n" + epub + "\n" + dir.str() + "/samples/\033[2Jx.cbz\n");
-    Outcome fromFile = RunCliProgram({"--files-from", list, "-o", dir / "out"}, "");
-    EXPECT_EQ(fromFile.status, 2);
+    ProgramRun fromFile = RunCli({"--files-from", list, "-o", dir / "out"}, "");
+    EXPECT_EQ(fromFile.exitCode, 2);
     EXPECT_NE(fromFile.err.find(list + ": line 4 holds a control character (0x1b)"), std::string::npos)
         << fromFile.err;
     EXPECT_FALSE(fs::exists(dir / "out")) << "checked before the run starts";
 
-    Outcome noList = RunCliProgram({"-0", "-o", dir / "out", report}, "");
-    EXPECT_EQ(noList.status, 2);
+    ProgramRun noList = RunCli({"-0", "-o", dir / "out", report}, "");
+    EXPECT_EQ(noList.exitCode, 2);
     EXPECT_NE(noList.err.find("name the list with --files-from"), std::string::npos) << noList.err;
     EXPECT_FALSE(fs::exists(dir / "out"));
 }

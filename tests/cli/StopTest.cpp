@@ -72,16 +72,8 @@ protected:
 
         // Not a timing test: the converter would keep the program for two
         // minutes, so an end well before that shows it was stopped.
-        int status = 0;
-        pid_t ended = 0;
-        while ((ended = ::waitpid(pid, &status, WNOHANG)) == 0 && Clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        if (ended != pid) {
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, &status, 0);
-            FAIL() << "the program did not end after the stop";
-        }
-        exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        exitStatus = glimmer::test::WaitForExit(pid, deadline);
+        if (exitStatus == -1) FAIL() << "the program did not end after the stop";
         report = glimmer::test::ReadFile(out);
         message = glimmer::test::ReadFile(err);
     }

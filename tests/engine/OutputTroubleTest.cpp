@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "EngineRun.h"
 #include "ExtractionEngine.h"
 #include "EngineTestOptions.h"
 #include "TestSupport.h"
@@ -69,13 +70,10 @@ std::vector<RouteCase> Routes() {
 class OutputTrouble : public testing::TestWithParam<RouteCase> {
 protected:
     ExtractionJob Run(const fs::path& output) {
-        ExtractionJob job;
-        job.DocumentPath = GetParam().document;
-        job.OutputFolder = output.string();
-        job.BaseName = fs::path(job.DocumentPath).filename().string();
-        ExtractionEngine engine(test::TestOptions(work.str(), GLIMMERDOC_APP_DIR));
-        engine.ProcessJob(job);
-        return job;
+        const std::string& document = GetParam().document;
+        return test::RunDocument(
+            ExtractionEngine(test::TestOptions(work.str(), GLIMMERDOC_APP_DIR)), document,
+            output.string(), fs::path(document).filename().string());
     }
     // What is in the folder is exactly what the job says it wrote, whole.
     void ExpectOnlyCompletePictures(const ExtractionJob& job, const fs::path& output) {

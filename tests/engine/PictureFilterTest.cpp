@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "EngineRun.h"
 #include "EngineTestOptions.h"
 #include "ExtractionEngine.h"
 #include "PictureFilter.h"
@@ -43,13 +44,8 @@ protected:
         glimmer::EngineOptions options = glimmer::test::TestOptions(dir / "work", dir / "app");
         options.Filter = filter;
         options.ListOnly = listOnly;
-        glimmer::ExtractionEngine engine(options);
-        glimmer::ExtractionJob job;
-        job.DocumentPath = dir / "doc.docx";
-        job.OutputFolder = dir / "out";
-        job.BaseName = "doc.docx";
-        engine.ProcessJob(job);
-        return job;
+        return glimmer::test::RunDocument(glimmer::ExtractionEngine(options), dir / "doc.docx",
+                                          dir / "out", "doc.docx");
     }
     std::string Name(const std::string& own) { return dir / ("out/doc.docx-" + own); }
     TempDir dir;

@@ -145,6 +145,37 @@ void Planted(const fs::path& at, const std::string& bytes, const fs::path& docum
 
 void Nothing(Placement&, bool) {}
 
+// a's two pictures, as a run of a alone writes them.
+std::map<std::string, std::string> AsPictures(Placement&, bool f) {
+    return {{Named(f, "report.cbz", "1.png"), "a's first"},
+            {Named(f, "report.cbz", "2.png"), "a's second"}};
+}
+
+// The input document a, hard-linked at the name of its first picture.
+void InputLinkedAtItsFirstPicture(Placement& t, bool f) {
+    const fs::path at = fs::path(t.Out()) / Named(f, "report.cbz", "1.png");
+    fs::create_directories(at.parent_path());
+    fs::create_hard_link(t.In(kA.path), at);
+}
+
+// The linked input kept, and a's first picture named apart beside it.
+std::map<std::string, std::string> InputKeptBesideAsPictures(Placement& t, bool f) {
+    return {{Named(f, "report.cbz", "1.png"), test::ReadFile(t.In(kA.path))},
+            {Named(f, "report.cbz", "1 (2).png"), "a's first"},
+            {Named(f, "report.cbz", "2.png"), "a's second"}};
+}
+
+// A run of a and b, then b run again alone: with a folder per document b's
+// picture in its own folder again; prefixed, beside a's under the next free
+// name as well.
+std::map<std::string, std::string> BRanAgainBesideA(Placement&, bool f) {
+    std::map<std::string, std::string> files{{Named(f, "report.cbz", "1.png"), "a's first"},
+                                             {Named(f, "report.cbz", "2.png"), "a's second"},
+                                             {Named(f, "report (2).cbz", "1.png"), "b's first"}};
+    if (!f) files["report.cbz-1 (2).png"] = "b's first";
+    return files;
+}
+
 void PrintTo(const Row& row, std::ostream* os) { *os << row.name; }
 
 class PlacementTable : public Placement, public testing::WithParamInterface<std::tuple<Row, bool>> {};
@@ -196,19 +227,13 @@ TEST_P(PlacementTable, FilesOnDiskAndTheReport) {
 const std::vector<Row> kRows = {
     {"NothingThere", {kA}, Nothing,
      false,
-     [](Placement&, bool f) {
-         return std::map<std::string, std::string>{{Named(f, "report.cbz", "1.png"), "a's first"},
-                                                   {Named(f, "report.cbz", "2.png"), "a's second"}};
-     },
+     AsPictures,
      {false, false},
      {}},
     // Running a document again into its folder gives the same files.
     {"TheSameDocumentsPictures", {kA}, [](Placement& t, bool f) { t.Run({kA}, f); },
      false,
-     [](Placement&, bool f) {
-         return std::map<std::string, std::string>{{Named(f, "report.cbz", "1.png"), "a's first"},
-                                                   {Named(f, "report.cbz", "2.png"), "a's second"}};
-     },
+     AsPictures,
      {true, true},
      {}},
     // Another document of the same file name ran into the folder before: its
@@ -247,26 +272,15 @@ const std::vector<Row> kRows = {
          test::WriteFile(fs::path(t.Out()) / Named(f, "report.cbz", "1.png"), "the user's own");
      },
      false,
-     [](Placement&, bool f) {
-         return std::map<std::string, std::string>{{Named(f, "report.cbz", "1.png"), "a's first"},
-                                                   {Named(f, "report.cbz", "2.png"), "a's second"}};
-     },
+     AsPictures,
      {true, false},
      {}},
     // A hard link of the document itself at a picture's name: known by its
     // inode, whatever its name, and kept.
     {"AnInputDocumentByItsInode", {kA},
-     [](Placement& t, bool f) {
-         const fs::path at = fs::path(t.Out()) / Named(f, "report.cbz", "1.png");
-         fs::create_directories(at.parent_path());
-         fs::create_hard_link(t.In(kA.path), at);
-     },
+     InputLinkedAtItsFirstPicture,
      false,
-     [](Placement& t, bool f) {
-         return std::map<std::string, std::string>{{Named(f, "report.cbz", "1.png"), test::ReadFile(t.In(kA.path))},
-                                                   {Named(f, "report.cbz", "1 (2).png"), "a's first"},
-                                                   {Named(f, "report.cbz", "2.png"), "a's second"}};
-     },
+     InputKeptBesideAsPictures,
      {false, false},
      {"a document of this run is there and is kept; 1.png is written as "}},
     // The same on a file system without user attributes: origins are not
@@ -280,17 +294,9 @@ const std::vector<Row> kRows = {
      {true},
      {}},
     {"WithoutUserAttributesAnInputDocumentIsKept", {kA},
-     [](Placement& t, bool f) {
-         const fs::path at = fs::path(t.Out()) / Named(f, "report.cbz", "1.png");
-         fs::create_directories(at.parent_path());
-         fs::create_hard_link(t.In(kA.path), at);
-     },
+     InputLinkedAtItsFirstPicture,
      true,
-     [](Placement& t, bool f) {
-         return std::map<std::string, std::string>{{Named(f, "report.cbz", "1.png"), test::ReadFile(t.In(kA.path))},
-                                                   {Named(f, "report.cbz", "1 (2).png"), "a's first"},
-                                                   {Named(f, "report.cbz", "2.png"), "a's second"}};
-     },
+     InputKeptBesideAsPictures,
      {false, false},
      {"a document of this run is there and is kept"}},
     // Two documents of one file name in one run: the second is named apart.
@@ -309,13 +315,7 @@ const std::vector<Row> kRows = {
     // name, and its picture the next free name beside a's.
     {"ReRunningOnlyB", {kB}, [](Placement& t, bool f) { t.Run({kA, kB}, f); },
      false,
-     [](Placement&, bool f) {
-         std::map<std::string, std::string> files{{Named(f, "report.cbz", "1.png"), "a's first"},
-                                                  {Named(f, "report.cbz", "2.png"), "a's second"},
-                                                  {Named(f, "report (2).cbz", "1.png"), "b's first"}};
-         if (!f) files["report.cbz-1 (2).png"] = "b's first";
-         return files;
-     },
+     BRanAgainBesideA,
      {false},
      {"a picture of another document"},
      std::vector<bool>{true},
@@ -327,13 +327,7 @@ const std::vector<Row> kRows = {
          t.Run({kB}, f);
      },
      false,
-     [](Placement&, bool f) {
-         std::map<std::string, std::string> files{{Named(f, "report.cbz", "1.png"), "a's first"},
-                                                  {Named(f, "report.cbz", "2.png"), "a's second"},
-                                                  {Named(f, "report (2).cbz", "1.png"), "b's first"}};
-         if (!f) files["report.cbz-1 (2).png"] = "b's first";
-         return files;
-     },
+     BRanAgainBesideA,
      {true},
      {"a picture of another document"},
      std::vector<bool>{true},

@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "ConsoleRunner.h"
+#include "EngineRun.h"
 #include "ExtractionEngine.h"
 #include "OutputPlacement.h"
 #include "SwfListing.h"
@@ -75,16 +76,10 @@ TEST(ReadSwfIds, ReadsTheListingLikeTheEngineAlwaysHas) {
 class ToolRoutes : public testing::Test {
 protected:
     ExtractionJob Run(const std::string& document, int folderPerDocument, const std::string& baseName = "clip") {
-        ExtractionJob job;
-        job.DocumentPath = document;
-        job.OutputFolder = dir / "out";
-        job.BaseName = baseName;
-        job.FolderPerDocument = folderPerDocument;
         // The tools are fakes, but the document must be there to be opened.
         if (!fs::exists(document)) test::WriteFile(document, "not read by the fake tools");
-        ExtractionEngine engine(test::TestOptions(work.str(), "/app", runner));
-        engine.ProcessJob(job);
-        return job;
+        return test::RunDocument(ExtractionEngine(test::TestOptions(work.str(), "/app", runner)),
+                                 document, dir / "out", baseName, folderPerDocument);
     }
     test::TempDir dir;
     test::TempDir work;
@@ -308,13 +303,10 @@ TEST_F(ToolRoutes, DocumentsAreReadByWhatTheyAreNotTheirSuffix) {
             r.furtherText = tool + ": " + c.document + ": the document is encrypted (password protected)\n";
             return r;
         });
-        ExtractionJob job;
-        job.DocumentPath = dir / c.document;
-        job.OutputFolder = dir / "out";
-        job.BaseName = c.document;
         EngineOptions options = test::TestOptions(
             work.str(), "/app", runner, [&](const ExtractionJob&, const std::string& m) { notices.push_back(m); });
-        ExtractionEngine(options).ProcessJob(job);
+        const ExtractionJob job =
+            test::RunDocument(ExtractionEngine(options), dir / c.document, dir / "out", c.document);
         EXPECT_EQ(runner->calls, std::vector<std::string>{c.tool}) << c.document;
         EXPECT_EQ(job.Status, JobStatus::Encrypted) << c.document;
         EXPECT_TRUE(job.PasswordRequested);
@@ -390,13 +382,10 @@ TEST_F(ToolRoutes, AStopEndsTheDocumentAndKeepsWhatIsComplete) {
         r.errorText = "/app/SWFTools/swfextract was stopped";
         return r;
     });
-    ExtractionJob job;
-    job.DocumentPath = dir / "movie.swf";
-    test::WriteFile(job.DocumentPath, "movie");
-    job.OutputFolder = dir / "out";
-    job.BaseName = "clip";
+    test::WriteFile(dir / "movie.swf", "movie");
     EngineOptions options = test::TestOptions(work.str(), "/app", runner, {}, &stop);
-    ExtractionEngine(options).ProcessJob(job);
+    const ExtractionJob job =
+        test::RunDocument(ExtractionEngine(options), dir / "movie.swf", dir / "out", "clip");
     EXPECT_EQ(job.Status, JobStatus::Stopped);
     EXPECT_EQ(job.ImageCount, 1) << "the complete picture is kept";
     EXPECT_EQ(job.Notes, std::vector<std::string>{}) << "a stop is no trouble of the document";

@@ -2,9 +2,13 @@
 // Shared helpers of the tests: a temporary folder, files, ZIP fixtures
 // written with libzip, and running a built program.
 
+#include <chrono>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include <sys/types.h>
 
 namespace glimmer::test {
 
@@ -49,9 +53,16 @@ struct ProgramRun {
     std::string err;    // its stderr
 };
 
-// Runs program with arguments (no shell, no time limit) and waits for it.
-// Throws std::runtime_error when it cannot be started.
-ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& arguments);
+// Runs program with arguments (no shell, no time limit) and waits for it;
+// with stdinText, that text is its standard input. Throws
+// std::runtime_error when it cannot be started.
+ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& arguments,
+                      const std::optional<std::string>& stdinText = std::nullopt);
+
+// Waits for the child pid until the deadline and kills it when it has not
+// ended by then. Returns its exit status, 128 + the signal that ended it,
+// or -1 when it had to be killed.
+int WaitForExit(pid_t pid, std::chrono::steady_clock::time_point deadline);
 
 // The lines of a text, without their line ends; a last line without one counts.
 std::vector<std::string> Lines(const std::string& text);

@@ -3,6 +3,7 @@
 // picks the exit code of the tools' shared contract (ToolExitCodes.h), and a
 // message for stderr.
 
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -48,6 +49,19 @@ class ConversionError : public std::runtime_error {
 
 [[noreturn]] inline void damaged(const std::string& message) {
     throw ConversionError(Failure::Damaged, "damaged document: " + message);
+}
+
+// What read gives, or nothing where it finds the document damaged: a
+// structure that only tells where pictures are shown may be lost without
+// losing the pictures. Any other failure goes on.
+template <typename Read>
+auto nothingWhereDamaged(Read&& read) -> std::optional<decltype(read())> {
+    try {
+        return read();
+    } catch (const ConversionError& e) {
+        if (e.failure() != Failure::Damaged) throw;
+        return std::nullopt;
+    }
 }
 
 }  // namespace b2x

@@ -220,7 +220,7 @@ std::optional<PicturePlaces> readSlidePictures(const PowerPointStreams& streams,
                                                const std::vector<BlipRef>& pictures) {
     if (!streams.document || !streams.currentUser) return std::nullopt;
     ByteSource& document = *streams.document;
-    try {
+    return nothingWhereDamaged([&] {
         const PowerPointEdits edits = readPowerPointEdits(document, streams.currentUser);
         const DocumentParts parts = readDocument(
             document, PersistOffsets(resolvePersistIds(document, edits, {edits.documentId}))
@@ -267,10 +267,7 @@ std::optional<PicturePlaces> readSlidePictures(const PowerPointStreams& streams,
         for (std::size_t i = 0; i < pictures.size(); ++i)
             if (elsewhere[i] && !placed[i]) places.elsewhere.push_back(i);
         return places;
-    } catch (const ConversionError& e) {
-        if (e.failure() != Failure::Damaged) throw;
-        return std::nullopt;
-    }
+    });
 }
 
 }  // namespace b2x

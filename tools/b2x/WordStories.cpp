@@ -110,7 +110,7 @@ class Stories {
 std::optional<PicturePlaces> readWordStories(const WordStreams& streams,
                                              const std::vector<BlipRef>& pictures) {
     if (!streams.wordDocument) return std::nullopt;
-    try {
+    return nothingWhereDamaged([&] {
         ByteSource& wd = *streams.wordDocument;
         // The sites are found the way the pictures were; what is damaged on
         // the way was told when the pictures were collected.
@@ -147,10 +147,7 @@ std::optional<PicturePlaces> readWordStories(const WordStreams& streams,
                 places.stories[static_cast<std::size_t>(story)].push_back(i);
         }
         return places;
-    } catch (const ConversionError& e) {
-        if (e.failure() != Failure::Damaged) throw;
-        return std::nullopt;
-    }
+    });
 }
 
 }  // namespace b2x

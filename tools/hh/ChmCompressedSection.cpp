@@ -55,6 +55,20 @@ bool Within(std::uint64_t offset, std::uint64_t length, std::uint64_t limit) {
     return offset <= limit && length <= limit - offset;
 }
 
+// Reads the fixed head of one of the section's objects, which lie in the
+// content from base on: the damage, in a few words, when the object is
+// shorter than the head, runs past the end of the file, or cannot be read;
+// empty once head holds it.
+template <std::size_t N>
+std::string ReadFixedHead(const DirectoryEntry& entry, std::uint64_t base, std::uint64_t fileSize,
+                          const ReadBytes& read, unsigned char (&head)[N],
+                          const std::string& object) {
+    if (entry.length < N || !Within(entry.offset, entry.length, fileSize - base))
+        return object + " is cut short";
+    if (!read(base + entry.offset, N, head)) return object + " cannot be read";
+    return {};
+}
+
 struct Lookup {
     const DirectoryEntry* entry = nullptr;
     bool ambiguous = false;
@@ -101,17 +115,10 @@ SectionCheck CheckCompressedSection(const Directory& directory, std::uint64_t fi
     const std::uint64_t base = directory.contentOffset;  // at most fileSize
 
     // The control data, every field of it in the file.
-    const DirectoryEntry& controlEntry = *control.entry;
-    if (controlEntry.length < kControlDataNeeded ||
-        !Within(controlEntry.offset, controlEntry.length, fileSize - base)) {
-        check.damage = "the compression control data is cut short";
-        return check;
-    }
     unsigned char controlData[kControlDataNeeded];
-    if (!read(base + controlEntry.offset, kControlDataNeeded, controlData)) {
-        check.damage = "the compression control data cannot be read";
-        return check;
-    }
+    check.damage = ReadFixedHead(*control.entry, base, fileSize, read, controlData,
+                                 "the compression control data");
+    if (!check.damage.empty()) return check;
     if (std::string_view(reinterpret_cast<const char*>(controlData + 4), 4) != "LZXC") {
         check.damage = "the compression control data has no LZXC signature";
         return check;
@@ -144,16 +151,9 @@ SectionCheck CheckCompressedSection(const Directory& directory, std::uint64_t fi
 
     // The reset table: chmlib reads its header whatever the object's length.
     const DirectoryEntry& tableEntry = *resetTable.entry;
-    if (tableEntry.length < kResetTableHeader ||
-        !Within(tableEntry.offset, tableEntry.length, fileSize - base)) {
-        check.damage = "the reset table is cut short";
-        return check;
-    }
     unsigned char table[kResetTableHeader];
-    if (!read(base + tableEntry.offset, kResetTableHeader, table)) {
-        check.damage = "the reset table cannot be read";
-        return check;
-    }
+    check.damage = ReadFixedHead(tableEntry, base, fileSize, read, table, "the reset table");
+    if (!check.damage.empty()) return check;
     const std::uint32_t tableVersion = ReadLe32(table);
     const std::uint32_t blockCount = ReadLe32(table + 4);
     const std::uint32_t entrySize = ReadLe32(table + 8);

@@ -1,11 +1,9 @@
 #include "ArchiveRoute.h"
 
 #include <memory>
-#include <system_error>
 
 #include "ArchiveReader.h"
-#include "DocumentKinds.h"
-#include "SafeName.h"
+#include "PictureEntry.h"
 
 namespace glimmer {
 
@@ -38,29 +36,15 @@ void HarvestEntries(JobContext& context, ArchiveReader& reader) {
         }
         if (!entry) return;
         lastEntry = entry->path;
-        if (!IsContainerPictureName(entry->fileName)) continue;
-        if (IsPreviewFolder(entry->directory)) continue;
-        if (!IsSafeFileName(entry->fileName)) continue;
-        const FileTarget target = context.ClaimTarget(entry->fileName);
-        try {
-            ArchiveReader::Extraction done = reader.extract(*entry, target, context.Bounds());
-            if (done.outcome == ArchiveReader::Outcome::Written) {
-                context.RecordPicture(target, PictureSource{entry->path, std::nullopt, std::nullopt}, done.bytes);
-            } else {
-                context.NotePassword();
-                context.LosePicture(JobStatus::Encrypted, entry->path + ": encrypted; left out");
-            }
-        } catch (const ExtractionCut& e) {
-            if (e.why() == ExtractionCut::Why::OutputLimit)
-                context.ReachOutputLimit(entry->path);
-            else
-                context.StopHere();
-        } catch (const ArchiveEntryDamaged& e) {
-            context.LosePicture(JobStatus::Damaged, std::string(e.what()) + "; left out");
-            // Nothing past a fatal error can be read; the next header says so.
-        } catch (const std::system_error& e) {
-            context.LosePicture(JobStatus::Failed, std::string(e.what()) + "; " + entry->path + " left out");
-        }
+        if (!IsPictureEntry(entry->directory, entry->fileName)) continue;
+        TakePictureEntry(context, entry->path, entry->fileName,
+                         [&](const FileTarget& target) -> std::optional<std::uint64_t> {
+                             const ArchiveReader::Extraction done =
+                                 reader.extract(*entry, target, context.Bounds());
+                             if (done.outcome != ArchiveReader::Outcome::Written)
+                                 return std::nullopt;
+                             return done.bytes;
+                         });
     }
 }
 

@@ -1,11 +1,9 @@
 #include "ContainerRoute.h"
 
-#include <system_error>
-
 #include "DocumentKinds.h"
 #include "EmbeddedDocuments.h"
 #include "PackageProvenance.h"
-#include "SafeName.h"
+#include "PictureEntry.h"
 #include "ZipReader.h"
 
 namespace glimmer {
@@ -34,31 +32,18 @@ void ContainerRoute::HarvestPackage(JobContext& context) {
     const bool placesTold = context.InputOrigin() != JobContext::Origin::Converted || ToldPicturePlaces(*reader);
     const PackageProvenance provenance = placesTold ? ReadPackageProvenance(*reader) : PackageProvenance();
     for (const ZipEntryInfo& entry : reader->entries()) {
-        if (!IsContainerPictureName(entry.fileName)) continue;
-        if (IsPreviewFolder(entry.directory)) continue;
-        if (!IsSafeFileName(entry.fileName)) continue;
+        if (!IsPictureEntry(entry.directory, entry.fileName)) continue;
         if (context.StopHere() || context.OutputLimitReached()) break;
-        const FileTarget target = context.ClaimTarget(entry.fileName);
-        try {
-            ZipReader::Extraction done = reader->extract(entry, target, true, context.Bounds());
-            if (done.outcome == ZipReader::Outcome::Written) {
-                const auto place = provenance.find(entry.path);
-                context.RecordPicture(target, PictureSource{entry.path, std::nullopt, std::nullopt}, done.bytes,
-                                      place == provenance.end() ? PictureProvenance() : place->second);
-            } else {
-                context.NotePassword();
-                context.LosePicture(JobStatus::Encrypted, entry.path + ": encrypted; left out");
-            }
-        } catch (const ZipExtractionCut& e) {
-            if (e.why() == ZipExtractionCut::Why::OutputLimit)
-                context.ReachOutputLimit(entry.path);
-            else
-                context.StopHere();
-        } catch (const ZipEntryDamaged& e) {
-            context.LosePicture(JobStatus::Damaged, std::string(e.what()) + "; left out");
-        } catch (const std::system_error& e) {
-            context.LosePicture(JobStatus::Failed, std::string(e.what()) + "; " + entry.path + " left out");
-        }
+        const auto place = provenance.find(entry.path);
+        TakePictureEntry(
+            context, entry.path, entry.fileName,
+            [&](const FileTarget& target) -> std::optional<std::uint64_t> {
+                const ZipReader::Extraction done =
+                    reader->extract(entry, target, true, context.Bounds());
+                if (done.outcome != ZipReader::Outcome::Written) return std::nullopt;
+                return done.bytes;
+            },
+            place == provenance.end() ? PictureProvenance() : place->second);
     }
     HarvestEmbeddedDocuments(context, *reader);
     context.Pause();

@@ -9,6 +9,8 @@
 #include <string>
 #include <unistd.h>
 
+#include "ExtractionBounds.h"
+
 namespace glimmer::fuzz {
 
 class FuzzFolder {
@@ -34,6 +36,17 @@ public:
         for (const auto& entry : std::filesystem::directory_iterator(root_))
             if (entry.path() != document_ && entry.path() != out_) std::abort();
         std::filesystem::remove_all(out_);
+    }
+
+    // One input: written as the document, handed to read with the bounds
+    // the output limit would set, then checked and cleared.
+    template <typename Read>
+    void feed(const std::uint8_t* data, std::size_t size, Read&& read) const {
+        take(data, size);
+        ExtractionBounds bounds;
+        bounds.maxBytes = 16u << 20;
+        read(bounds);
+        checkAndClear();
     }
 
 private:

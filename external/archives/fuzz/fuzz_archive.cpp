@@ -10,22 +10,20 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const glimmer::fuzz::FuzzFolder folder("/tmp/fuzz-archive-XXXXXX", "document.cbr");
-    folder.take(data, size);
-    try {
-        glimmer::ArchiveReader reader(folder.document());
-        glimmer::ExtractionBounds bounds;
-        bounds.maxBytes = 16u << 20;  // as the output limit would
-        for (int i = 0; i < 256; ++i) {
-            std::optional<glimmer::ArchiveEntryInfo> entry = reader.next();
-            if (!entry) break;
-            try {
-                reader.extract(*entry, folder.out() / ("entry" + std::to_string(i)), bounds);
-            } catch (const glimmer::ArchiveEntryDamaged&) {
-            } catch (const glimmer::ExtractionCut&) {
+    folder.feed(data, size, [](const glimmer::ExtractionBounds& bounds) {
+        try {
+            glimmer::ArchiveReader reader(folder.document());
+            for (int i = 0; i < 256; ++i) {
+                std::optional<glimmer::ArchiveEntryInfo> entry = reader.next();
+                if (!entry) break;
+                try {
+                    reader.extract(*entry, folder.out() / ("entry" + std::to_string(i)), bounds);
+                } catch (const glimmer::ArchiveEntryDamaged&) {
+                } catch (const glimmer::ExtractionCut&) {
+                }
             }
+        } catch (const glimmer::ArchiveDamaged&) {
         }
-    } catch (const glimmer::ArchiveDamaged&) {
-    }
-    folder.checkAndClear();
+    });
     return 0;
 }

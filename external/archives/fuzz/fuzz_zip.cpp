@@ -12,37 +12,35 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const glimmer::fuzz::FuzzFolder folder("/tmp/fuzz-zip-XXXXXX", "document.zip");
-    folder.take(data, size);
-    try {
-        glimmer::ZipReader reader(folder.document());
-        glimmer::ExtractionBounds bounds;
-        bounds.maxBytes = 16u << 20;  // as the output limit would
-        std::size_t n = 0;
-        for (const glimmer::ZipEntryInfo& entry : reader.entries()) {
-            if (++n > 64) break;
-            const std::filesystem::path target = folder.out() / ("entry" + std::to_string(n));
-            for (bool replace : {true, false}) {
+    folder.feed(data, size, [](const glimmer::ExtractionBounds& bounds) {
+        try {
+            glimmer::ZipReader reader(folder.document());
+            std::size_t n = 0;
+            for (const glimmer::ZipEntryInfo& entry : reader.entries()) {
+                if (++n > 64) break;
+                const std::filesystem::path target = folder.out() / ("entry" + std::to_string(n));
+                for (bool replace : {true, false}) {
+                    try {
+                        reader.extract(entry, target, replace, bounds);
+                    } catch (const glimmer::ZipEntryDamaged&) {
+                    } catch (const glimmer::ZipExtractionCut&) {
+                    } catch (const std::system_error&) {
+                    }
+                }
                 try {
-                    reader.extract(entry, target, replace, bounds);
+                    std::unique_ptr<glimmer::ZipEntryStream> stream = reader.open(entry);
+                    char buffer[4096];
+                    std::uint64_t read = 0;
+                    while (read < bounds.maxBytes) {
+                        const std::size_t got = stream->read(buffer, sizeof buffer);
+                        if (got == 0) break;
+                        read += got;
+                    }
                 } catch (const glimmer::ZipEntryDamaged&) {
-                } catch (const glimmer::ZipExtractionCut&) {
-                } catch (const std::system_error&) {
                 }
             }
-            try {
-                std::unique_ptr<glimmer::ZipEntryStream> stream = reader.open(entry);
-                char buffer[4096];
-                std::uint64_t read = 0;
-                while (read < bounds.maxBytes) {
-                    const std::size_t got = stream->read(buffer, sizeof buffer);
-                    if (got == 0) break;
-                    read += got;
-                }
-            } catch (const glimmer::ZipEntryDamaged&) {
-            }
+        } catch (const glimmer::ZipOpenError&) {
         }
-    } catch (const glimmer::ZipOpenError&) {
-    }
-    folder.checkAndClear();
+    });
     return 0;
 }

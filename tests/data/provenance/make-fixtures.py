@@ -9,21 +9,18 @@ a book whose chapters 1 and 3 hold pictures (epub).
 Run from this folder: ./make-fixtures.py (needs soffice and zip)."""
 import base64
 import os
+import pathlib
 import shutil
 import struct
 import subprocess
+import sys
 import tempfile
 import zlib
 
-NS = ('xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" '
-      'xmlns:draw="urn:oasis:names:tc:opendocument:xmlns:drawing:1.0" '
-      'xmlns:svg="urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0" '
-      'xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0" '
-      'xmlns:fo="urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0" '
-      'xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0" '
-      'xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0" '
-      'xmlns:presentation="urn:oasis:names:tc:opendocument:xmlns:presentation:1.0" '
-      'xmlns:xlink="http://www.w3.org/1999/xlink" office:version="1.3"')
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[2] / 'support'))
+from flat_odf import namespaces  # noqa: E402  (shared with the other fixture makers)
+
+NS = namespaces('office', 'draw', 'svg', 'style', 'fo', 'text', 'table', 'presentation', 'xlink')
 
 
 def png(rgb):

@@ -14,18 +14,14 @@ import subprocess
 import sys
 import tempfile
 
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[2] / "support"))
+from flat_odf import namespaces  # noqa: E402  (shared with the other fixture makers)
+
 ROOT = pathlib.Path(__file__).resolve().parents[3]
 DOC = ROOT / "tests/data/doc"
 PPT = ROOT / "tests/data/ppt"
 
-NS = ('xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" '
-      'xmlns:draw="urn:oasis:names:tc:opendocument:xmlns:drawing:1.0" '
-      'xmlns:svg="urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0" '
-      'xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0" '
-      'xmlns:fo="urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0" '
-      'xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0" '
-      'xmlns:presentation="urn:oasis:names:tc:opendocument:xmlns:presentation:1.0" '
-      'xmlns:xlink="http://www.w3.org/1999/xlink" office:version="1.3"')
+NS = namespaces('office', 'draw', 'svg', 'style', 'fo', 'text', 'presentation', 'xlink')
 
 # One drawing per picture, each in its own colours so that no two pictures are equal.
 PICTURES = [("photo", "jpg", "#cc2200", "#2244cc"),

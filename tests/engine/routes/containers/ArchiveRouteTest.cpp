@@ -8,6 +8,7 @@
 #include <atomic>
 #include <map>
 
+#include "EngineRun.h"
 #include "EngineTestOptions.h"
 #include "ExtractionEngine.h"
 #include "FileSignature.h"
@@ -45,13 +46,8 @@ protected:
     ExtractionJob Run(const std::string& document, const std::string& baseName, int folderPerDocument = 1,
                       EngineOptions options = {}) {
         if (options.WorkFolder.empty()) options = Options();
-        ExtractionJob job;
-        job.DocumentPath = document;
-        job.OutputFolder = dir / "out";
-        job.BaseName = baseName;
-        job.FolderPerDocument = folderPerDocument;
-        ExtractionEngine(options).ProcessJob(job);
-        return job;
+        return test::RunDocument(ExtractionEngine(options), document, dir / "out", baseName,
+                                 folderPerDocument);
     }
     EngineOptions Options() {
         return test::TestOptions(work.str(), "", nullptr,

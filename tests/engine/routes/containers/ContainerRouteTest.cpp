@@ -3,6 +3,7 @@
 #include <functional>
 #include <sys/stat.h>
 
+#include "EngineRun.h"
 #include "ExtractionEngine.h"
 #include "EngineTestOptions.h"
 #include "JobContext.h"
@@ -18,13 +19,7 @@ class ContainerRouteTest : public testing::Test {
 protected:
     ExtractionJob Run(const std::string& document, const std::string& output, const std::string& baseName,
                       int folderPerDocument) {
-        ExtractionJob job;
-        job.DocumentPath = document;
-        job.OutputFolder = output;
-        job.BaseName = baseName;
-        job.FolderPerDocument = folderPerDocument;
-        engine.ProcessJob(job);
-        return job;
+        return test::RunDocument(engine, document, output, baseName, folderPerDocument);
     }
     std::string Docx(const std::vector<ZipEntry>& entries, const std::string& name = "report.docx") {
         std::string path = dir / name;
@@ -318,11 +313,7 @@ TEST_F(ContainerRouteTest, TheOutputLimitEndsTheDocumentWithoutAPartialPicture) 
                                   {"m/c.png", "c"}});
     EngineOptions options = test::TestOptions(work.str(), "");
     options.MaxOutputBytes = 1000;
-    ExtractionJob job;
-    job.DocumentPath = doc;
-    job.OutputFolder = dir / "out";
-    job.BaseName = "r";
-    ExtractionEngine(options).ProcessJob(job);
+    const ExtractionJob job = test::RunDocument(ExtractionEngine(options), doc, dir / "out", "r");
     EXPECT_EQ(job.Status, JobStatus::Partial);
     EXPECT_EQ(job.ImageCount, 1);
     EXPECT_EQ(test::ListFolder(dir / "out"), std::vector<std::string>{"r-a.png"})

@@ -6,6 +6,7 @@
 
 #include "EmbeddedDocuments.h"
 #include "EmbeddedOleObject.h"
+#include "EngineRun.h"
 #include "EngineTestOptions.h"
 #include "ExtractionEngine.h"
 #include "TestSupport.h"
@@ -22,13 +23,8 @@ class EmbeddedDocumentsTest : public testing::Test {
 protected:
     ExtractionJob Run(const std::string& document, const std::string& baseName, int folderPerDocument,
                       const EngineOptions* custom = nullptr) {
-        ExtractionJob job;
-        job.DocumentPath = document;
-        job.OutputFolder = dir / "out";
-        job.BaseName = baseName;
-        job.FolderPerDocument = folderPerDocument;
-        ExtractionEngine(custom ? *custom : options).ProcessJob(job);
-        return job;
+        return test::RunDocument(ExtractionEngine(custom ? *custom : options), document,
+                                 dir / "out", baseName, folderPerDocument);
     }
     std::string Zip(const std::string& name, const std::vector<ZipEntry>& entries) {
         test::WriteZip(dir / name, entries);

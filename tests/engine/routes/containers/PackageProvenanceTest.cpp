@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "EngineRun.h"
 #include "EngineTestOptions.h"
 #include "ExtractionEngine.h"
 #include "PackageIndex.h"
@@ -39,12 +40,8 @@ protected:
     // Entry -> description of every picture written.
     std::map<std::string, std::string> Places(const std::string& document, std::int64_t* count = nullptr,
                                               ExtractionEngine* with = nullptr) {
-        ExtractionJob job;
-        job.DocumentPath = document;
-        job.OutputFolder = out / std::to_string(++runs);
-        job.BaseName = "d";
-        job.FolderPerDocument = 1;
-        (with ? *with : engine).ProcessJob(job);
+        const ExtractionJob job = test::RunDocument(with ? *with : engine, document,
+                                                    out / std::to_string(++runs), "d", 1);
         if (count) *count = job.ImageCount;
         std::map<std::string, std::string> places;
         for (const WrittenPicture& picture : job.Pictures) places[picture.Source.Entry] = Describe(picture.Provenance);
@@ -323,12 +320,7 @@ public:
 TEST_F(PackageProvenanceTest, ConvertedLegacyPresentationClaimsNoSlides) {
     ExtractionEngine converting{test::TestOptions(work.str(), "", std::make_shared<CopyingConverter>())};
     test::WriteFile(dir / "old.ppt", "a legacy presentation");
-    ExtractionJob job;
-    job.DocumentPath = dir / "old.ppt";
-    job.OutputFolder = out / "ppt";
-    job.BaseName = "d";
-    job.FolderPerDocument = 1;
-    converting.ProcessJob(job);
+    const ExtractionJob job = test::RunDocument(converting, dir / "old.ppt", out / "ppt", "d", 1);
     ASSERT_EQ(job.ImageCount, 3) << job.ResultMessage;
     for (const WrittenPicture& picture : job.Pictures) EXPECT_EQ(Describe(picture.Provenance), "") << picture.Path;
 }

@@ -6,6 +6,7 @@
 
 #include <tiffio.h>
 
+#include "EngineRun.h"
 #include "EngineTestOptions.h"
 #include "ExtractionEngine.h"
 #include "TestSupport.h"
@@ -61,18 +62,11 @@ TiffContent ReadTiff(const std::string& path) {
 class PdfRouteTest : public testing::Test {
 protected:
     ExtractionJob Run(const std::string& document, std::optional<std::uint64_t> limit = std::nullopt) {
-        ExtractionJob job;
-        job.DocumentPath = document;
-        job.OutputFolder = out.str();
-        job.BaseName = "doc.pdf";
-        job.FolderPerDocument = 1;
         EngineOptions options = test::TestOptions(
             work.str(), GLIMMERDOC_APP_DIR, nullptr, [this](const ExtractionJob&, const std::string& m) { notices.push_back(m); },
             &stop);
         options.MaxOutputBytes = limit;
-        ExtractionEngine engine(options);
-        engine.ProcessJob(job);
-        return job;
+        return test::RunDocument(ExtractionEngine(options), document, out.str(), "doc.pdf", 1);
     }
     std::vector<std::string> Written() { return test::ListFolder(out.path() / "doc", true); }
     std::string Picture(const std::string& name) { return test::ReadFile(out.path() / "doc" / name); }

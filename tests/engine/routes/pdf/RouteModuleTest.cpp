@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "EngineRun.h"
 #include "EngineTestOptions.h"
 #include "ExtractionEngine.h"
 #include "TestSupport.h"
@@ -43,24 +44,16 @@ TEST_P(RouteModuleTest, PdfFailsWithAClearMessageAndTheRunGoesOn) {
     const std::string named = GetParam().make(app.path() / "modules");
     ExtractionEngine engine(test::TestOptions(work.str(), app.str()));
 
-    ExtractionJob pdf;
-    pdf.DocumentPath = GLIMMERDOC_TEST_DATA "/pdf/img2pdf.pdf";
-    pdf.OutputFolder = out.str();
-    pdf.BaseName = "img2pdf.pdf";
-    pdf.FolderPerDocument = 1;
-    engine.ProcessJob(pdf);
+    const ExtractionJob pdf = test::RunDocument(engine, GLIMMERDOC_TEST_DATA "/pdf/img2pdf.pdf",
+                                                out.str(), "img2pdf.pdf", 1);
     EXPECT_EQ(pdf.Status, JobStatus::Failed);
     ASSERT_EQ(pdf.Notes.size(), 1u);
     EXPECT_NE(pdf.Notes[0].find("the PDF reader cannot be loaded"), std::string::npos) << pdf.Notes[0];
     EXPECT_NE(pdf.Notes[0].find(named), std::string::npos) << pdf.Notes[0];
     EXPECT_FALSE(fs::exists(out.path() / "img2pdf")) << "nothing written for the PDF";
 
-    ExtractionJob docx;
-    docx.DocumentPath = GLIMMERDOC_SAMPLES "/field-report.docx";
-    docx.OutputFolder = out.str();
-    docx.BaseName = "field-report.docx";
-    docx.FolderPerDocument = 1;
-    engine.ProcessJob(docx);
+    const ExtractionJob docx = test::RunDocument(engine, GLIMMERDOC_SAMPLES "/field-report.docx",
+                                                 out.str(), "field-report.docx", 1);
     EXPECT_EQ(docx.Status, JobStatus::Ok);
     EXPECT_EQ(test::ListFolder(out.path() / "field-report", true),
               (std::vector<std::string>{"image1.jpeg", "image2.png"}));

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <filesystem>
 
+#include "EngineRun.h"
 #include "EngineTestOptions.h"
 #include "ExtractionEngine.h"
 #include "TestSupport.h"
@@ -24,13 +25,9 @@ protected:
         const std::string name = std::filesystem::path(fixture).filename().string();
         std::filesystem::copy_file(kData + "/" + fixture, dir / name,
                                    std::filesystem::copy_options::overwrite_existing);
-        ExtractionJob job;
-        job.DocumentPath = dir / name;
-        job.OutputFolder = dir / "out";
-        job.BaseName = name;
-        job.FolderPerDocument = folderPerDocument;
-        ExtractionEngine(test::TestOptions(work.str(), "", nullptr, {}, stop)).ProcessJob(job);
-        return job;
+        return test::RunDocument(
+            ExtractionEngine(test::TestOptions(work.str(), "", nullptr, {}, stop)), dir / name,
+            dir / "out", name, folderPerDocument);
     }
 
     test::TempDir dir;
@@ -91,12 +88,8 @@ TEST_F(RtfRouteTest, DamagedPicturesAreLostAndTheOthersKeepTheirNames) {
 
 TEST_F(RtfRouteTest, NotRtfIsDamagedAndAStopWritesNothing) {
     test::WriteFile(dir / "fake.rtf", "just text");
-    ExtractionJob job;
-    job.DocumentPath = dir / "fake.rtf";
-    job.OutputFolder = dir / "out";
-    job.BaseName = "fake";
-    job.FolderPerDocument = 1;
-    ExtractionEngine(test::TestOptions(work.str(), "")).ProcessJob(job);
+    const ExtractionJob job = test::RunDocument(ExtractionEngine(test::TestOptions(work.str(), "")),
+                                                dir / "fake.rtf", dir / "out", "fake", 1);
     EXPECT_EQ(job.Status, JobStatus::Damaged);
     EXPECT_EQ(job.ImageCount, 0);
 
