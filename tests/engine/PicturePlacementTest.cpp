@@ -176,6 +176,23 @@ std::map<std::string, std::string> BRanAgainBesideA(Placement&, bool f) {
     return files;
 }
 
+// What an older version left: a's run, then b's picture mixed into a's
+// place and b's own beside it.
+void MixedByAnOldVersion(Placement& t, bool f) {
+    t.Run({kA}, f);
+    Planted(fs::path(t.Out()) / Named(f, "report.cbz", "1 (2).png"), "b's first", t.In(kB.path));
+    Planted(fs::path(t.Out()) / Named(f, "report (2).cbz", "1.png"), "b's first", t.In(kB.path));
+}
+
+// The mixed place and b's own as they were: a re-run of either document
+// refreshes its own pictures and moves nobody else's.
+std::map<std::string, std::string> MixedFoldersUntouched(Placement&, bool f) {
+    return {{Named(f, "report.cbz", "1.png"), "a's first"},
+            {Named(f, "report.cbz", "2.png"), "a's second"},
+            {Named(f, "report.cbz", "1 (2).png"), "b's first"},
+            {Named(f, "report (2).cbz", "1.png"), "b's first"}};
+}
+
 void PrintTo(const Row& row, std::ostream* os) { *os << row.name; }
 
 class PlacementTable : public Placement, public testing::WithParamInterface<std::tuple<Row, bool>> {};
@@ -337,35 +354,17 @@ const std::vector<Row> kRows = {
     // its own and leaves the mixed one as it is; a re-run alone keeps its
     // folder, b's stray picture there stays.
     {"AMixedFolderOfAnOldVersionBAgain", {kB},
-     [](Placement& t, bool f) {
-         t.Run({kA}, f);
-         Planted(fs::path(t.Out()) / Named(f, "report.cbz", "1 (2).png"), "b's first", t.In(kB.path));
-         Planted(fs::path(t.Out()) / Named(f, "report (2).cbz", "1.png"), "b's first", t.In(kB.path));
-     },
+     MixedByAnOldVersion,
      false,
-     [](Placement&, bool f) {
-         return std::map<std::string, std::string>{{Named(f, "report.cbz", "1.png"), "a's first"},
-                                                   {Named(f, "report.cbz", "2.png"), "a's second"},
-                                                   {Named(f, "report.cbz", "1 (2).png"), "b's first"},
-                                                   {Named(f, "report (2).cbz", "1.png"), "b's first"}};
-     },
+     MixedFoldersUntouched,
      {true},
      {"a picture of another document"},
      std::vector<bool>{true},
      std::vector<std::string>{}},
     {"AMixedFolderOfAnOldVersionAAgain", {kA},
-     [](Placement& t, bool f) {
-         t.Run({kA}, f);
-         Planted(fs::path(t.Out()) / Named(f, "report.cbz", "1 (2).png"), "b's first", t.In(kB.path));
-         Planted(fs::path(t.Out()) / Named(f, "report (2).cbz", "1.png"), "b's first", t.In(kB.path));
-     },
+     MixedByAnOldVersion,
      false,
-     [](Placement&, bool f) {
-         return std::map<std::string, std::string>{{Named(f, "report.cbz", "1.png"), "a's first"},
-                                                   {Named(f, "report.cbz", "2.png"), "a's second"},
-                                                   {Named(f, "report.cbz", "1 (2).png"), "b's first"},
-                                                   {Named(f, "report (2).cbz", "1.png"), "b's first"}};
-     },
+     MixedFoldersUntouched,
      {true, true},
      {}},
     // x.cbz holding y.cbz-1.png and x.cbz-y.cbz holding 1.png meet at one
