@@ -2,7 +2,6 @@
 // (the route a document takes by its kind and its first bytes).
 #include <gtest/gtest.h>
 
-#include <set>
 #include <string>
 #include <string_view>
 
@@ -184,6 +183,15 @@ TEST(RouteTableTest, TheFirstBytesOverruleTheSuffixOnlyWhereTheyShould) {
         EXPECT_EQ(choice.id, c.route) << c.path << " took the " << RouteName(choice.id) << " route";
         EXPECT_EQ(choice.note, c.note) << c.path;
     }
+}
+
+// A kind whose route the route table lacks would quietly take the container
+// route (and --list-kinds would name that): each kind's route has its own
+// entry and name.
+TEST(RouteTable, EveryKindsRouteHasItsEntry) {
+    for (const DocumentKind& kind : DocumentKindTable())
+        EXPECT_EQ(RouteFor(&kind, FileSignature::Unknown).id, kind.route)
+            << kind.name << " took the " << RouteName(RouteFor(&kind, FileSignature::Unknown).id) << " route";
 }
 
 }  // namespace
