@@ -465,18 +465,13 @@ void FrmMain::keyPressEvent(QKeyEvent* event) {
     QDialog::keyPressEvent(event);
 }
 
-void FrmMain::dragEnterEvent(QDragEnterEvent* event) {
+// A drag is taken on entering as on every move.
+void FrmMain::dragEnterEvent(QDragEnterEvent* event) { dragMoveEvent(event); }
+
+void FrmMain::dragMoveEvent(QDragMoveEvent* event) {
     // The welcome page takes any drop (it advances whatever the drop held);
     // the input page takes lists of files. Drops on the batch page go to the
     // list only.
-    if (WizardPage_ == WizardPage::Welcome ||
-        (WizardPage_ == WizardPage::Input && event->mimeData()->hasUrls()))
-        event->acceptProposedAction();
-    else
-        event->ignore();
-}
-
-void FrmMain::dragMoveEvent(QDragMoveEvent* event) {
     if (WizardPage_ == WizardPage::Welcome ||
         (WizardPage_ == WizardPage::Input && event->mimeData()->hasUrls()))
         event->acceptProposedAction();
