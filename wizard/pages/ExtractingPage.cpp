@@ -23,6 +23,16 @@ QString ClockText(qint64 milliseconds) {
 
 }  // namespace
 
+QString RunTimesText(qint64 elapsedMilliseconds, int done, int count) {
+    QString text = ClockText(elapsedMilliseconds) + QStringLiteral(" elapsed");
+    // Before the first document is done there is nothing to go by.
+    if (done > 0 && done < count) {
+        const qint64 left = elapsedMilliseconds * (count - done) / done;
+        text += QStringLiteral(", about %1 left").arg(ClockText(left + 999));
+    }
+    return text;
+}
+
 ExtractingPage::ExtractingPage(QWidget* parent)
     : PageFrame(QStringLiteral("picFrameExecute"),
                 {QStringLiteral("Extracting Images"),
@@ -83,16 +93,7 @@ void ExtractingPage::JobFinished(int index) { prgExtracting_->setValue(index); }
 void ExtractingPage::EndRun() { tmrRunTimes_->stop(); }
 
 void ExtractingPage::UpdateRunTimes() {
-    const qint64 elapsed = runClock_.elapsed();
-    const int done = prgExtracting_->value();
-    QString text = ClockText(elapsed) + QStringLiteral(" elapsed");
-    // The documents done so far set the pace for the rest; before the first
-    // is done there is nothing to go by.
-    if (done > 0 && done < count_) {
-        const qint64 left = elapsed * (count_ - done) / done;
-        text += QStringLiteral(", about %1 left").arg(ClockText(left + 999));
-    }
-    lblRunTimes_->setText(text);
+    lblRunTimes_->setText(RunTimesText(runClock_.elapsed(), prgExtracting_->value(), count_));
 }
 
 }  // namespace glimmer::wizard

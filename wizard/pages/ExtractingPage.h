@@ -14,6 +14,11 @@ class QTimer;
 
 namespace glimmer::wizard {
 
+// The line under a batch's progress bar: the time elapsed and, once a
+// document is done and until the last, about how long the rest will take at
+// the pace so far, rounded up to the second.
+QString RunTimesText(qint64 elapsedMilliseconds, int done, int count);
+
 class ExtractingPage : public PageFrame {
     Q_OBJECT
 public:
