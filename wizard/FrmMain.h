@@ -24,6 +24,7 @@
 #include "ExtractionEngine.h"
 #include "ExtractionJob.h"
 #include "PersistentSettings.h"
+#include "ProgramIdentity.h"
 #include "SettingsControls.h"
 #include "SystemFolders.h"
 #include "WizardSeams.h"
@@ -76,10 +77,6 @@ struct WizardStart {
     int pauseMilliseconds = 0;
     WizardSeams seams;
 };
-
-inline constexpr char kHomepageUrl[] = "https://quillmark.example.com/";
-inline constexpr char kHomepageCaption[] = "quillmark.example.com";
-inline constexpr char kProgramTitle[] = "Glimmerdoc";
 
 class FrmMain : public QDialog, public settings::SettingsControls {
     Q_OBJECT

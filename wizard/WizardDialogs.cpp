@@ -8,7 +8,7 @@
 
 #include "DocumentKinds.h"
 #include "FolderBrowser.h"
-#include "FrmMain.h"
+#include "ProgramIdentity.h"
 
 namespace glimmer::wizard {
 

@@ -4,8 +4,8 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "FrmMain.h"
 #include "LinkLabel.h"
+#include "ProgramIdentity.h"
 
 namespace glimmer::wizard {
 
