@@ -21,12 +21,18 @@
 #include <QToolButton>
 
 #include "AppFolder.h"
-#include "BatchFileList.h"
 #include "CTooltip.h"
 #include "LinkLabel.h"
 #include "Pictures.h"
 #include "StartupChecks.h"
+#include "WizardDialogs.h"
 #include "WorkFolder.h"
+#include "pages/BatchPage.h"
+#include "pages/ExtractingPage.h"
+#include "pages/FinishedPage.h"
+#include "pages/InputPage.h"
+#include "pages/ReadyPage.h"
+#include "pages/WelcomePage.h"
 
 namespace glimmer::wizard {
 
@@ -80,12 +86,7 @@ FrmMain::FrmMain(WizardStart start, QWidget* parent)
     setAcceptDrops(true);
 
     BuildSkeleton();
-    BuildWelcomePage();
-    BuildInputPage();
-    BuildBatchInputPage();
-    BuildReadyPage();
-    BuildExecutePage();
-    BuildFinishedPage();
+    BuildPages();
     ApplyPagePalettes();
     resize(kWindowWidth, kWindowHeight);
 
@@ -154,26 +155,37 @@ QString FrmMain::workFolder() const {
     return WorkFolder_ ? QString::fromStdString(WorkFolder_->path()) : QString();
 }
 
-QFrame* FrmMain::MakeContentFrame(const QString& name, bool besideSplash) {
-    auto* frame = new QFrame(this);
-    frame->setObjectName(name);
-    frame->setFrameShape(QFrame::NoFrame);
-    // The pages beside the splash picture are painted like a document (see
-    // ApplyPagePalettes); the others sit on the window's own background.
-    frame->setAutoFillBackground(besideSplash);
-    frame->setProperty("documentPage", besideSplash);
-    pageArea_->addWidget(frame, 1);
-    frame->hide();
-    return frame;
+void FrmMain::BuildPages() {
+    dialogs_ = std::make_unique<WizardDialogs>(this, seams_, SystemFolders_);
+    // Made in the order of the pages, each with the window as its parent:
+    // the tab order follows.
+    welcomePage_ = new WelcomePage(this);
+    inputPage_ = new InputPage(*dialogs_, this);
+    batchPage_ = new BatchPage(*dialogs_, this);
+    readyPage_ = new ReadyPage(this);
+    extractingPage_ = new ExtractingPage(this);
+    finishedPage_ = new FinishedPage(this);
+    for (PageFrame* page : std::initializer_list<PageFrame*>{welcomePage_, inputPage_, batchPage_, readyPage_,
+                                                             extractingPage_, finishedPage_})
+        pageArea_->addWidget(page, 1);
+
+    for (LinkLabel* link : {welcomePage_->homepageLink(), finishedPage_->destinationLink(), finishedPage_->logLink()})
+        ConnectLink(link);
+    connect(inputPage_, &InputPage::completeChanged, this, &FrmMain::UpdateNextButton);
+    connect(batchPage_, &BatchPage::completeChanged, this, &FrmMain::UpdateNextButton);
+    connect(batchPage_, &BatchPage::listDropped, this, &FrmMain::AddDroppedToBatch);
+    connect(batchPage_, &BatchPage::addingFinished, this, &FrmMain::batchAddingFinished);
+    connect(extractingPage_->cmdStopRun(), &QPushButton::clicked, this, &FrmMain::cmdStopRun_Click);
 }
 
 void FrmMain::ApplyPagePalettes() {
     // Taken from the theme each time, so that a dark theme gives the
     // document-like pages light text on a dark ground, not white on white.
-    if (!picFrameFinished_) return;  // still being built
+    if (!finishedPage_) return;  // still being built
     const QPalette document = DocumentPalette(QApplication::palette(this));
     picFrameTop_->setPalette(document);
-    for (QFrame* frame : {picFrameWelcome_, picFrameFinished_}) frame->setPalette(document);
+    for (PageFrame* page : findChildren<PageFrame*>(Qt::FindDirectChildrenOnly))
+        if (page->isBesideSplash()) page->setPalette(document);
     for (LinkLabel* link : lblLinkButton_)
         if (link) link->setHovered(link->isHovered());
     // Hints are greyed, not faded out: two thirds of the way from the
@@ -199,13 +211,12 @@ void FrmMain::changeEvent(QEvent* event) {
     if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) FitWindowToContent();
 }
 
-LinkLabel* FrmMain::MakeLink(int index, const QString& text, QWidget* parent) {
-    auto* link = new LinkLabel(index, text, parent);
+void FrmMain::ConnectLink(LinkLabel* link) {
     connect(link, &LinkLabel::clicked, this, &FrmMain::lblLinkButton_Click);
     connect(link, &LinkLabel::hoverStarted, tmrRestoreLinkLabels_, qOverload<>(&QTimer::start));
-    if (lblLinkButton_.size() <= static_cast<std::size_t>(index)) lblLinkButton_.resize(index + 1, nullptr);
+    const auto index = static_cast<std::size_t>(link->index());
+    if (lblLinkButton_.size() <= index) lblLinkButton_.resize(index + 1, nullptr);
     lblLinkButton_[index] = link;
-    return link;
 }
 
 void FrmMain::BuildSkeleton() {
@@ -330,11 +341,6 @@ void FrmMain::BuildSkeleton() {
     connect(cmdBack_, &QPushButton::clicked, this, &FrmMain::cmdBack_Click);
     connect(cmdCancel_, &QPushButton::clicked, this, &FrmMain::close);
 
-    tmrRunTimes_ = new QTimer(this);
-    tmrRunTimes_->setObjectName(QStringLiteral("tmrRunTimes"));
-    tmrRunTimes_->setInterval(1000);
-    connect(tmrRunTimes_, &QTimer::timeout, this, &FrmMain::UpdateRunTimes);
-
     tmrRestoreLinkLabels_ = new QTimer(this);
     tmrRestoreLinkLabels_->setObjectName(QStringLiteral("tmrRestoreLinkLabels"));
     tmrRestoreLinkLabels_->setInterval(50);
@@ -349,10 +355,10 @@ void FrmMain::CreateHelpTips() {
         const char* text;
     };
     const TipText tips[] = {
-        {4, picTooltip4_, "Create folder",
+        {4, inputPage_->createFoldersHelpIcon(), "Create folder",
          "If this is selected, a folder is created in the output folder where extracted images "
          "are saved. The new folder is named after the filename of the input document."},
-        {6, picTooltip6_, "Create folder for each document",
+        {6, batchPage_->createFoldersHelpIcon(), "Create folder for each document",
          "If this is selected, extracted images will be saved in separate folders for each "
          "document. The folder is created in the output folder and named after the original "
          "document."},
@@ -419,7 +425,7 @@ void FrmMain::CommandLineStart() {
     connect(
         this, &FrmMain::batchAddingFinished, this,
         [this] {
-            if (WizardPage_ == WizardPage::BatchInput && focusWidget() == cmdAdd_) FocusPageStart();
+            if (WizardPage_ == WizardPage::BatchInput && focusWidget() == batchPage_->cmdAdd()) FocusPageStart();
         },
         Qt::SingleShotConnection);
     AddPathsToBatch(paths);
@@ -459,18 +465,13 @@ void FrmMain::keyPressEvent(QKeyEvent* event) {
     QDialog::keyPressEvent(event);
 }
 
-void FrmMain::dragEnterEvent(QDragEnterEvent* event) {
+// A drag is taken on entering as on every move.
+void FrmMain::dragEnterEvent(QDragEnterEvent* event) { dragMoveEvent(event); }
+
+void FrmMain::dragMoveEvent(QDragMoveEvent* event) {
     // The welcome page takes any drop (it advances whatever the drop held);
     // the input page takes lists of files. Drops on the batch page go to the
     // list only.
-    if (WizardPage_ == WizardPage::Welcome ||
-        (WizardPage_ == WizardPage::Input && event->mimeData()->hasUrls()))
-        event->acceptProposedAction();
-    else
-        event->ignore();
-}
-
-void FrmMain::dragMoveEvent(QDragMoveEvent* event) {
     if (WizardPage_ == WizardPage::Welcome ||
         (WizardPage_ == WizardPage::Input && event->mimeData()->hasUrls()))
         event->acceptProposedAction();
@@ -491,32 +492,6 @@ void FrmMain::dropEvent(QDropEvent* event) {
         TakeDroppedDocument(data.get());
         if (page == WizardPage::Welcome) cmdNext_Click();
     });
-}
-
-bool FrmMain::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == txtInput_ && event->type() == QEvent::KeyPress) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
-            txtInput_->text() != txtInputFocusText_) {
-            // Enter after typing a path takes it as leaving the field would,
-            // so that the same Enter finds Next enabled and presses it.
-            txtInputFocusText_ = txtInput_->text();
-            TakeDocument(txtInput_->text(), true);
-            UpdateNextButton();
-        }
-    }
-    if (watched == txtInput_) {
-        if (event->type() == QEvent::FocusIn) {
-            txtInputFocusText_ = txtInput_->text();
-        } else if (event->type() == QEvent::FocusOut) {
-            // A typed or pasted path refreshes the derived fields; leaving
-            // the field unchanged keeps a chosen output folder.
-            if (txtInput_->text() != txtInputFocusText_) TakeDocument(txtInput_->text(), true);
-        }
-    } else if (watched == txtBatchOutput_ && event->type() == QEvent::FocusIn) {
-        txtBatchOutput_Change();
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 }  // namespace glimmer::wizard

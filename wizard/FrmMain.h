@@ -2,8 +2,11 @@
 // The wizard window: one window, laid out so that it grows with the font,
 // that walks the user through the
 // pages welcome, input (one document) or batch input (a list), ready,
-// extracting and finished. Controls carry the names the rest of the project
-// (settings, tests) knows them by: cmdNext, txtInput, lwFiles, lblLinkButton3...
+// extracting and finished. Each page is a class of its own (pages/); the
+// window holds the frame around them (banner, splash picture, buttons), the
+// moves between them, the run and the controls the settings read and set.
+// Controls carry the names the rest of the project (settings, tests) knows
+// them by: cmdNext, txtInput, lwFiles, lblLinkButton3...
 //
 // The jobs run on a worker thread so that the window keeps painting; the
 // extracting page disables Next, Back and Exit meanwhile and offers Cancel,
@@ -11,9 +14,7 @@
 // stops it the same way, saves the settings and then closes.
 
 #include <QDialog>
-#include <QElapsedTimer>
 #include <QIcon>
-#include <QSet>
 #include <QStringList>
 #include <atomic>
 #include <functional>
@@ -23,6 +24,7 @@
 #include "ExtractionEngine.h"
 #include "ExtractionJob.h"
 #include "PersistentSettings.h"
+#include "ProgramIdentity.h"
 #include "SettingsControls.h"
 #include "SystemFolders.h"
 #include "WizardSeams.h"
@@ -30,17 +32,11 @@
 class QCheckBox;
 class QFrame;
 class QLabel;
-class QLineEdit;
-class QListWidget;
 class QMimeData;
-class QPlainTextEdit;
-class QProgressBar;
 class QPushButton;
-class QRadioButton;
 class QThread;
 class QTimer;
 class QVBoxLayout;
-class QToolButton;
 
 namespace glimmer {
 class PrivateWorkFolder;
@@ -48,10 +44,16 @@ class PrivateWorkFolder;
 
 namespace glimmer::wizard {
 
-class BatchFileList;
-class BatchFolderScan;
+class BatchPage;
 class CTooltip;
+class ExtractingPage;
+class FinishedPage;
+class InputPage;
 class LinkLabel;
+class PageFrame;
+class ReadyPage;
+class WelcomePage;
+class WizardDialogs;
 
 enum class WizardPage { Welcome, Input, BatchInput, Ready, Extracting, Finished };
 
@@ -76,10 +78,6 @@ struct WizardStart {
     WizardSeams seams;
 };
 
-inline constexpr char kHomepageUrl[] = "https://quillmark.example.com/";
-inline constexpr char kHomepageCaption[] = "quillmark.example.com";
-inline constexpr char kProgramTitle[] = "Glimmerdoc";
-
 class FrmMain : public QDialog, public settings::SettingsControls {
     Q_OBJECT
 public:
@@ -102,7 +100,7 @@ public:
     void AddPathsToBatch(const QStringList& paths);
     // Whether a folder listing for the batch list is still going on.
     bool isAddingToBatch() const;
-    const QStringList& lstFilesComplete() const { return lstFilesComplete_; }
+    const QStringList& lstFilesComplete() const;
 
     // The jobs of the last Next and whether a run is going on.
     const JobList& jobList() const { return JobList_; }
@@ -153,28 +151,23 @@ protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // Runs one start-up or shutdown step; a failure is noted, not raised.
     void StartupStep(const QString& step, const std::function<void()>& action);
     QStringList startupProblems_;
 
-    // Building the window.
+    // Building the window: the frame around the pages, then the pages.
     void BuildSkeleton();
-    void BuildWelcomePage();
-    void BuildInputPage();
-    void BuildBatchInputPage();
-    void BuildReadyPage();
-    void BuildExecutePage();
-    void BuildFinishedPage();
+    void BuildPages();
+    PageFrame* Page(WizardPage page) const;
     void CreateHelpTips();
-    QFrame* MakeContentFrame(const QString& name, bool besideSplash);
     void ApplyPagePalettes();
     void FitWindowToContent();
     // Puts the focus on the first control of the page just shown.
     void FocusPageStart();
-    LinkLabel* MakeLink(int index, const QString& text, QWidget* parent);
+    // The window opens what the pages' links stand for.
+    void ConnectLink(LinkLabel* link);
 
     // Start-up and shutdown.
     void Form_Activate();
@@ -187,32 +180,10 @@ private:
     void chkBatchMode_Click();
     void ReportRunTimeError(int number, const QString& description);
 
-    // The input pages.
-    void cmdInput_Click();
-    void cmdOutput_Click();
-    void cmdAdd_Click();
-    void cmdAddFolder_Click();
-    void cmdRemoveSelected_Click();
-    void cmdBatchOutput_Click();
-    void RemoveSelectedEntries();
-    void UpdateDocsToProcess();
-    void txtBatchOutput_Change();
-    QString DocumentFilter() const;
-    // Where a file or folder dialog opens: the folder used last, else the
-    // user's documents folder (else home), never the application folder.
-    QString DialogStartFolder() const;
-    void NoteDialogFolder(const QString& folder);
-    void AddScannedDocuments(const QStringList& paths);
-    void UpdateAddingInfo();
-    void OnBatchScanFinished();
-
     // The run.
     void RunJobs();
-    void OnJobStarting(int index, int count);
-    void OnJobFinished(int index);
     void OnRunFinished();
     void cmdStopRun_Click();
-    void UpdateRunTimes();
     void PasswordNotice(const std::string& message);
 
     // Links.
@@ -239,14 +210,7 @@ private:
 
     WizardPage WizardPage_ = WizardPage::Welcome;
     JobList JobList_;
-    QStringList lstFilesComplete_;
-    // The same paths for the duplicate test, which must not scan the list.
-    QSet<QString> lstFilesSet_;
-    QIcon documentIcon_;
-    BatchFolderScan* batchScan_ = nullptr;
-    int batchScanAdded_ = 0;
-    QString lastDialogFolder_;
-    QString txtInputFocusText_;
+    std::unique_ptr<WizardDialogs> dialogs_;
 
     // The run on its worker thread.
     std::unique_ptr<ExtractionEngine> engine_;
@@ -255,8 +219,6 @@ private:
     std::shared_ptr<std::atomic<bool>> windowGone_ = std::make_shared<std::atomic<bool>>(false);
     bool runBatchMode_ = false;
     bool runStopped_ = false;
-    QElapsedTimer runClock_;
-    QTimer* tmrRunTimes_ = nullptr;
     std::optional<QString> runFailure_;
 
     // The frame of the window.
@@ -275,51 +237,19 @@ private:
     QPushButton* cmdNext_ = nullptr;
     QPushButton* cmdCancel_ = nullptr;
 
-    QFrame* picFrameWelcome_ = nullptr;
-    QFrame* picFrameInput_ = nullptr;
-    QFrame* picFrameBatchInput_ = nullptr;
-    QFrame* picFrameBegin_ = nullptr;
-    QFrame* picFrameExecute_ = nullptr;
-    QFrame* picFrameFinished_ = nullptr;
+    // The pages, of which one is shown at a time.
+    WelcomePage* welcomePage_ = nullptr;
+    InputPage* inputPage_ = nullptr;
+    BatchPage* batchPage_ = nullptr;
+    ReadyPage* readyPage_ = nullptr;
+    ExtractingPage* extractingPage_ = nullptr;
+    FinishedPage* finishedPage_ = nullptr;
 
-    // Input page.
-    QLineEdit* txtInput_ = nullptr;
-    QToolButton* cmdInput_ = nullptr;
-    QLineEdit* txtOutput_ = nullptr;
-    QToolButton* cmdOutput_ = nullptr;
-    QCheckBox* chkCreateFolders_ = nullptr;
-    QLineEdit* txtBasename_ = nullptr;
-
-    // Batch input page.
-    BatchFileList* lwFiles_ = nullptr;
-    QLabel* lblDocsToProcess_ = nullptr;
-    QPushButton* cmdAdd_ = nullptr;
-    QPushButton* cmdAddFolder_ = nullptr;
-    QPushButton* cmdRemoveSelected_ = nullptr;
-    QLabel* lblAddingFolder_ = nullptr;
-    QPushButton* cmdStopAdding_ = nullptr;
-    QRadioButton* optBatchOutput0_ = nullptr;
-    QRadioButton* optBatchOutput1_ = nullptr;
-    QLineEdit* txtBatchOutput_ = nullptr;
-    QToolButton* cmdBatchOutput_ = nullptr;
-    QCheckBox* chkBatchCreateFolders_ = nullptr;
-
-    // Ready, extracting and finished pages.
-    QCheckBox* chkSkipReadyPage_ = nullptr;
-    QLabel* lblExtractingInfo_ = nullptr;
-    QProgressBar* prgExtracting_ = nullptr;
-    QLabel* lblRunTimes_ = nullptr;
-    QPushButton* cmdStopRun_ = nullptr;
-    QLabel* lblExecuteInfo_ = nullptr;
-    QLabel* imgDestinationFolder_ = nullptr;
-    QLabel* imgShowLog_ = nullptr;
-    QPlainTextEdit* txtBatchLog_ = nullptr;
+    // The links of all pages, indexed by their number (lblLinkButton2...).
     std::vector<LinkLabel*> lblLinkButton_;
     QTimer* tmrRestoreLinkLabels_ = nullptr;
 
-    // Balloon help: the icons and their tips, indexed like the design's array.
-    QLabel* picTooltip4_ = nullptr;
-    QLabel* picTooltip6_ = nullptr;
+    // Balloon help for the pages' help icons, indexed like the design's array.
     std::vector<CTooltip*> HelpTips_;
 };
 

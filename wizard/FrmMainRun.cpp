@@ -3,10 +3,6 @@
 #include <QCheckBox>
 #include <QCursor>
 #include <QDesktopServices>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPlainTextEdit>
-#include <QProgressBar>
 #include <QThread>
 #include <QPushButton>
 #include <QTimer>
@@ -20,27 +16,18 @@
 #include "NativePaths.h"
 #include "RunSummary.h"
 #include "WorkFolder.h"
+#include "pages/ExtractingPage.h"
+#include "pages/FinishedPage.h"
 
 namespace glimmer::wizard {
 
 void FrmMain::RunJobs() {
-    lblLinkButton_[3]->show();
-    imgDestinationFolder_->show();
-    lblExtractingInfo_->setText(QStringLiteral("Processing, please wait..."));
-    // One document shows a busy bar; several show how many are done.
-    prgExtracting_->setRange(0, JobList_.Count() > 1 ? JobList_.Count() : 0);
-    prgExtracting_->setValue(0);
+    finishedPage_->BeginRun();
+    extractingPage_->BeginRun(JobList_.Count());
     runBatchMode_ = chkBatchMode_->isChecked();
     runFailure_.reset();
     stopRequested_ = false;
     runStopped_ = false;
-    cmdStopRun_->setEnabled(true);
-    runClock_.start();
-    lblRunTimes_->setVisible(JobList_.Count() > 1);
-    if (JobList_.Count() > 1) {
-        UpdateRunTimes();
-        tmrRunTimes_->start();
-    }
 
     EngineOptions options;
     options.WorkFolder = WorkFolder_ ? WorkFolder_->path() : std::string();
@@ -57,11 +44,12 @@ void FrmMain::RunJobs() {
     callbacks.Parallel = 1;
     callbacks.StopRequested = &stopRequested_;
     callbacks.JobStarting = [this](int index, int count) {
-        QMetaObject::invokeMethod(this, [this, index, count] { OnJobStarting(index, count); },
+        QMetaObject::invokeMethod(this, [this, index, count] { extractingPage_->JobStarting(index, count); },
                                   Qt::QueuedConnection);
     };
     callbacks.JobFinished = [this](int index) {
-        QMetaObject::invokeMethod(this, [this, index] { OnJobFinished(index); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, [this, index] { extractingPage_->JobFinished(index); },
+                                  Qt::QueuedConnection);
     };
 
     worker_ = QThread::create([this, callbacks] {
@@ -83,46 +71,13 @@ void FrmMain::RunJobs() {
     worker_->start();
 }
 
-void FrmMain::OnJobStarting(int index, int count) {
-    if (count > 1)
-        lblExtractingInfo_->setText(QStringLiteral("Processing document %1 of %2 ...").arg(index).arg(count));
-}
-
-void FrmMain::OnJobFinished(int index) { prgExtracting_->setValue(index); }
-
-namespace {
-QString ClockText(qint64 milliseconds) {
-    const qint64 seconds = milliseconds / 1000;
-    if (seconds >= 3600)
-        return QStringLiteral("%1:%2:%3")
-            .arg(seconds / 3600)
-            .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'))
-            .arg(seconds % 60, 2, 10, QLatin1Char('0'));
-    return QStringLiteral("%1:%2").arg(seconds / 60).arg(seconds % 60, 2, 10, QLatin1Char('0'));
-}
-}  // namespace
-
-void FrmMain::UpdateRunTimes() {
-    const qint64 elapsed = runClock_.elapsed();
-    const int done = prgExtracting_->value();
-    const int count = JobList_.Count();
-    QString text = ClockText(elapsed) + QStringLiteral(" elapsed");
-    // The documents done so far set the pace for the rest; before the first
-    // is done there is nothing to go by.
-    if (done > 0 && done < count) {
-        const qint64 left = elapsed * (count - done) / done;
-        text += QStringLiteral(", about %1 left").arg(ClockText(left + 999));
-    }
-    lblRunTimes_->setText(text);
-}
-
 void FrmMain::cmdStopRun_Click() {
     if (!worker_) return;
     // The engine stops within the picture it is writing; the pictures
     // written so far stay, and the finished page tells how far it got.
     stopRequested_ = true;
     runStopped_ = true;
-    cmdStopRun_->setEnabled(false);
+    extractingPage_->cmdStopRun()->setEnabled(false);
 }
 
 void FrmMain::PasswordNotice(const std::string& message) {
@@ -149,7 +104,7 @@ void FrmMain::OnRunFinished() {
     worker_->deleteLater();
     worker_ = nullptr;
     engine_.reset();
-    tmrRunTimes_->stop();
+    extractingPage_->EndRun();
 
     if (closePending_) {
         close();
@@ -179,19 +134,13 @@ void FrmMain::OnRunFinished() {
     // A stopped run always offers the log, which says how far it got.
     const bool showLog = summary.ShowLogLink || stopped;
     const bool showDestination = summary.ShowDestinationLink && !stopped;
-    lblExecuteInfo_->setText(QString::fromStdString(summary.Headline));
-    lblLinkButton_[3]->setVisible(showDestination);
-    imgDestinationFolder_->setVisible(showDestination);
-    txtBatchLog_->hide();
-    txtBatchLog_->clear();
-    lblLinkButton_[5]->setVisible(showLog);
-    imgShowLog_->setVisible(showLog);
+    QString log;
     if (showLog) {
-        QString log = QString::fromStdString(JoinLogLines(summary, "\n"));
+        log = QString::fromStdString(JoinLogLines(summary, "\n"));
         if (stopped)
             log += QStringLiteral("Stopped after %1 of %2 documents.\n").arg(completed).arg(JobList_.Count());
-        txtBatchLog_->setPlainText(log);
     }
+    finishedPage_->ShowOutcome(QString::fromStdString(summary.Headline), showDestination, showLog, log);
 
     WizardPage_ = WizardPage::Finished;
     ShowPage();
@@ -213,11 +162,10 @@ void FrmMain::lblLinkButton_Click(int index) {
         OpenUrl(QUrl(QString::fromLatin1(kHomepageUrl)));
         break;
     case 3:
-        OpenUrl(QUrl::fromLocalFile(txtOutput_->text()));
+        OpenUrl(QUrl::fromLocalFile(txtOutput()));
         break;
     case 5:
-        txtBatchLog_->show();
-        txtBatchLog_->raise();
+        finishedPage_->RevealLog();
         break;
     default:
         break;

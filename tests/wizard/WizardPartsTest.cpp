@@ -1,6 +1,6 @@
 // The window's helpers and its start-up and shutdown: the folder browser,
-// link labels, balloon help, the large-font check, system folders, and the
-// settings read at start and written at close.
+// link labels, balloon help, the large-font check, the run times of a batch,
+// system folders, and the settings read at start and written at close.
 #include <QCheckBox>
 #include <QEnterEvent>
 #include <QFrame>
@@ -20,6 +20,7 @@
 #include "StartupChecks.h"
 #include "SystemFolders.h"
 #include "WizardTestSupport.h"
+#include "pages/ExtractingPage.h"
 
 using namespace glimmer::wizard;
 using namespace glimmer::wizard::test;
@@ -35,6 +36,8 @@ private slots:
     void balloonHelp();
     void largeFontDecision_data();
     void largeFontDecision();
+    void runTimesText_data();
+    void runTimesText();
     void systemFolders();
     void startUpAndShutdownSettings();
     void unusableTemporaryFoldersFallBackToTmp();
@@ -275,6 +278,30 @@ void WizardPartsTest::largeFontDecision() {
     // This platform never has the fault: the check stays silent.
     QVERIFY(!IsWindows7OrLater());
     QVERIFY(!GatherLargeFontFacts(nullptr).windows7OrLater);
+}
+
+void WizardPartsTest::runTimesText_data() {
+    QTest::addColumn<qint64>("elapsed");  // milliseconds
+    QTest::addColumn<int>("done");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("nothing done yet") << qint64(5400) << 0 << 3 << "0:05 elapsed";
+    QTest::newRow("one of three") << qint64(10000) << 1 << 3 << "0:10 elapsed, about 0:20 left";
+    // A part of a second left is a second, not "0:00 left".
+    QTest::newRow("left rounds up") << qint64(1500) << 1 << 2 << "0:01 elapsed, about 0:02 left";
+    QTest::newRow("last done") << qint64(9000) << 3 << 3 << "0:09 elapsed";
+    QTest::newRow("just under an hour") << qint64(3599999) << 0 << 2 << "59:59 elapsed";
+    QTest::newRow("an hour") << qint64(3600000) << 0 << 2 << "1:00:00 elapsed";
+    QTest::newRow("hours both") << qint64(3723500) << 1 << 2 << "1:02:03 elapsed, about 1:02:04 left";
+    QTest::newRow("minutes of an hour padded") << qint64(60000) << 1 << 61 << "1:00 elapsed, about 1:00:00 left";
+}
+
+void WizardPartsTest::runTimesText() {
+    QFETCH(qint64, elapsed);
+    QFETCH(int, done);
+    QFETCH(int, count);
+    QFETCH(QString, text);
+    QCOMPARE(RunTimesText(elapsed, done, count), text);
 }
 
 void WizardPartsTest::systemFolders() {
