@@ -38,12 +38,12 @@ std::pair<std::string, std::string> StemAndExtension(const std::string& fileName
 
 }  // namespace
 
-std::string OutputFolder::Claim(const std::string& fileName) {
+std::string FolderNames::Claim(const std::string& fileName) {
     std::lock_guard<std::mutex> lock(mutex_);
     return names_.Claim(path_, fileName).substr(path_.size() + 1);
 }
 
-std::string OutputFolder::ClaimNumbered(const std::string& fileName) {
+std::string FolderNames::ClaimNumbered(const std::string& fileName) {
     std::lock_guard<std::mutex> lock(mutex_);
     const auto [stem, extension] = StemAndExtension(fileName);
     unsigned long long& next = nextNumber_.try_emplace(fileName, 2).first->second;
@@ -68,10 +68,14 @@ RunOutput::RunOutput(const std::vector<ExtractionJob>& jobs, std::shared_ptr<con
 std::shared_ptr<OutputFolder> RunOutput::Share(FileDescriptor fd, const std::string& path) {
     struct stat st {};
     if (::fstat(fd.get(), &st) != 0) ThrowErrno(errno, "cannot read the folder " + path);
-    std::lock_guard<std::mutex> lock(mutex_);
-    std::shared_ptr<OutputFolder>& shared = folders_[{st.st_dev, st.st_ino}];
-    if (!shared) shared = std::make_shared<OutputFolder>(std::move(fd), path);
-    return shared;
+    std::shared_ptr<FolderNames> names;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        std::shared_ptr<FolderNames>& known = folders_[{st.st_dev, st.st_ino}];
+        if (!known) known = std::make_shared<FolderNames>(path);
+        names = known;
+    }
+    return std::make_shared<OutputFolder>(std::move(fd), std::move(names));
 }
 
 std::shared_ptr<OutputFolder> RunOutput::OpenNamed(const std::string& path) {
@@ -102,17 +106,19 @@ std::shared_ptr<OutputFolder> RunOutput::OpenBelow(const OutputFolder& parent, c
 
 std::shared_ptr<OutputFolder> RunOutput::Listed(const std::string& path, const OutputFolder* parent,
                                                 const std::string& name) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    std::shared_ptr<OutputFolder>& listed = listed_[path];
-    if (!listed) {
-        int fd = -1;
-        if (!parent)
-            fd = ::open(path.empty() ? "/" : path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        else if (parent->fd() >= 0)
-            fd = ::openat(parent->fd(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        listed = std::make_shared<OutputFolder>(FileDescriptor(fd), path);
+    int fd = -1;
+    if (!parent)
+        fd = ::open(path.empty() ? "/" : path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    else if (parent->fd() >= 0)
+        fd = ::openat(parent->fd(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    std::shared_ptr<FolderNames> names;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        std::shared_ptr<FolderNames>& known = listed_[path];
+        if (!known) known = std::make_shared<FolderNames>(path);
+        names = known;
     }
-    return listed;
+    return std::make_shared<OutputFolder>(FileDescriptor(fd), std::move(names));
 }
 
 ExistingFile RunOutput::Judge(int folderFd, const std::string& name, const std::string& originUrl) const {

@@ -2,9 +2,9 @@
 // How the pictures of a run reach the disk, shared by all its jobs and
 // workers.
 //
-// Every output folder is held open once it is known and has one name
-// allocator for the whole run, so two documents of the run never take the
-// same name, whatever order their workers go in. Below the folder the user
+// Every output folder has one name allocator for the whole run (the folder
+// itself is open only while a job writes there), so two documents of the run
+// never take the same name, whatever order their workers go in. Below the folder the user
 // named (which may be a link: it is the user's choice) every folder is made
 // and entered relative to its parent without following links, and a picture
 // is moved into place by a rename that never replaces a name by accident
@@ -39,23 +39,37 @@
 
 namespace glimmer {
 
-// One output folder of the run: held open (when it exists), with its names.
-class OutputFolder {
+// The names one output folder has given out in this run: kept for the whole
+// run, whichever job writes there.
+class FolderNames {
 public:
-    OutputFolder(FileDescriptor fd, std::string path) : fd_(std::move(fd)), path_(std::move(path)) {}
-    // -1 for a folder that does not exist yet (only when listing).
-    int fd() const { return fd_.get(); }
-    // The next free name of the run for fileName (the job's counter rule).
+    explicit FolderNames(std::string path) : path_(std::move(path)) {}
     std::string Claim(const std::string& fileName);
-    // The next free "stem (n).ext" of the run, n from 2.
     std::string ClaimNumbered(const std::string& fileName);
 
 private:
-    FileDescriptor fd_;
     std::string path_;
     std::mutex mutex_;
     NameAllocator names_;
     std::map<std::string, unsigned long long> nextNumber_;
+};
+
+// One output folder as a job holds it: open while the job (or a picture of
+// it) holds the handle, so that a run of many folders keeps only its
+// workers' folders open, and the run's names of that folder.
+class OutputFolder {
+public:
+    OutputFolder(FileDescriptor fd, std::shared_ptr<FolderNames> names) : fd_(std::move(fd)), names_(std::move(names)) {}
+    // -1 for a folder that does not exist yet (only when listing).
+    int fd() const { return fd_.get(); }
+    // The next free name of the run for fileName (the job's counter rule).
+    std::string Claim(const std::string& fileName) { return names_->Claim(fileName); }
+    // The next free "stem (n).ext" of the run, n from 2.
+    std::string ClaimNumbered(const std::string& fileName) { return names_->ClaimNumbered(fileName); }
+
+private:
+    FileDescriptor fd_;
+    std::shared_ptr<FolderNames> names_;
 };
 
 // What is at a name that a picture wants.
@@ -93,8 +107,9 @@ private:
     std::shared_ptr<const OriginAttributes> origins_;
     std::set<std::pair<dev_t, ino_t>> inputs_;
     std::mutex mutex_;
-    std::map<std::pair<dev_t, ino_t>, std::shared_ptr<OutputFolder>> folders_;
-    std::map<std::string, std::shared_ptr<OutputFolder>> listed_;
+    // Kept for the run; the folders themselves are open only while held.
+    std::map<std::pair<dev_t, ino_t>, std::shared_ptr<FolderNames>> folders_;
+    std::map<std::string, std::shared_ptr<FolderNames>> listed_;
 };
 
 // A name a picture could not take: the file there, what it is, and the name

@@ -497,6 +497,26 @@ TEST(TwoRunsCli, EachFileHoldsItsOwnDocumentsBytes) {
     EXPECT_EQ(ListFolder(dir / "out").size(), reported) << "none lost, no temporary file left";
 }
 
+// A run holds open only the folders its workers write into: with a folder
+// per document, many more documents than a process may open files (a
+// desktop's soft limit is 1024) all get their folders and pictures.
+TEST(ManyFoldersCli, MoreDocumentsThanOpenFilesWithAFolderEach) {
+    TempDir dir;
+    constexpr int kDocuments = 150;
+    std::vector<std::string> args = {"-c", "ulimit -n 64 && exec \"$0\" \"$@\"", GLIMMERDOC_CLI, "-q", "-j", "4",
+                                     "-f", "-o", dir / "out"};
+    for (int i = 0; i < kDocuments; ++i) {
+        const std::string path = dir / ("in/book" + std::to_string(i) + ".cbz");
+        fs::create_directories(fs::path(path).parent_path());
+        glimmer::test::WriteZip(path, {{"1.png", "picture " + std::to_string(i)}});
+        args.push_back(path);
+    }
+    const ProgramRun run = glimmer::test::RunProgram("/bin/sh", args);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(ListFolder(dir / "out").size(), static_cast<std::size_t>(kDocuments));
+    EXPECT_EQ(glimmer::test::ReadFile(dir / "out/book149/1.png"), "picture 149");
+}
+
 // The bar makes way for every line printed on its terminal and comes back
 // after it; a stream that is not the terminal never sees it.
 TEST_F(CliTest, ProgressBarMakesWayForEveryLine) {
