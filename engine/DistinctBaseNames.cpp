@@ -124,8 +124,12 @@ void MakeBaseNamesDistinct(JobList& jobs, const OriginAttributes* origins) {
     // Every document whose claim is the first of its kind holds it first, so
     // that a name of its own such as "report (2).docx" is passed over by the
     // counter of an earlier "report.docx".
+    std::map<std::string, std::string> keys;  // the jobs of a batch share a few output folders
+    ResolvedFolders documents;
     for (ExtractionJob& job : jobs.jobs()) {
-        keyed.emplace_back(&job, FolderKey(job.OutputFolder));
+        auto key = keys.find(job.OutputFolder);
+        if (key == keys.end()) key = keys.emplace(job.OutputFolder, FolderKey(job.OutputFolder)).first;
+        keyed.emplace_back(&job, key->second);
         claimed[keyed.back().second].try_emplace(Claim(job, job.BaseName), &job);
     }
     for (auto& [job, key] : keyed) {
@@ -149,7 +153,8 @@ void MakeBaseNamesDistinct(JobList& jobs, const OriginAttributes* origins) {
             // another document's is taken; one holding nothing of known
             // origin (the user's own files, or nothing) is free. The scan
             // ends at the first name that holds nothing.
-            const std::string url = DocumentUrl(job->DocumentPath);
+            // Only a folder holding pictures of known origin asks whose.
+            std::optional<std::string> url;
             std::optional<std::string> amongOthers, firstFree;
             for (int number = 1; !chosen; ++number) {
                 std::string candidate = number == 1 ? job->BaseName : Numbered(job->BaseName, number);
@@ -158,7 +163,8 @@ void MakeBaseNamesDistinct(JobList& jobs, const OriginAttributes* origins) {
                 const std::string path = key == "/" ? "/" + claim : key + "/" + claim;
                 auto sample = samples.find(path);
                 if (sample == samples.end()) sample = samples.emplace(path, Sample(path, reader)).first;
-                switch (Judge(sample->second, url)) {
+                if (!url && !sample->second.origins.empty()) url = documents.DocumentUrl(job->DocumentPath);
+                switch (Judge(sample->second, url ? *url : std::string())) {
                     case Suits::OnlyItsOwn: chosen = std::move(candidate); break;
                     case Suits::ItsOwnAmongOthers:
                         if (!amongOthers) amongOthers = candidate;

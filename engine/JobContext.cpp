@@ -51,7 +51,7 @@ std::string PictureName(const PictureSource& source) {
 
 JobContext::JobContext(ExtractionJob& job, const EngineOptions& options, RunOutput& run)
     : job(job), options(options), inputPath_(job.DocumentPath), kind_(KindForPath(job.DocumentPath)), run_(run),
-      originUrl_(DocumentUrl(job.DocumentPath)) {
+      originUrl_(run.DocumentUrl(job.DocumentPath)) {
     if (options.MaxOutputBytes) {
         outputLimit_ = *options.MaxOutputBytes;
     } else {

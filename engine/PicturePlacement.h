@@ -101,10 +101,14 @@ public:
     // whose origin URL is originUrl.
     ExistingFile Judge(int folderFd, const std::string& name, const std::string& originUrl) const;
     const OriginAttributes& Origins() const { return *origins_; }
+    // The origin URL of a document of the run (DocumentUrl, each folder
+    // resolved once for the run).
+    std::string DocumentUrl(const std::string& documentPath) { return urls_.DocumentUrl(documentPath); }
 
 private:
     std::shared_ptr<OutputFolder> Share(FileDescriptor fd, const std::string& path);
     std::shared_ptr<const OriginAttributes> origins_;
+    ResolvedFolders urls_;
     std::set<std::pair<dev_t, ino_t>> inputs_;
     std::mutex mutex_;
     // Kept for the run; the folders themselves are open only while held.

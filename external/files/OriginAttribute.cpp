@@ -29,12 +29,47 @@ std::string FileUrl(const std::string& absolutePath) {
     return url;
 }
 
-std::string DocumentUrl(const std::string& documentPath) {
+namespace {
+
+std::string Resolved(const std::filesystem::path& path) {
     std::error_code ec;
-    std::filesystem::path real = std::filesystem::weakly_canonical(std::filesystem::absolute(documentPath, ec), ec);
-    if (ec) real = std::filesystem::absolute(documentPath, ec).lexically_normal();
-    return FileUrl(real.string());
+    std::filesystem::path real = std::filesystem::weakly_canonical(std::filesystem::absolute(path, ec), ec);
+    if (ec) real = std::filesystem::absolute(path, ec).lexically_normal();
+    return real.string();
 }
+
+}  // namespace
+
+std::string ResolvedPath(const std::string& path) { return Resolved(path); }
+
+std::string ResolvedFolders::Resolve(const std::string& path) {
+    // Resolving asks the file system once per component of the path; the
+    // documents of a batch share a few folders, so each folder is resolved
+    // once and a document that is no link is its folder's plus its name.
+    std::error_code ec;
+    const std::filesystem::path spelled = std::filesystem::absolute(path, ec);
+    const std::string name = spelled.filename().string();
+    struct stat st {};
+    if (ec || name.empty() || name == "." || name == ".." || ::lstat(path.c_str(), &st) != 0 || S_ISLNK(st.st_mode))
+        return Resolved(path);
+    const std::string folder = spelled.parent_path().string();
+    std::string resolvedFolder;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (const auto it = folders_.find(folder); it != folders_.end()) resolvedFolder = it->second;
+    }
+    if (resolvedFolder.empty()) {
+        resolvedFolder = Resolved(folder);
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (folders_.size() >= 4096) folders_.clear();  // a bound, not a map of the whole tree
+        folders_.emplace(folder, resolvedFolder);
+    }
+    return resolvedFolder == "/" ? "/" + name : resolvedFolder + "/" + name;
+}
+
+std::string DocumentUrl(const std::string& documentPath) { return FileUrl(ResolvedPath(documentPath)); }
+
+std::string ResolvedFolders::DocumentUrl(const std::string& documentPath) { return FileUrl(Resolve(documentPath)); }
 
 bool OriginAttributes::Write(int fd, const std::string& url) const {
     if (::fsetxattr(fd, kOriginAttribute, url.data(), url.size(), 0) == 0) return true;

@@ -6,8 +6,10 @@
 // which it must keep. File systems without user attributes (vfat, some
 // network shares) keep none: their files' origin is unknown.
 
+#include <mutex>
 #include <optional>
 #include <string>
+#include <unordered_map>
 
 namespace glimmer {
 
@@ -17,11 +19,27 @@ inline constexpr const char* kOriginAttribute = "user.xdg.origin.url";
 // '/' percent-encoded (RFC 3986, the host left empty as RFC 8089 allows).
 std::string FileUrl(const std::string& absolutePath);
 
+// path made absolute with its links resolved (a path that does not exist:
+// as far as it does, the rest normalised).
+std::string ResolvedPath(const std::string& path);
+
 // The origin URL of a document's pictures: the FileUrl of its path made
 // absolute with its links resolved, so every spelling of one document gives
 // one origin. Written with each picture and compared when the run decides
 // whose a file or a folder is.
 std::string DocumentUrl(const std::string& documentPath);
+
+// The same for the many documents of one run: each folder is resolved once
+// (for the run only, as folders and links may change between runs).
+class ResolvedFolders {
+public:
+    std::string Resolve(const std::string& path);
+    std::string DocumentUrl(const std::string& documentPath);
+
+private:
+    std::mutex mutex_;
+    std::unordered_map<std::string, std::string> folders_;
+};
 
 // What a file's origin attribute says.
 struct OriginRead {
