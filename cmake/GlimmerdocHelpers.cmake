@@ -13,9 +13,13 @@ function(glimmerdoc_app_executable target subfolder name)
   set_property(GLOBAL APPEND PROPERTY GLIMMERDOC_APP_EXECUTABLES "${target}|${subfolder}")
 endfunction()
 
-# glimmerdoc_fuzz_target(NAME SOURCE LIBS...)
+# glimmerdoc_fuzz_target(NAME SOURCE [ALLOCATIONS_MAY_FAIL] LIBS...)
 # A libFuzzer target, built only with GLIMMERDOC_FUZZ. Registered as a ctest that
 # runs it for GLIMMERDOC_FUZZ_SECONDS over the seed corpus folder, if one exists.
+# ALLOCATIONS_MAY_FAIL: the target drives a library that asks for what a
+# hostile header declares and copes when it is refused (libarchive's 7z
+# reader asks for terabytes); the sanitizer then refuses such a request as the
+# system does, instead of ending the run.
 set(GLIMMERDOC_FUZZ_SECONDS 20 CACHE STRING "Seconds each fuzz target runs under ctest")
 # A fixed seed keeps test runs repeatable; 0 lets libFuzzer pick one (for
 # longer hunting runs by hand).
@@ -24,8 +28,14 @@ function(glimmerdoc_fuzz_target name source)
   if(NOT GLIMMERDOC_FUZZ)
     return()
   endif()
+  set(libs ${ARGN})
+  set(asan_options detect_leaks=1)
+  if(libs AND "${ARGV2}" STREQUAL "ALLOCATIONS_MAY_FAIL")
+    list(REMOVE_AT libs 0)
+    string(APPEND asan_options ":allocator_may_return_null=1")
+  endif()
   add_executable(${name} ${source})
-  target_link_libraries(${name} PRIVATE ${ARGN})
+  target_link_libraries(${name} PRIVATE ${libs})
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   get_filename_component(src_dir "${source}" DIRECTORY)
   if(NOT IS_ABSOLUTE "${src_dir}")
@@ -38,7 +48,7 @@ function(glimmerdoc_fuzz_target name source)
     list(APPEND dirs "${seeds}")
   endif()
   add_test(NAME ${name}
-    COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=1
+    COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=${asan_options}
       $<TARGET_FILE:${name}> -max_total_time=${GLIMMERDOC_FUZZ_SECONDS} -seed=${GLIMMERDOC_FUZZ_SEED} -timeout=10
       -rss_limit_mb=2048 ${dirs})
   set_tests_properties(${name} PROPERTIES LABELS fuzz TIMEOUT 600)
