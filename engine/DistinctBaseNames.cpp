@@ -2,7 +2,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <filesystem>
 #include <map>
 #include <optional>
 #include <set>
@@ -41,11 +40,7 @@ std::string Numbered(const std::string& baseName, int number) {
 // link to it. A folder that does not exist yet keeps its normalised
 // spelling. The root folder is "" to the engine and "/" here alike.
 std::string FolderKey(const std::string& folder) {
-    const std::filesystem::path spelled = folder.empty() ? std::filesystem::path("/") : std::filesystem::path(folder);
-    std::error_code error;
-    std::filesystem::path key = std::filesystem::weakly_canonical(spelled, error);
-    if (error) key = spelled.lexically_normal();
-    std::string text = key.string();
+    std::string text = ResolvedPath(folder.empty() ? "/" : folder);
     while (text.size() > 1 && text.back() == '/') text.pop_back();
     return text;
 }

@@ -29,18 +29,12 @@ std::string FileUrl(const std::string& absolutePath) {
     return url;
 }
 
-namespace {
-
-std::string Resolved(const std::filesystem::path& path) {
+std::string ResolvedPath(const std::string& path) {
     std::error_code ec;
     std::filesystem::path real = std::filesystem::weakly_canonical(std::filesystem::absolute(path, ec), ec);
     if (ec) real = std::filesystem::absolute(path, ec).lexically_normal();
     return real.string();
 }
-
-}  // namespace
-
-std::string ResolvedPath(const std::string& path) { return Resolved(path); }
 
 std::string ResolvedFolders::Resolve(const std::string& path) {
     // Resolving asks the file system once per component of the path; the
@@ -51,7 +45,7 @@ std::string ResolvedFolders::Resolve(const std::string& path) {
     const std::string name = spelled.filename().string();
     struct stat st {};
     if (ec || name.empty() || name == "." || name == ".." || ::lstat(path.c_str(), &st) != 0 || S_ISLNK(st.st_mode))
-        return Resolved(path);
+        return ResolvedPath(path);
     const std::string folder = spelled.parent_path().string();
     std::string resolvedFolder;
     {
@@ -59,7 +53,7 @@ std::string ResolvedFolders::Resolve(const std::string& path) {
         if (const auto it = folders_.find(folder); it != folders_.end()) resolvedFolder = it->second;
     }
     if (resolvedFolder.empty()) {
-        resolvedFolder = Resolved(folder);
+        resolvedFolder = ResolvedPath(folder);
         std::lock_guard<std::mutex> lock(mutex_);
         if (folders_.size() >= 4096) folders_.clear();  // a bound, not a map of the whole tree
         folders_.emplace(folder, resolvedFolder);
@@ -85,11 +79,22 @@ OriginRead OriginAttributes::Read(int folderFd, const std::string& name) const {
     if (!fd.valid()) return {};
     struct stat st {};
     if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
-    char buffer[4096];
-    const ssize_t n = ::fgetxattr(fd.get(), kOriginAttribute, buffer, sizeof buffer);
-    if (n >= 0) return {OriginRead::Kind::Known, std::string(buffer, static_cast<std::size_t>(n))};
-    if (errno == ENOTSUP) return {OriginRead::Kind::Unsupported, {}};
-    if (errno == ERANGE) return {OriginRead::Kind::Known, "(an origin longer than any of ours)"};
+    // Most URLs fit the first buffer; a long path's (file systems such as
+    // XFS keep values up to 64 KiB) is read at its own size, so that its
+    // document still knows its pictures when it runs again.
+    std::string value(4096, '\0');
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const ssize_t n = ::fgetxattr(fd.get(), kOriginAttribute, value.data(), value.size());
+        if (n >= 0) {
+            value.resize(static_cast<std::size_t>(n));
+            return {OriginRead::Kind::Known, std::move(value)};
+        }
+        if (errno == ENOTSUP) return {OriginRead::Kind::Unsupported, {}};
+        if (errno != ERANGE) return {};
+        const ssize_t size = ::fgetxattr(fd.get(), kOriginAttribute, nullptr, 0);
+        if (size < 0) return {};
+        value.assign(static_cast<std::size_t>(size), '\0');
+    }
     return {};
 }
 

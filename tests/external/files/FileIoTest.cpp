@@ -3,9 +3,12 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
 
 #include "AtomicFile.h"
 #include "EmergencyCleanup.h"
+#include "OriginAttribute.h"
 #include "SafeName.h"
 #include "TestSupport.h"
 
@@ -179,6 +182,33 @@ TEST(EmergencyCleanup, RemovesTheFilesBeingWrittenAndTheRegisteredFolders) {
     EXPECT_EQ(test::ListFolder(dir.path()), std::vector<std::string>{"done.png"})
         << "the file being written and the work folder go; a committed picture stays";
     emergency::RemoveFolder(dir / "work");
+}
+
+}  // namespace
+
+namespace {
+
+// An origin longer than a first read's buffer (a long path, percent-encoded,
+// on a file system that keeps values that long) is read whole: cut or
+// refused, the document would not know its own pictures when run again.
+TEST(OriginAttributes, ALongOriginIsReadWhole) {
+    char pattern[] = "/dev/shm/glimmerdoc-origin-XXXXXX";
+    if (!std::filesystem::is_directory("/dev/shm") || ::mkdtemp(pattern) == nullptr)
+        GTEST_SKIP() << "no /dev/shm here";
+    const std::filesystem::path folder = pattern;
+    test::WriteFile(folder / "image1.png", "picture");
+    const std::string url = FileUrl("/" + std::string(3000, 'd') + "/" + std::string(3000, 'e') + ".docx");
+    if (::setxattr((folder / "image1.png").c_str(), kOriginAttribute, url.data(), url.size(), 0) != 0) {
+        std::filesystem::remove_all(folder);
+        GTEST_SKIP() << "/dev/shm keeps no user attribute of " << url.size() << " bytes";
+    }
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(fd, 0);
+    const OriginRead read = OriginAttributes().Read(fd, "image1.png");
+    ::close(fd);
+    std::filesystem::remove_all(folder);
+    EXPECT_EQ(read.kind, OriginRead::Kind::Known);
+    EXPECT_EQ(read.url, url);
 }
 
 }  // namespace
