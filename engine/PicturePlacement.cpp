@@ -190,22 +190,11 @@ std::filesystem::path PlacedPicture::Place(int fromFd, const std::string& fromNa
     const int to = folder_->fd();
     std::string name = name_;
     for (int attempt = 0; attempt < 10000; ++attempt) {
-        if (::renameat2(fromFd, fromName.c_str(), to, name.c_str(), RENAME_NOREPLACE) == 0) {
+        const int err = RenameNoReplaceAt(fromFd, fromName.c_str(), to, name.c_str());
+        if (err == 0) {
             placedName_ = name;
             placed_ = JoinPath(folderPath_, name);
             return placed_;
-        }
-        int err = errno;
-        if (err == EINVAL || err == ENOSYS) {
-            // File systems without RENAME_NOREPLACE: link() refuses an
-            // existing name too.
-            if (::linkat(fromFd, fromName.c_str(), to, name.c_str(), 0) == 0) {
-                ::unlinkat(fromFd, fromName.c_str(), 0);
-                placedName_ = name;
-                placed_ = JoinPath(folderPath_, name);
-                return placed_;
-            }
-            err = errno;
         }
         if (err != EEXIST) ThrowErrno(err, "cannot create " + JoinPath(folderPath_, name));
         const ExistingFile existing = run_.Judge(to, name, originUrl_);

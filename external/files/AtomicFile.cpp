@@ -170,20 +170,21 @@ void AtomicFile::discard() {
     markDone();
 }
 
-bool RenameNoReplace(const fs::path& source, const fs::path& target) {
-    if (::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
-        return true;
-    int err = errno;
-    if (err == EEXIST) return false;
-    if (err != EINVAL && err != ENOSYS) throwErrno(err, "cannot move to " + target.string());
+int RenameNoReplaceAt(int fromFd, const char* from, int toFd, const char* to) {
+    if (::renameat2(fromFd, from, toFd, to, RENAME_NOREPLACE) == 0) return 0;
+    const int err = errno;
+    if (err != EINVAL && err != ENOSYS) return err;
     // File systems without RENAME_NOREPLACE: link() refuses an existing target too.
-    if (::link(source.c_str(), target.c_str()) != 0) {
-        err = errno;
-        if (err == EEXIST) return false;
-        throwErrno(err, "cannot move to " + target.string());
-    }
-    ::unlink(source.c_str());
-    return true;
+    if (::linkat(fromFd, from, toFd, to, 0) != 0) return errno;
+    ::unlinkat(fromFd, from, 0);
+    return 0;
+}
+
+bool RenameNoReplace(const fs::path& source, const fs::path& target) {
+    const int err = RenameNoReplaceAt(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str());
+    if (err == 0) return true;
+    if (err == EEXIST) return false;
+    throwErrno(err, "cannot move to " + target.string());
 }
 
 namespace {

@@ -108,6 +108,9 @@ private:
 // std::system_error on any other failure. EXDEV (another file system) is
 // reported as an error so that callers can fall back to a copy.
 bool RenameNoReplace(const std::filesystem::path& source, const std::filesystem::path& target);
+// The same relative to folder descriptors (AT_FDCWD for paths): 0 when
+// moved, else the error (EEXIST when the target exists); never throws.
+int RenameNoReplaceAt(int fromFd, const char* from, int toFd, const char* to);
 
 // Moves a file into place without replacing anything: a rename where the two
 // paths share a file system, else a copy through an AtomicFile and removal of
