@@ -5,13 +5,6 @@
 
 namespace glimmer::cli {
 
-std::string SourceText(const PictureSource& source) {
-    if (!source.Entry.empty()) return source.Entry;
-    if (source.ObjectId) return "object " + std::to_string(*source.ObjectId);
-    if (source.StoreIndex) return "picture " + std::to_string(*source.StoreIndex);
-    return {};
-}
-
 namespace {
 
 std::string PictureLine(const WrittenPicture& picture, bool onTerminal) {

@@ -20,11 +20,6 @@ namespace glimmer::cli {
 // onTerminal: names are shown quoted when they hold control characters.
 std::string DocumentLogText(const ExtractionJob& job, bool verbose, bool onTerminal = false);
 
-// Where a picture came from, by what the route knew: the entry of the
-// archive, the object id of a Flash movie, the place in a legacy store; ""
-// when nothing is known.
-std::string SourceText(const PictureSource& source);
-
 class OrderedLog {
 public:
     // listing: each document is printed as --list shows it. onTerminal: the

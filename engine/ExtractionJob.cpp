@@ -5,6 +5,13 @@
 
 namespace glimmer {
 
+std::string SourceText(const PictureSource& source) {
+    if (!source.Entry.empty()) return source.Entry;
+    if (source.ObjectId) return "object " + std::to_string(*source.ObjectId);
+    if (source.StoreIndex) return "picture " + std::to_string(*source.StoreIndex);
+    return {};
+}
+
 JobList BuildSingleDocumentJobList(const std::string& txtInput, const std::string& txtOutput,
                                    const std::string& txtBasename, int chkCreateFolders) {
     ExtractionJob job;

@@ -27,6 +27,11 @@ struct PictureSource {
     std::optional<int> StoreIndex;
 };
 
+// Where a picture came from, by what the route knew: the entry of the
+// archive, the object id of a Flash movie ("object 5"), the place in a legacy
+// store ("picture 3"); "" when nothing is known.
+std::string SourceText(const PictureSource& source);
+
 // Where in the document a picture is shown, read from the document's
 // relationships and manifests (nothing is laid out). Each list is empty where
 // it does not apply or is not known.

@@ -41,10 +41,8 @@ std::string ToolNote(const std::string& tool, const std::string& line) {
 
 // How a note names a picture: by where it was in the document.
 std::string PictureName(const PictureSource& source) {
-    if (!source.Entry.empty()) return source.Entry;
-    if (source.ObjectId) return "object " + std::to_string(*source.ObjectId);
-    if (source.StoreIndex) return "picture " + std::to_string(*source.StoreIndex);
-    return "the picture";
+    std::string text = SourceText(source);
+    return text.empty() ? "the picture" : text;
 }
 
 }  // namespace
