@@ -39,14 +39,7 @@ FirstLook LookAtDocument(const std::string& path) {
     if (!regular) {
         look.unreadable = "not a document file";
     } else {
-        char head[kFileSignatureBytes];
-        std::size_t n = 0;
-        while (n < sizeof head) {
-            const ssize_t got = ::pread(fd, head + n, sizeof head - n, static_cast<off_t>(n));
-            if (got <= 0) break;
-            n += static_cast<std::size_t>(got);
-        }
-        look.signature = FileSignatureOf(std::string_view(head, n));
+        look.signature = ReadFileSignature(fd);
     }
     ::close(fd);
     return look;

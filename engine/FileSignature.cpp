@@ -25,18 +25,23 @@ FileSignature FileSignatureOf(std::string_view head) {
     return FileSignature::Unknown;
 }
 
-FileSignature ReadFileSignature(const std::string& path) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return FileSignature::Unknown;
+FileSignature ReadFileSignature(int fd) {
     char head[kFileSignatureBytes] = {};
     std::size_t n = 0;
     while (n < sizeof head) {
-        const ssize_t got = ::read(fd, head + n, sizeof head - n);
+        const ssize_t got = ::pread(fd, head + n, sizeof head - n, static_cast<off_t>(n));
         if (got <= 0) break;
         n += static_cast<std::size_t>(got);
     }
-    ::close(fd);
     return FileSignatureOf(std::string_view(head, n));
+}
+
+FileSignature ReadFileSignature(const std::string& path) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return FileSignature::Unknown;
+    const FileSignature signature = ReadFileSignature(fd);
+    ::close(fd);
+    return signature;
 }
 
 bool IsPictureArchiveSignature(FileSignature signature) {

@@ -21,6 +21,8 @@ FileSignature FileSignatureOf(std::string_view head);
 
 // Looks at the first bytes; Unknown when the file cannot be read.
 FileSignature ReadFileSignature(const std::string& path);
+// The same of a file open as fd, read from its start (its offset is left).
+FileSignature ReadFileSignature(int fd);
 
 // True for the archive kinds that libarchive reads for us: RAR, 7z, tar.
 bool IsPictureArchiveSignature(FileSignature signature);
