@@ -70,15 +70,18 @@ std::string WriteList(const TempDir& dir, const std::vector<std::string>& paths)
 
 // The records of a journal or a --json-lines output. A last line without its
 // line end is one a kill cut short and is left out; any other line that is
-// not JSON is a fault.
-std::vector<json> Records(const std::string& text) {
+// not JSON is a fault, or counted in unreadable when that is given.
+std::vector<json> Records(const std::string& text, int* unreadable = nullptr) {
     std::vector<json> records;
     std::size_t start = 0;
     for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
         const std::string line = text.substr(start, end - start);
         json record = json::parse(line, nullptr, false);
         if (record.is_discarded() || !record.is_object()) {
-            ADD_FAILURE() << "not a JSON record: " << line;
+            if (unreadable)
+                ++*unreadable;
+            else
+                ADD_FAILURE() << "not a JSON record: " << line;
             continue;
         }
         records.push_back(std::move(record));
@@ -302,6 +305,44 @@ TEST_P(ResumeAfterAChange, DoesOnlyTheChangedDocument) {
 INSTANTIATE_TEST_SUITE_P(Changes, ResumeAfterAChange,
                          testing::Values(Change{"NewBytes", true}, Change{"NewModificationTime", false}),
                          [](const testing::TestParamInfo<Change>& info) { return std::string(info.param.name); });
+
+// A crash while a record was written leaves half a line: the resumed run
+// passes over it, does that document again, and starts its own records on a
+// line of their own, so that the next resume reads them all.
+TEST(Resume, ALineCutByACrashIsPassedOverAndItsDocumentDoneAgain) {
+    constexpr int kDocuments = 6;
+    TempDir dir;
+    const std::string list = WriteList(dir, MakeDocuments(dir.path() / "in", kDocuments));
+    const std::string journal = dir / "journal";
+    const std::vector<std::string> args = {"-j",   "1",          "--json-lines", "--journal", journal, "--resume",
+                                           "--files-from", list, "-o",           dir / "out"};
+    const ProgramRun first = RunCli(args);
+    ASSERT_EQ(first.exitCode, 0) << first.err;
+    const std::string text = glimmer::test::ReadFile(journal);
+    ASSERT_GT(text.size(), 2u);
+    const std::size_t lastLine = text.rfind('\n', text.size() - 2) + 1;
+    const std::string cutPath = json::parse(text.substr(lastLine)).at("path");
+    glimmer::test::WriteFile(journal, text.substr(0, lastLine + (text.size() - lastLine) / 2));
+
+    const ProgramRun resumed = RunCli(args);
+    ASSERT_EQ(resumed.exitCode, 0) << resumed.err;
+    EXPECT_NE(resumed.err.find("passed over"), std::string::npos) << resumed.err;
+    const std::vector<json> printed = Records(resumed.out);
+    const std::vector<json> documents = OfKind(printed, "document");
+    ASSERT_EQ(documents.size(), 1u) << resumed.out;
+    EXPECT_EQ(documents[0].at("path"), cutPath);
+    EXPECT_EQ(printed.back().value("skipped", -1), kDocuments - 1);
+
+    int unreadable = 0;
+    const std::vector<json> records = Records(glimmer::test::ReadFile(journal), &unreadable);
+    EXPECT_EQ(unreadable, 1) << "only the cut line is no record";
+    EXPECT_EQ(OfKind(records, "run").size(), 2u) << "the second run's record is a line of its own";
+    const ProgramRun again = RunCli(args);
+    ASSERT_EQ(again.exitCode, 0) << again.err;
+    EXPECT_EQ(OfKind(Records(again.out), "document").size(), 0u) << again.out;
+    EXPECT_EQ(Records(again.out).back().value("skipped", -1), kDocuments);
+    EXPECT_EQ(Files(dir / "out").size(), static_cast<std::size_t>(kDocuments * kPictures));
+}
 
 TEST(Resume, WithoutAJournalIsAUsageError) {
     TempDir dir;
