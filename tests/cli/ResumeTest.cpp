@@ -2,9 +2,8 @@
 // document and then resumed gives the files and the records of a run that was
 // never stopped, every document recorded once; after a complete run, a
 // changed document is the only one done again.
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -27,10 +26,10 @@
 namespace {
 
 namespace fs = std::filesystem;
-using nlohmann::json;
 using glimmer::test::ProgramRun;
 using glimmer::test::RunCli;
 using glimmer::test::TempDir;
+using nlohmann::json;
 using Clock = std::chrono::steady_clock;
 
 // Enough pictures that one document's record is longer than the smallest
@@ -41,19 +40,23 @@ constexpr int kPictures = 24;
 // Documents in folders of ten, the first two names of every folder the same
 // as in the others; word-processing documents and comic-book archives in
 // turn. The seed makes the pictures' bytes (and their length) differ.
-std::vector<std::string> MakeDocuments(const fs::path& root, int count, const std::string& seed = "") {
+std::vector<std::string> MakeDocuments(const fs::path& root, int count,
+                                       const std::string& seed = "") {
     std::vector<std::string> paths;
     for (int i = 0; i < count; ++i) {
         const fs::path folder = root / ("f" + std::to_string(i / 10));
         fs::create_directories(folder);
         const bool docx = i % 2 == 0;
-        const std::string stem = i % 10 < 2 ? "same" + std::to_string(i % 10) : "doc" + std::to_string(i);
+        const std::string stem =
+            i % 10 < 2 ? "same" + std::to_string(i % 10) : "doc" + std::to_string(i);
         const fs::path path = folder / (stem + (docx ? ".docx" : ".cbz"));
         std::vector<glimmer::test::ZipEntry> entries;
         if (docx) entries.push_back({"word/document.xml", "<w:document/>"});
         for (int p = 1; p <= kPictures; ++p) {
-            const std::string name = (docx ? "word/media/image" : "page") + std::to_string(p) + ".png";
-            entries.push_back({name, glimmer::test::PictureBytes(seed + std::to_string(i) + "-" + std::to_string(p))});
+            const std::string name =
+                (docx ? "word/media/image" : "page") + std::to_string(p) + ".png";
+            entries.push_back({name, glimmer::test::PictureBytes(seed + std::to_string(i) + "-" +
+                                                                 std::to_string(p))});
         }
         glimmer::test::WriteZip(path, entries);
         paths.push_back(path.string());
@@ -100,7 +103,8 @@ std::vector<json> OfKind(const std::vector<json>& records, const std::string& ki
 std::map<std::string, std::string> Files(const fs::path& folder) {
     std::map<std::string, std::string> files;
     for (const std::string& name : glimmer::test::ListFolder(folder, true))
-        if (fs::is_regular_file(folder / name)) files[name] = glimmer::test::ReadFile(folder / name);
+        if (fs::is_regular_file(folder / name))
+            files[name] = glimmer::test::ReadFile(folder / name);
     return files;
 }
 
@@ -114,7 +118,8 @@ std::vector<std::string> Names(const std::map<std::string, std::string>& files) 
 void ExpectSameFiles(const fs::path& got, const fs::path& expected) {
     const auto gotFiles = Files(got), expectedFiles = Files(expected);
     ASSERT_EQ(Names(gotFiles), Names(expectedFiles));
-    for (const auto& [name, bytes] : expectedFiles) EXPECT_TRUE(gotFiles.at(name) == bytes) << name << " differs";
+    for (const auto& [name, bytes] : expectedFiles)
+        EXPECT_TRUE(gotFiles.at(name) == bytes) << name << " differs";
 }
 
 // What a document record says of its outcome, with the pictures' paths made
@@ -124,9 +129,10 @@ json Outcome(const json& record, const fs::path& out) {
     json pictures = json::array();
     for (const json& picture : record.at("pictures")) {
         const fs::path path = picture.at("path").get<std::string>();
-        pictures.push_back({{"path", (path.is_absolute() ? path.lexically_relative(out) : path).string()},
-                            {"bytes", picture.at("bytes")},
-                            {"sha256", picture.value("sha256", "")}});
+        pictures.push_back(
+            {{"path", (path.is_absolute() ? path.lexically_relative(out) : path).string()},
+             {"bytes", picture.at("bytes")},
+             {"sha256", picture.value("sha256", "")}});
     }
     return {{"index", record.at("index")},
             {"status", record.at("status")},
@@ -143,14 +149,16 @@ std::size_t LineCount(const fs::path& file) {
 
 unsigned Seed() {
     // GLIMMERDOC_TEST_SEED repeats a run that failed.
-    if (const char* given = std::getenv("GLIMMERDOC_TEST_SEED")) return static_cast<unsigned>(std::strtoul(given, nullptr, 10));
+    if (const char* given = std::getenv("GLIMMERDOC_TEST_SEED"))
+        return static_cast<unsigned>(std::strtoul(given, nullptr, 10));
     return std::random_device{}();
 }
 
 // Runs the program with its output into a pipe the test reads a line at a
 // time, and kills it with SIGKILL once the journal holds `lines` lines.
 // Returns its exit status (128 + 9 when the kill ended it).
-int RunAndKill(const std::vector<std::string>& args, const fs::path& journal, std::size_t lines, const std::string& err) {
+int RunAndKill(const std::vector<std::string>& args, const fs::path& journal, std::size_t lines,
+               const std::string& err) {
     int pipeFds[2];
     if (::pipe(pipeFds) != 0) return -1;
     ::fcntl(pipeFds[1], F_SETPIPE_SZ, 4096);
@@ -193,20 +201,24 @@ TEST(Resume, ARunKilledAtARandomDocumentAndResumedGivesTheFilesOfAWholeRun) {
     const std::string journal = dir / "journal", wholeJournal = dir / "whole-journal";
     const std::string out = dir / "out", whole = dir / "whole";
 
-    const ProgramRun uninterrupted =
-        RunCli({"-j", "2", "--json-lines", "--journal", wholeJournal, "--files-from", list, "-o", whole});
+    const ProgramRun uninterrupted = RunCli(
+        {"-j", "2", "--json-lines", "--journal", wholeJournal, "--files-from", list, "-o", whole});
     ASSERT_EQ(uninterrupted.exitCode, 0) << uninterrupted.err;
 
     const unsigned seed = Seed();
     std::mt19937 random(seed);
     const std::size_t lines = std::uniform_int_distribution<std::size_t>(1, kDocuments - 1)(random);
-    std::printf("seed %u (GLIMMERDOC_TEST_SEED=%u repeats it): killed once the journal holds %zu lines\n", seed, seed,
-                lines);
-    SCOPED_TRACE("seed " + std::to_string(seed) + ", killed at " + std::to_string(lines) + " journal lines");
+    std::printf(
+        "seed %u (GLIMMERDOC_TEST_SEED=%u repeats it): killed once the journal holds %zu lines\n",
+        seed, seed, lines);
+    SCOPED_TRACE("seed " + std::to_string(seed) + ", killed at " + std::to_string(lines) +
+                 " journal lines");
 
-    const int killed = RunAndKill({"-j", "2", "--json-lines", "--journal", journal, "--files-from", list, "-o", out},
-                                  journal, lines, dir / "killed-err");
-    ASSERT_EQ(killed, 128 + SIGKILL) << "the run ended before the kill: " << glimmer::test::ReadFile(dir / "killed-err");
+    const int killed = RunAndKill(
+        {"-j", "2", "--json-lines", "--journal", journal, "--files-from", list, "-o", out}, journal,
+        lines, dir / "killed-err");
+    ASSERT_EQ(killed, 128 + SIGKILL)
+        << "the run ended before the kill: " << glimmer::test::ReadFile(dir / "killed-err");
     std::size_t ended = 0, recorded = 0;
     for (const json& record : OfKind(Records(glimmer::test::ReadFile(journal)), "document"))
         if (record.at("status") != "stopped") {
@@ -219,14 +231,15 @@ TEST(Resume, ARunKilledAtARandomDocumentAndResumedGivesTheFilesOfAWholeRun) {
     std::printf("%zu documents ended; %zu files on disk beside the %zu pictures recorded\n", ended,
                 Files(out).size() - recorded, recorded);
 
-    const ProgramRun resumed =
-        RunCli({"-j", "2", "--json-lines", "--journal", journal, "--resume", "--files-from", list, "-o", out});
+    const ProgramRun resumed = RunCli({"-j", "2", "--json-lines", "--journal", journal, "--resume",
+                                       "--files-from", list, "-o", out});
     ASSERT_EQ(resumed.exitCode, 0) << resumed.err;
     const std::vector<json> printed = Records(resumed.out);
     ASSERT_FALSE(printed.empty());
     EXPECT_EQ(printed.back().value("record", ""), "totals") << resumed.out;
     EXPECT_EQ(printed.back().value("skipped", -1), static_cast<int>(ended)) << printed.back();
-    EXPECT_EQ(OfKind(printed, "document").size(), kDocuments - ended) << "every document not skipped is done";
+    EXPECT_EQ(OfKind(printed, "document").size(), kDocuments - ended)
+        << "every document not skipped is done";
 
     ExpectSameFiles(out, whole);
 
@@ -259,7 +272,8 @@ TEST_P(ResumeAfterAChange, DoesOnlyTheChangedDocument) {
     std::vector<std::string> paths = MakeDocuments(dir.path() / "in", kDocuments);
     const std::string list = WriteList(dir, paths);
     const std::string journal = dir / "journal", out = dir / "out";
-    const std::vector<std::string> args = {"-j", "2", "--json-lines", "--journal", journal, "--files-from", list, "-o", out};
+    const std::vector<std::string> args = {
+        "-j", "2", "--json-lines", "--journal", journal, "--files-from", list, "-o", out};
     const ProgramRun first = RunCli(args);
     ASSERT_EQ(first.exitCode, 0) << first.err;
 
@@ -290,7 +304,8 @@ TEST_P(ResumeAfterAChange, DoesOnlyTheChangedDocument) {
     EXPECT_EQ(documents[0].at("path"), changed);
     EXPECT_EQ(documents[0].at("index"), kChanged + 1);
     EXPECT_EQ(documents[0].at("size"), after.st_size);
-    EXPECT_EQ(documents[0].at("mtime_ns"), static_cast<long long>(after.st_mtim.tv_sec) * 1000000000LL + after.st_mtim.tv_nsec);
+    EXPECT_EQ(documents[0].at("mtime_ns"),
+              static_cast<long long>(after.st_mtim.tv_sec) * 1000000000LL + after.st_mtim.tv_nsec);
     ASSERT_FALSE(printed.empty());
     EXPECT_EQ(printed.back().value("record", ""), "totals");
     EXPECT_EQ(printed.back().value("skipped", -1), kDocuments - 1) << printed.back();
@@ -303,8 +318,11 @@ TEST_P(ResumeAfterAChange, DoesOnlyTheChangedDocument) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Changes, ResumeAfterAChange,
-                         testing::Values(Change{"NewBytes", true}, Change{"NewModificationTime", false}),
-                         [](const testing::TestParamInfo<Change>& info) { return std::string(info.param.name); });
+                         testing::Values(Change{"NewBytes", true},
+                                         Change{"NewModificationTime", false}),
+                         [](const testing::TestParamInfo<Change>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // A crash while a record was written leaves half a line: the resumed run
 // passes over it, does that document again, and starts its own records on a
@@ -314,8 +332,9 @@ TEST(Resume, ALineCutByACrashIsPassedOverAndItsDocumentDoneAgain) {
     TempDir dir;
     const std::string list = WriteList(dir, MakeDocuments(dir.path() / "in", kDocuments));
     const std::string journal = dir / "journal";
-    const std::vector<std::string> args = {"-j",   "1",          "--json-lines", "--journal", journal, "--resume",
-                                           "--files-from", list, "-o",           dir / "out"};
+    const std::vector<std::string> args = {"-j",    "1",        "--json-lines", "--journal",
+                                           journal, "--resume", "--files-from", list,
+                                           "-o",    dir / "out"};
     const ProgramRun first = RunCli(args);
     ASSERT_EQ(first.exitCode, 0) << first.err;
     const std::string text = glimmer::test::ReadFile(journal);
