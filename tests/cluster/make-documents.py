@@ -71,8 +71,11 @@ def main():
         sub = os.path.join(folder, f"box {n // PER_FOLDER:03d}")
         os.makedirs(sub, exist_ok=True)
         name = NAMES[n % len(NAMES)]
-        path = os.path.join(sub, name + (".cbz" if n % 2 == 0 else ".docx"))
-        (comic if n % 2 == 0 else word)(path, rng)
+        # The kinds alternate in a folder and swap from one folder to the next,
+        # so that every shard of a few gets both.
+        is_comic = (n + n // PER_FOLDER) % 2 == 0
+        path = os.path.join(sub, name + (".cbz" if is_comic else ".docx"))
+        (comic if is_comic else word)(path, rng)
         if n % 97 == 96:
             with open(path, "r+b") as f:
                 f.truncate(os.path.getsize(path) // 2)
