@@ -60,7 +60,7 @@ stop_daemon() { # PID: TERM, then KILL after 10 s
 }
 
 cleanup() {
-  local status=$? i pid
+  local status=$? i
   set +e
   trap - EXIT INT TERM
   if [ "${#daemons[@]}" -ge 2 ]; then
@@ -72,7 +72,6 @@ cleanup() {
     done
   fi
   for ((i = ${#daemons[@]} - 1; i >= 0; i--)); do stop_daemon "${daemons[i]}"; done
-  for pid in $(cat "$work"/pid.* 2>/dev/null); do kill -KILL "$pid" 2>/dev/null; done
   wait 2>/dev/null
   if [ "$status" -ne 0 ]; then
     for log in "$work"/log/* "$work"/task.*; do
