@@ -74,7 +74,7 @@ cleanup() {
   for ((i = ${#daemons[@]} - 1; i >= 0; i--)); do stop_daemon "${daemons[i]}"; done
   wait 2>/dev/null
   if [ "$status" -ne 0 ]; then
-    for log in "$work"/log/* "$work"/task.*; do
+    for log in "$work"/log/* "$work"/task.*.err; do
       [ -s "$log" ] || continue
       echo "--- last lines of ${log#"$work"/}" >&2
       tail -n 15 "$log" >&2
@@ -220,6 +220,24 @@ print(totals[-1].get("skipped") if totals else "none")
 echo "resumed: job $again in $((SECONDS - t)) s, $skipped documents skipped"
 [ "$skipped" = "$ended_before" ] ||
   fail "the resumed task skipped $skipped documents; its journal had $ended_before ended"
+
+# Every task that was not killed ran to its end, over its whole share, and
+# said nothing on standard error but the damaged documents' lines.
+for ((i = 0; i < shards; i++)); do
+  name=task.$i
+  [ "$i" = "$victim" ] && name=task.$i.resumed
+  python3 -c '
+import json, sys
+lines = [line for line in open(sys.argv[1]) if line.strip()]
+last = json.loads(lines[-1]) if lines else {}
+done = last.get("documents", 0) + last.get("skipped", 0) if last.get("record") == "totals" else None
+if done != int(sys.argv[2]):
+    sys.exit(f"FAIL: {sys.argv[1]} ends with no totals over its {sys.argv[2]} documents: {lines[-1:]}")
+' "$work/$name.out" $(( (documents - i + shards - 1) / shards ))
+  if grep -v '^glimmerdoc-cli: .*: not a readable ZIP archive' "$work/$name.err" >&2; then
+    fail "$name wrote the lines above on standard error"
+  fi
+done
 
 # --- the union against one machine
 sums() { (cd "$1" && find . -type f -print0 | LC_ALL=C sort -z | xargs -0 -r sha256sum); }
