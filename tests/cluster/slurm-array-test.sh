@@ -8,7 +8,8 @@
 # with --resume. The output folder must then hold the files a one-machine run
 # gives, byte for byte, and the journals must name every document of the list
 # as ended exactly once. Every daemon started here is stopped on the way out,
-# failed or not. Exits 77 (skipped) when Slurm or munge is not installed.
+# failed or not. Exits 77 (skipped) when Slurm or munge is not installed, or
+# when not run as root.
 set -euo pipefail
 PATH=$PATH:/usr/sbin:/sbin
 here=$(cd "$(dirname "$0")" && pwd)
