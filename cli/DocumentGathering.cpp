@@ -18,8 +18,9 @@ bool VisitDocuments(const std::string& given, const std::function<void(std::stri
     // lexically_normal keeps a trailing '/' of a folder; the lister adds its own.
     if (path.size() > 1 && path.back() == '/') path.pop_back();
     if (FolderExists(path)) {
-        for (std::string& file : ListFolderContent(path, FolderListing{}))
+        VisitFolderContent(path, FolderListing{}, [&](std::string file) {
             if (KindForPath(file) != nullptr) document(std::move(file));
+        });
         return true;
     }
     if (FileExists(path)) {

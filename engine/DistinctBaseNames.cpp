@@ -9,7 +9,7 @@
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
-#include <unordered_set>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 #include <algorithm>
@@ -17,6 +17,7 @@
 #include <functional>
 
 #include "OriginAttribute.h"
+#include "DigestSet.h"
 #include "OutputPlacement.h"
 
 namespace glimmer {
@@ -118,7 +119,8 @@ std::uint64_t ClaimDigest(const std::string& key, const std::string& claim) {
     text.reserve(key.size() + 1 + claim.size());
     text.append(key).push_back('\0');
     text.append(claim);
-    return std::hash<std::string>{}(text);
+    // The two low bits hold the claim's state in the table (Hold).
+    return std::hash<std::string>{}(text) & ~std::uint64_t{3};
 }
 
 // Where a claim of the list stands while the jobs are named in order.
@@ -133,9 +135,14 @@ enum class Hold : unsigned char {
 struct BaseNameClaims::State {
     OriginAttributes filesOwn;
     const OriginAttributes* reader;
-    std::vector<std::uint64_t> first;  // every claim as built, sorted, once
-    std::vector<Hold> hold;            // beside first
-    std::unordered_set<std::uint64_t> numbered;  // claims of new names that no document had
+    // Every claim as built, sorted, once, its Hold in its two low bits:
+    // 8 bytes a document.
+    std::vector<std::uint64_t> first;
+    DigestSet numbered;  // claims of new names that no document had
+    // Per claim that more documents share, the number its next one tries
+    // first: every number below is held for good while nothing is released.
+    // Only a shortcut, so it is dropped when it grows large.
+    std::unordered_map<std::uint64_t, int> nextNumber;
     std::map<std::string, std::string> keys;     // output folder -> key; few for a batch
     ResolvedFolders documents;
 
@@ -148,8 +155,15 @@ struct BaseNameClaims::State {
         return keys.emplace(outputFolder, FolderKey(outputFolder)).first->second;
     }
     std::ptrdiff_t Find(std::uint64_t digest) const {
-        const auto it = std::lower_bound(first.begin(), first.end(), digest);
-        return it != first.end() && *it == digest ? it - first.begin() : -1;
+        // The state bits never move an entry past another's digest.
+        const auto it = std::lower_bound(first.begin(), first.end(), digest,
+                                         [](std::uint64_t entry, std::uint64_t d) { return (entry & ~std::uint64_t{3}) < d; });
+        return it != first.end() && (*it & ~std::uint64_t{3}) == digest ? it - first.begin() : -1;
+    }
+    Hold HoldAt(std::ptrdiff_t at) const { return static_cast<Hold>(first[static_cast<std::size_t>(at)] & 3); }
+    void SetHold(std::ptrdiff_t at, Hold hold) {
+        std::uint64_t& entry = first[static_cast<std::size_t>(at)];
+        entry = (entry & ~std::uint64_t{3}) | static_cast<std::uint64_t>(hold);
     }
 };
 
@@ -170,7 +184,6 @@ void BaseNameClaims::Seal() {
     std::sort(first.begin(), first.end());
     first.erase(std::unique(first.begin(), first.end()), first.end());
     first.shrink_to_fit();
-    state_->hold.assign(first.size(), Hold::Unreached);
 }
 
 void BaseNameClaims::Name(ExtractionJob& job) {
@@ -180,21 +193,27 @@ void BaseNameClaims::Name(ExtractionJob& job) {
     // The first document of the list with a claim holds it from the start:
     // a name of its own such as "report (2).docx" is passed over by the
     // counter of an earlier "report.docx".
-    const bool firstHolder = own >= 0 && state.hold[static_cast<std::size_t>(own)] == Hold::Unreached;
+    const bool firstHolder = own >= 0 && state.HoldAt(own) == Hold::Unreached;
     auto freeInRun = [&](std::uint64_t digest) {
         const std::ptrdiff_t at = state.Find(digest);
-        if (at < 0) return state.numbered.count(digest) == 0;
+        if (at < 0) return !state.numbered.Contains(digest);
         if (at == own && firstHolder) return true;
-        return state.hold[static_cast<std::size_t>(at)] == Hold::Released;
+        return state.HoldAt(at) == Hold::Released;
     };
-    std::optional<std::string> chosen;
+    // The first number free in the run, and the one chosen: every number
+    // below the first free one is held, so the next document of this claim
+    // starts there (a shortcut: the names are those of a scan from 1).
+    const std::uint64_t ownDigest = ClaimDigest(key, Claim(job, job.BaseName));
+    int start = 1;
+    if (const auto next = state.nextNumber.find(ownDigest); next != state.nextNumber.end()) start = next->second;
+    int firstFreeNumber = 0;
+    int chosenNumber = 0;
+    auto nameOf = [&](int number) { return number == 1 ? job.BaseName : Numbered(job.BaseName, number); };
     if (job.FolderPerDocument != 1) {
         // Prefixed pictures share the output folder with everything
         // there; placement keeps another document's files apart by name.
-        for (int number = 1; !chosen; ++number) {
-            std::string candidate = number == 1 ? job.BaseName : Numbered(job.BaseName, number);
-            if (freeInRun(ClaimDigest(key, Claim(job, candidate)))) chosen = std::move(candidate);
-        }
+        for (int number = start; chosenNumber == 0; ++number)
+            if (freeInRun(ClaimDigest(key, Claim(job, nameOf(number))))) firstFreeNumber = chosenNumber = number;
     } else {
         // A folder holding this document's pictures is its own, so a
         // re-run lands where the first run wrote; one holding only
@@ -203,36 +222,46 @@ void BaseNameClaims::Name(ExtractionJob& job) {
         // ends at the first name that holds nothing.
         // Only a folder holding pictures of known origin asks whose.
         std::optional<std::string> url;
-        std::optional<std::string> amongOthers, firstFree;
-        for (int number = 1; !chosen; ++number) {
-            std::string candidate = number == 1 ? job.BaseName : Numbered(job.BaseName, number);
-            const std::string claim = Claim(job, candidate);
+        int amongOthers = 0, firstFree = 0;
+        for (int number = start; chosenNumber == 0; ++number) {
+            const std::string claim = Claim(job, nameOf(number));
             if (!freeInRun(ClaimDigest(key, claim))) continue;
+            if (firstFreeNumber == 0) firstFreeNumber = number;
             const std::string path = key == "/" ? "/" + claim : key + "/" + claim;
             const FolderSample sample = Sample(path, *state.reader);
             if (!url && !sample.origins.empty()) url = state.documents.DocumentUrl(job.DocumentPath);
             switch (Judge(sample, url ? *url : std::string())) {
-                case Suits::OnlyItsOwn: chosen = std::move(candidate); break;
+                case Suits::OnlyItsOwn: chosenNumber = number; break;
                 case Suits::ItsOwnAmongOthers:
-                    if (!amongOthers) amongOthers = candidate;
+                    if (amongOthers == 0) amongOthers = number;
                     break;
                 case Suits::Free:
-                    if (!firstFree) firstFree = candidate;
+                    if (firstFree == 0) firstFree = number;
                     break;
                 case Suits::Others: break;
             }
-            if (!chosen && !sample.exists) chosen = amongOthers ? *amongOthers : *firstFree;
+            if (chosenNumber == 0 && !sample.exists) chosenNumber = amongOthers != 0 ? amongOthers : firstFree;
         }
     }
-    const std::uint64_t taken = ClaimDigest(key, Claim(job, *chosen));
-    if (*chosen != job.BaseName) {
-        if (firstHolder) state.hold[static_cast<std::size_t>(own)] = Hold::Released;
-        job.BaseName = *chosen;
+    const std::string chosen = nameOf(chosenNumber);
+    const std::uint64_t taken = ClaimDigest(key, Claim(job, chosen));
+    if (chosen != job.BaseName) {
+        if (firstHolder) {
+            state.SetHold(own, Hold::Released);
+            // A claim set free may be the lowest free number of any name.
+            state.nextNumber.clear();
+        }
+        job.BaseName = chosen;
+    }
+    // Only names that more documents claim are worth remembering.
+    if (!firstHolder || chosenNumber > 1) {
+        if (state.nextNumber.size() >= 65536) state.nextNumber.clear();
+        state.nextNumber[ownDigest] = firstFreeNumber + (chosenNumber == firstFreeNumber ? 1 : 0);
     }
     if (const std::ptrdiff_t at = state.Find(taken); at >= 0)
-        state.hold[static_cast<std::size_t>(at)] = Hold::Held;
+        state.SetHold(at, Hold::Held);
     else
-        state.numbered.insert(taken);
+        state.numbered.Insert(taken);
 }
 
 void MakeBaseNamesDistinct(JobList& jobs, const OriginAttributes* origins) {
