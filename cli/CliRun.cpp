@@ -516,6 +516,7 @@ int RunCli(int argc, const char* const* argv, const CliEnvironment& env) {
     if (stopped && options.json) {
         // The --json report names every document of the run: those a stop
         // kept from starting end "stopped".
+        if (!unstarted) unstarted = source.Next();
         for (; unstarted; unstarted = source.Next()) {
             unstarted->Job->Status = JobStatus::Stopped;
             totals.Add(*unstarted->Job);
