@@ -473,19 +473,18 @@ int RunCli(int argc, const char* const* argv, const CliEnvironment& env) {
         }
         std::string line;
         if (options.jsonLines || journal) line = Dumped(recordOf(job, index, stamp));
+        // On disk before the document counts as done.
+        const int journalError = journal && !journalFailed ? journal->Append(line) : 0;
         {
             std::lock_guard<std::mutex> lock(recordMutex);
             totals.Add(job);
-            if (journal && !journalFailed) {
-                if (const int err = journal->Append(line); err != 0) {
-                    // Without its journal the run could not be resumed: it stops.
-                    journalFailed = true;
-                    stop = true;
-                    printer.Print(ProgressBar::Stream::Err,
-                                  "glimmerdoc-cli: cannot write the journal " +
-                                      ShownName(options.journal, env.errIsTerminal) + ": " + std::strerror(err) +
-                                      "; stopping\n");
-                }
+            if (journalError != 0 && !journalFailed.exchange(true)) {
+                // Without its journal the run could not be resumed: it stops.
+                stop = true;
+                printer.Print(ProgressBar::Stream::Err,
+                              "glimmerdoc-cli: cannot write the journal " +
+                                  ShownName(options.journal, env.errIsTerminal) + ": " + std::strerror(journalError) +
+                                  "; stopping\n");
             }
             if (options.jsonLines) {
                 env.out << line << '\n';
