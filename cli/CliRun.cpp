@@ -523,11 +523,15 @@ int RunCli(int argc, const char* const* argv, const CliEnvironment& env) {
         }
     }
     std::string headline = options.list ? ListedHeadline(totals.Tally()) : totals.Tally().Headline();
-    if (std::string more = totals.NotReadInFullText(); !more.empty()) headline += " " + more;
+    // A listing's headline ends without a stop of its own.
+    auto sentence = [&](const std::string& more) {
+        if (!headline.empty() && headline.back() != '.' && headline.back() != '!') headline += '.';
+        headline += " " + more;
+    };
+    if (std::string more = totals.NotReadInFullText(); !more.empty()) sentence(more);
     if (totals.Skipped() > 0)
-        headline += totals.Skipped() == 1 ? std::string(" 1 document skipped: the journal says it ended.")
-                                          : " " + std::to_string(totals.Skipped()) +
-                                                " documents skipped: the journal says they ended.";
+        sentence(totals.Skipped() == 1 ? std::string("1 document skipped: the journal says it ended.")
+                                       : std::to_string(totals.Skipped()) + " documents skipped: the journal says they ended.");
     if (options.json) {
         jsonReport->End(*missing, totals.Json(), headline);
     } else if (options.jsonLines) {
