@@ -1,10 +1,13 @@
 #include "JobContext.h"
 
+#include <cerrno>
 #include <chrono>
+#include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
 #include <thread>
 
+#include "FileDescriptor.h"
 #include "OriginAttribute.h"
 #include "OutputPlacement.h"
 #include "PathHelpers.h"
@@ -217,7 +220,20 @@ FileTarget JobContext::ClaimTarget(const std::string& ownName) {
     return FileTarget(-1, standIn, std::make_shared<ListedPicture>(standIn, replaced, std::move(kept)));
 }
 
-void JobContext::PlaceFile(const std::string& source, const FileTarget& target) { MoveFileTo(source, target); }
+void JobContext::PlaceFile(const std::string& source, const FileTarget& target, const std::string& sha256) {
+    if (target.placer) {
+        if (!sha256.empty()) {
+            target.placer->SetSha256(sha256);
+        } else {
+            // The tool that wrote it did not say: the bytes are read once
+            // here, before anything is placed.
+            FileDescriptor file(::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+            if (!file.valid()) throw std::system_error(errno, std::generic_category(), "cannot read " + source);
+            target.placer->SetSha256(Sha256OfDescriptor(file.get()));
+        }
+    }
+    MoveFileTo(source, target);
+}
 
 void JobContext::EnterEmbedded(const std::string& partPath, const std::string& placeName) {
     inside_.push_back(partPath);
@@ -244,6 +260,7 @@ void JobContext::RecordPicture(const FileTarget& target, PictureSource source, s
     picture.Replaced = replaced;
     picture.Source = std::move(source);
     picture.Bytes = bytes;
+    if (target.placer) picture.Sha256 = target.placer->Sha256();
     picture.Provenance = std::move(provenance);
     if (!inside_.empty()) picture.Provenance.Inside = inside_;
     picture.MediaType = PictureMediaType(path);
@@ -252,7 +269,7 @@ void JobContext::RecordPicture(const FileTarget& target, PictureSource source, s
     // Whatever is left out was written all the same: it counts against the
     // limit, and a listing stops where a real run would.
     written_ += bytes;
-    FilterVerdict verdict = JudgePicture(options.Filter, picture, path, options.Seen.get());
+    FilterVerdict verdict = JudgePicture(options.Filter, picture, options.Seen.get());
     if (options.ListOnly || verdict.LeaveOut) {
         std::error_code ec;
         if (slot)

@@ -41,8 +41,8 @@ AtomicFile::AtomicFile(FileTarget target)
         std::string candidate = (folder / name).string();
         // Relative to a folder held open, a link on the folder's path is not
         // followed; the temporary name itself is never a link (O_EXCL).
-        fd_ = folderFd_ >= 0 ? ::openat(folderFd_, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666)
-                             : ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        fd_ = folderFd_ >= 0 ? ::openat(folderFd_, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666)
+                             : ::open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd_ >= 0) {
             tempPath_ = std::move(candidate);
             tempName_ = std::move(name);
@@ -77,6 +77,13 @@ AtomicFile::~AtomicFile() {
 
 void AtomicFile::write(const void* data, std::size_t size) {
     const char* p = static_cast<const char*>(data);
+    // Taken in order, as the bytes go: the file is not read again.
+    if (!outOfOrder_ && hashed_ == written_) {
+        digest_.update(p, size);
+        hashed_ += size;
+    } else {
+        outOfOrder_ = true;
+    }
     while (size > 0) {
         ssize_t n = ::write(fd_, p, size);
         if (n < 0) {
@@ -90,6 +97,22 @@ void AtomicFile::write(const void* data, std::size_t size) {
     }
 }
 
+void AtomicFile::writeAt(std::uint64_t offset, const void* data, std::size_t size) {
+    const char* p = static_cast<const char*>(data);
+    if (size > 0) outOfOrder_ = true;
+    while (size > 0) {
+        ssize_t n = ::pwrite(fd_, p, size, static_cast<off_t>(offset));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            throwErrno(errno, "cannot write " + finalPath_.string());
+        }
+        if (n == 0) throwErrno(ENOSPC, "cannot write " + finalPath_.string());
+        p += n;
+        size -= static_cast<std::size_t>(n);
+        offset += static_cast<std::uint64_t>(n);
+    }
+}
+
 void AtomicFile::markDone() {
     if (!done_ && !tempPath_.empty()) emergency::RemoveTemporaryFile(tempPath_.string());
     done_ = true;
@@ -98,7 +121,21 @@ void AtomicFile::markDone() {
 void AtomicFile::closeOrThrow() {
     int fd = fd_;
     fd_ = -1;
+    try {
+        // A library that wrote to the descriptor itself leaves the file
+        // longer than the bytes seen.
+        struct stat st {};
+        if (::fstat(fd, &st) != 0) throwErrno(errno, "cannot write " + finalPath_.string());
+        sha256_ = outOfOrder_ || static_cast<std::uint64_t>(st.st_size) != hashed_ ? Sha256OfDescriptor(fd)
+                                                                                   : digest_.hexDigest();
+    } catch (...) {
+        ::close(fd);
+        unlinkTemporary();
+        markDone();
+        throw;
+    }
     if (placer_) {
+        placer_->SetSha256(sha256_);
         try {
             placer_->Seal(fd);
         } catch (...) {

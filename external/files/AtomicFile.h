@@ -13,6 +13,8 @@
 #include <memory>
 #include <string>
 
+#include "Sha256.h"
+
 namespace glimmer {
 
 // Puts a complete file in place for its writer, where a plain rename onto the
@@ -28,6 +30,14 @@ public:
     // a full path) to its final place, and returns that place's path.
     // Throws std::system_error when it cannot; the file then stays where it is.
     virtual std::filesystem::path Place(int folderFd, const std::string& name) = 0;
+
+    // The SHA-256 of the complete file (64 lowercase hex digits), told by
+    // the writer before Seal; "" when no writer told it.
+    const std::string& Sha256() const { return sha256_; }
+    void SetSha256(std::string hex) { sha256_ = std::move(hex); }
+
+private:
+    std::string sha256_;
 };
 
 // Where a writer's file goes: a path (the temporary file is made beside it
@@ -60,13 +70,26 @@ public:
     // (a full disk, a quota).
     void write(const void* data, std::size_t size);
     void write(const std::string& text) { write(text.data(), text.size()); }
+    // Rewrites bytes written before (a header whose sizes are known only at
+    // the end), leaving the end where it is. Throws as write() does.
+    void writeAt(std::uint64_t offset, const void* data, std::size_t size);
 
-    // Total bytes written so far.
+    // Total bytes appended by write() so far.
     std::uint64_t size() const { return written_; }
 
-    // The descriptor of the temporary file, for libraries that write to a
-    // descriptor themselves. Bytes written that way are not counted by size().
+    // The descriptor of the temporary file (open for reading and writing),
+    // for libraries that write to a descriptor themselves. Bytes written
+    // that way are not counted by size(); one that rewrites bytes without
+    // growing the file must do it through writeAt().
     int descriptor() const { return fd_; }
+
+    // The SHA-256 of the file's bytes (64 lowercase hex digits), known once
+    // it is committed (and told to the target's placer before it is placed).
+    // It is taken from the bytes as write() passes them on; a file that was
+    // not written front to back that way (a header rewritten by writeAt(), a
+    // library writing to the descriptor) is read back once when closed
+    // instead.
+    const std::string& sha256() const { return sha256_; }
 
     // Closes the temporary file and renames it to the final path, replacing
     // a file of that name (removed first, then the rename takes the free
@@ -99,6 +122,10 @@ private:
     std::shared_ptr<FilePlacer> placer_;
     int fd_ = -1;
     std::uint64_t written_ = 0;
+    glimmer::Sha256 digest_;
+    std::uint64_t hashed_ = 0;  // the bytes from the start given to digest_, in order
+    bool outOfOrder_ = false;   // digest_ no longer describes the file
+    std::string sha256_;
     bool done_ = false;
 };
 
