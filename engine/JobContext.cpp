@@ -64,6 +64,8 @@ JobContext::JobContext(ExtractionJob& job, const EngineOptions& options, RunOutp
 }
 
 JobContext::~JobContext() {
+    // A job that ended on its error path reports its pictures all the same.
+    TakeDigests();
     // A failed job keeps what it left behind for inspection; the whole work
     // folder goes when the process ends anyway.
     if (!jobWorkFolder_.empty() && !job.HasError) {
@@ -260,7 +262,13 @@ void JobContext::RecordPicture(const FileTarget& target, PictureSource source, s
     picture.Replaced = replaced;
     picture.Source = std::move(source);
     picture.Bytes = bytes;
-    if (target.placer) picture.Sha256 = target.placer->Sha256();
+    // Taken on a helper thread while the route goes on: known at the end
+    // of the job, or now when the filter must compare it.
+    std::shared_ptr<PendingSha256> digest = target.placer ? target.placer->PendingDigest() : nullptr;
+    if (digest && options.Filter.Dedup) {
+        picture.Sha256 = digest->get();
+        digest.reset();
+    }
     picture.Provenance = std::move(provenance);
     if (!inside_.empty()) picture.Provenance.Inside = inside_;
     picture.MediaType = PictureMediaType(path);
@@ -280,8 +288,10 @@ void JobContext::RecordPicture(const FileTarget& target, PictureSource source, s
     }
     if (verdict.LeaveOut) {
         job.LeftOut.push_back(LeftOutPicture{std::move(picture), *verdict.LeaveOut, std::move(verdict.DuplicateOf)});
+        if (digest) pendingDigests_.push_back(PendingDigest{true, job.LeftOut.size() - 1, std::move(digest)});
         return;
     }
+    if (digest) pendingDigests_.push_back(PendingDigest{false, job.Pictures.size(), std::move(digest)});
     job.WrittenFiles.push_back(picture.Path);
     job.Pictures.push_back(std::move(picture));
     ++job.ImageCount;
@@ -349,7 +359,16 @@ void JobContext::AddNote(const std::string& note) {
     glimmer::AddNote(job, chain + ": " + note);
 }
 
+void JobContext::TakeDigests() {
+    for (const PendingDigest& pending : pendingDigests_) {
+        WrittenPicture& picture = pending.leftOut ? job.LeftOut.at(pending.index).Picture : job.Pictures.at(pending.index);
+        picture.Sha256 = pending.digest->get();
+    }
+    pendingDigests_.clear();
+}
+
 void JobContext::Finish() {
+    TakeDigests();
     if (stopped_) {
         job.Status = JobStatus::Stopped;
     } else if (!trouble_) {

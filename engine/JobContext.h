@@ -182,6 +182,14 @@ private:
     std::uint64_t outputLimit_ = 0;  // 0: none
     std::uint64_t written_ = 0;
     void Trouble(JobStatus why);
+    // The digests of pictures recorded, still being taken.
+    struct PendingDigest {
+        bool leftOut;       // in job.LeftOut, else in job.Pictures
+        std::size_t index;
+        std::shared_ptr<PendingSha256> digest;
+    };
+    std::vector<PendingDigest> pendingDigests_;
+    void TakeDigests();
 };
 
 }  // namespace glimmer

@@ -11,7 +11,9 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "Sha256.h"
 
@@ -32,12 +34,16 @@ public:
     virtual std::filesystem::path Place(int folderFd, const std::string& name) = 0;
 
     // The SHA-256 of the complete file (64 lowercase hex digits), told by
-    // the writer before Seal; "" when no writer told it.
-    const std::string& Sha256() const { return sha256_; }
-    void SetSha256(std::string hex) { sha256_ = std::move(hex); }
+    // the writer before Seal; "" when no writer told it. Waits while it is
+    // still being computed.
+    const std::string& Sha256() const;
+    void SetSha256(std::string hex) { sha256_ = std::make_shared<PendingSha256>(std::move(hex)); }
+    void SetSha256(std::shared_ptr<PendingSha256> pending) { sha256_ = std::move(pending); }
+    // The same without waiting (null when no writer told it).
+    const std::shared_ptr<PendingSha256>& PendingDigest() const { return sha256_; }
 
 private:
-    std::string sha256_;
+    std::shared_ptr<PendingSha256> sha256_;
 };
 
 // Where a writer's file goes: a path (the temporary file is made beside it
@@ -70,6 +76,12 @@ public:
     // (a full disk, a quota).
     void write(const void* data, std::size_t size);
     void write(const std::string& text) { write(text.data(), text.size()); }
+    // A buffer of size bytes to fill and write with writeBuffer(): for a
+    // copying loop, it spares the copy of large blocks that the digest's
+    // helper thread would make. Valid until writeBuffer() or the next buffer().
+    char* buffer(std::size_t size);
+    // Appends the first size bytes of buffer(), as write() would.
+    void writeBuffer(std::size_t size);
     // Rewrites bytes written before (a header whose sizes are known only at
     // the end), leaving the end where it is. Throws as write() does.
     void writeAt(std::uint64_t offset, const void* data, std::size_t size);
@@ -84,12 +96,13 @@ public:
     int descriptor() const { return fd_; }
 
     // The SHA-256 of the file's bytes (64 lowercase hex digits), known once
-    // it is committed (and told to the target's placer before it is placed).
-    // It is taken from the bytes as write() passes them on; a file that was
-    // not written front to back that way (a header rewritten by writeAt(), a
-    // library writing to the descriptor) is read back once when closed
-    // instead.
-    const std::string& sha256() const { return sha256_; }
+    // it is committed (and told to the target's placer before it is placed);
+    // waits while it is still being computed. It is taken from the bytes as
+    // write() passes them on (large blocks on a helper thread, from copies,
+    // so that the writer goes on meanwhile); a file that was not written
+    // front to back that way (a header rewritten by writeAt(), a library
+    // writing to the descriptor) is read back once when closed instead.
+    const std::string& sha256() const;
 
     // Closes the temporary file and renames it to the final path, replacing
     // a file of that name (removed first, then the rename takes the free
@@ -111,6 +124,8 @@ public:
 
 private:
     void closeOrThrow();
+    void appendBytes(const char* p, std::size_t size);
+    bool inOrder(std::size_t size);
     void markDone();
     void placeOrThrow();
     void unlinkTemporary();
@@ -123,9 +138,11 @@ private:
     int fd_ = -1;
     std::uint64_t written_ = 0;
     glimmer::Sha256 digest_;
-    std::uint64_t hashed_ = 0;  // the bytes from the start given to digest_, in order
-    bool outOfOrder_ = false;   // digest_ no longer describes the file
-    std::string sha256_;
+    std::optional<AsideSha256> aside_;  // digest_ once it went to the helper
+    std::vector<char> block_;           // buffer()'s
+    std::uint64_t hashed_ = 0;  // the bytes from the start given to the digest, in order
+    bool outOfOrder_ = false;   // the digest no longer describes the file
+    std::shared_ptr<PendingSha256> sha256_;
     bool done_ = false;
 };
 

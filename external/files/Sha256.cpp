@@ -1,9 +1,12 @@
 #include "Sha256.h"
 
 #include <cerrno>
+#include <cstring>
+#include <deque>
 #include <openssl/evp.h>
 #include <stdexcept>
 #include <system_error>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -44,6 +47,164 @@ std::string Sha256::hexDigest() {
     }
     restart();
     return text;
+}
+
+const std::string& PendingSha256::get() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    known_.wait(lock, [this] { return ready_; });
+    return hex_;
+}
+
+void PendingSha256::set(std::string hex) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        hex_ = std::move(hex);
+        ready_ = true;
+    }
+    known_.notify_all();
+}
+
+namespace {
+
+// The helper of one thread: takes blocks (or the end of a digest) in the
+// order they were given. A block failed to hash leaves the digest "".
+class DigestHelper {
+public:
+    DigestHelper() : thread_([this] { Loop(); }) {}
+    ~DigestHelper() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            quit_ = true;
+        }
+        work_.notify_one();
+        thread_.join();
+    }
+    DigestHelper(const DigestHelper&) = delete;
+    DigestHelper& operator=(const DigestHelper&) = delete;
+
+    std::vector<char> Block(std::size_t size) {
+        std::vector<char> block;
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            room_.wait(lock, [this] { return queuedBytes_ < kMaxQueuedBytes; });
+            if (!spare_.empty()) {
+                block = std::move(spare_.back());
+                spare_.pop_back();
+            }
+        }
+        block.resize(size);
+        return block;
+    }
+    void Recycle(std::vector<char>&& block) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (block.capacity() > 0 && spare_.size() < kSpareBlocks) spare_.push_back(std::move(block));
+    }
+    void Update(const std::shared_ptr<Sha256>& digest, const void* data, std::size_t size) {
+        std::vector<char> block = Block(0);
+        block.assign(static_cast<const char*>(data), static_cast<const char*>(data) + size);
+        Update(digest, std::move(block));
+    }
+    void Update(const std::shared_ptr<Sha256>& digest, std::vector<char>&& block) {
+        Post(Job{digest, std::move(block), nullptr});
+    }
+    void Finish(const std::shared_ptr<Sha256>& digest, std::shared_ptr<PendingSha256> result) {
+        Post(Job{digest, {}, std::move(result)});
+    }
+    // Drops a digest no one will ask for, after the blocks queued for it.
+    void Drop(std::shared_ptr<Sha256> digest) { Post(Job{std::move(digest), {}, nullptr}); }
+
+private:
+    // A copy per queued block: at most this much memory per writing thread.
+    static constexpr std::size_t kMaxQueuedBytes = 2 << 20;
+    static constexpr std::size_t kSpareBlocks = 12;
+    struct Job {
+        std::shared_ptr<Sha256> digest;
+        std::vector<char> block;                 // bytes to add, or none
+        std::shared_ptr<PendingSha256> result;   // with no bytes: the end of the digest
+    };
+    void Post(Job job) {
+        bool wake = false;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            queuedBytes_ += job.block.size();
+            wake = idle_;
+            queue_.push_back(std::move(job));
+        }
+        if (wake) work_.notify_one();
+    }
+    void Loop() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        for (;;) {
+            idle_ = true;
+            work_.wait(lock, [this] { return quit_ || !queue_.empty(); });
+            idle_ = false;
+            if (queue_.empty()) return;
+            Job job = std::move(queue_.front());
+            queue_.pop_front();
+            lock.unlock();
+            std::string hex;
+            bool ok = true;
+            try {
+                if (!job.block.empty())
+                    job.digest->update(job.block.data(), job.block.size());
+                else if (job.result)
+                    hex = job.digest->hexDigest();
+            } catch (const std::runtime_error&) {
+                ok = false;  // the digest stays unknown: ""
+            }
+            if (job.result) job.result->set(ok ? std::move(hex) : std::string());
+            const std::size_t size = job.block.size();
+            job.digest.reset();
+            lock.lock();
+            queuedBytes_ -= size;
+            if (size > 0 && spare_.size() < kSpareBlocks) spare_.push_back(std::move(job.block));
+            room_.notify_one();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable work_, room_;
+    std::deque<Job> queue_;
+    std::vector<std::vector<char>> spare_;  // blocks to copy into again
+    std::size_t queuedBytes_ = 0;
+    bool idle_ = false;
+    bool quit_ = false;
+    std::thread thread_;
+};
+
+DigestHelper& Helper() {
+    thread_local DigestHelper helper;
+    return helper;
+}
+
+}  // namespace
+
+AsideSha256::AsideSha256(Sha256&& digest) : digest_(std::make_shared<Sha256>(std::move(digest))) {}
+
+AsideSha256::~AsideSha256() {
+    if (digest_) Helper().Drop(std::move(digest_));
+}
+
+void AsideSha256::update(const void* data, std::size_t size) {
+    if (size > 0) Helper().Update(digest_, data, size);
+}
+
+void AsideSha256::update(std::vector<char>&& block) {
+    if (block.empty())
+        Helper().Recycle(std::move(block));
+    else
+        Helper().Update(digest_, std::move(block));
+}
+
+std::vector<char> AsideSha256::Block(std::size_t size) { return Helper().Block(size); }
+
+void AsideSha256::Recycle(std::vector<char>&& block) { Helper().Recycle(std::move(block)); }
+
+std::shared_ptr<PendingSha256> AsideSha256::finish() {
+    auto result = std::make_shared<PendingSha256>();
+    Helper().Finish(digest_, result);
+    digest_.reset();
+    return result;
 }
 
 std::string Sha256OfDescriptor(int fd) {

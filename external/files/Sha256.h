@@ -3,9 +3,12 @@
 // processor's SHA instructions where it has them). The digest is given as
 // 64 lowercase hexadecimal digits, the form sha256sum prints.
 
+#include <condition_variable>
 #include <cstddef>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <vector>
 
 struct evp_md_ctx_st;
 
@@ -26,10 +29,55 @@ public:
     void restart();
 
 private:
+    friend class AsideSha256;
     struct Free {
         void operator()(evp_md_ctx_st* context) const;
     };
     std::unique_ptr<evp_md_ctx_st, Free> context_;
+};
+
+// A digest that is known now or will be: taken on a helper thread.
+class PendingSha256 {
+public:
+    PendingSha256() = default;
+    explicit PendingSha256(std::string hex) : hex_(std::move(hex)), ready_(true) {}
+    // Waits until the digest is known; "" when it could not be taken.
+    const std::string& get();
+    void set(std::string hex);
+
+private:
+    std::mutex mutex_;
+    std::condition_variable known_;
+    std::string hex_;
+    bool ready_ = false;
+};
+
+// Goes on with a digest on a helper thread of the calling thread's own, from
+// copies of the bytes, so that the caller reads and writes on (the rest of
+// a file, the next file) while it is computed. The copies wait in a short
+// queue; update() waits when it is full.
+class AsideSha256 {
+public:
+    // Takes over digest as far as it got.
+    explicit AsideSha256(Sha256&& digest);
+    ~AsideSha256();  // without finish(): the digest is dropped
+    AsideSha256(const AsideSha256&) = delete;
+    AsideSha256& operator=(const AsideSha256&) = delete;
+
+    void update(const void* data, std::size_t size);
+    // The same with a block of Block(): taken over, not copied.
+    void update(std::vector<char>&& block);
+    // The digest of all the bytes, once the helper is through them.
+    std::shared_ptr<PendingSha256> finish();
+
+    // A block of size bytes for a caller to fill and pass to update(),
+    // from the calling thread's spare ones; waits while the queue is full.
+    static std::vector<char> Block(std::size_t size);
+    // Gives a block back unused.
+    static void Recycle(std::vector<char>&& block);
+
+private:
+    std::shared_ptr<Sha256> digest_;  // shared with the helper's queue
 };
 
 // The digest of the bytes of an open file from its start, read with pread
