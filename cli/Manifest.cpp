@@ -1,5 +1,7 @@
 #include "Manifest.h"
 
+#include "Sha256.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <filesystem>
@@ -9,20 +11,6 @@
 namespace glimmer {
 
 namespace fs = std::filesystem;
-
-std::string ManifestLine(const std::string& sha256, const std::string& path) {
-    std::string escaped;
-    bool escapes = false;
-    for (const char c : path) {
-        switch (c) {
-            case '\\': escaped += "\\\\"; escapes = true; break;
-            case '\n': escaped += "\\n"; escapes = true; break;
-            case '\r': escaped += "\\r"; escapes = true; break;
-            default: escaped += c;
-        }
-    }
-    return (escapes ? "\\" : "") + sha256 + "  " + escaped + "\n";
-}
 
 Manifest::Manifest(const std::string& file, Mode mode, const std::string& outputFolder)
     : file_(file),
@@ -43,7 +31,7 @@ std::string Manifest::ListedPath(const std::string& picturePath) const {
 
 void Manifest::Add(const ExtractionJob& job) {
     std::string lines;
-    for (const WrittenPicture& picture : job.Pictures) lines += ManifestLine(picture.Sha256, ListedPath(picture.Path));
+    for (const WrittenPicture& picture : job.Pictures) lines += Sha256SumLine(picture.Sha256, ListedPath(picture.Path));
     const char* p = lines.data();
     std::size_t left = lines.size();
     while (left > 0) {

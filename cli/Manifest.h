@@ -2,9 +2,8 @@
 // The list of every picture a run wrote, in the form sha256sum prints and
 // checks: "<64 hex digits>  <path>" a line, the paths relative to the output
 // folder (absolute without one), so that "cd OUT && sha256sum -c FILE"
-// verifies the copy. Names holding a backslash, a newline or a carriage
-// return are escaped as sha256sum escapes them: the line begins with '\',
-// and they are written "\\", "\n" and "\r".
+// verifies the copy; names are escaped as sha256sum escapes them
+// (Sha256SumLine).
 
 #include <string>
 
@@ -12,9 +11,6 @@
 #include "FileDescriptor.h"
 
 namespace glimmer {
-
-// One line of the list, its newline included.
-std::string ManifestLine(const std::string& sha256, const std::string& path);
 
 class Manifest {
 public:

@@ -207,6 +207,47 @@ std::shared_ptr<PendingSha256> AsideSha256::finish() {
     return result;
 }
 
+std::string Sha256SumLine(const std::string& hex, const std::string& path) {
+    std::string escaped;
+    bool escapes = false;
+    for (const char c : path) {
+        switch (c) {
+            case '\\': escaped += "\\\\"; escapes = true; break;
+            case '\n': escaped += "\\n"; escapes = true; break;
+            case '\r': escaped += "\\r"; escapes = true; break;
+            default: escaped += c;
+        }
+    }
+    return (escapes ? "\\" : "") + hex + "  " + escaped + "\n";
+}
+
+std::optional<Sha256SumEntry> ParseSha256SumLine(std::string_view line) {
+    constexpr std::size_t kHexDigits = 64;
+    const bool escaped = !line.empty() && line[0] == '\\';
+    if (escaped) line.remove_prefix(1);
+    if (line.size() < kHexDigits + 3 || line.substr(kHexDigits, 2) != "  ") return std::nullopt;
+    Sha256SumEntry entry;
+    for (const char c : line.substr(0, kHexDigits)) {
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return std::nullopt;
+        entry.hex += c;
+    }
+    const std::string_view path = line.substr(kHexDigits + 2);
+    for (std::size_t i = 0; i < path.size(); ++i) {
+        if (!escaped || path[i] != '\\') {
+            entry.path += path[i];
+            continue;
+        }
+        if (++i == path.size()) return std::nullopt;
+        switch (path[i]) {
+            case '\\': entry.path += '\\'; break;
+            case 'n': entry.path += '\n'; break;
+            case 'r': entry.path += '\r'; break;
+            default: return std::nullopt;
+        }
+    }
+    return entry;
+}
+
 std::string Sha256OfDescriptor(int fd) {
     Sha256 digest;
     std::vector<char> buffer(1 << 18);

@@ -7,7 +7,9 @@
 #include <cstddef>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct evp_md_ctx_st;
@@ -79,6 +81,19 @@ public:
 private:
     std::shared_ptr<Sha256> digest_;  // shared with the helper's queue
 };
+
+// One line of sha256sum's form, its newline included: "<hex>  <path>". A
+// path holding a backslash, a newline or a carriage return is escaped as
+// sha256sum escapes it: the line begins with '\', and they are written
+// "\\", "\n" and "\r".
+std::string Sha256SumLine(const std::string& hex, const std::string& path);
+// The digest and the path of such a line (without its newline); nothing
+// when it is not one.
+struct Sha256SumEntry {
+    std::string hex;
+    std::string path;
+};
+std::optional<Sha256SumEntry> ParseSha256SumLine(std::string_view line);
 
 // The digest of the bytes of an open file from its start, read with pread
 // (the descriptor's offset is left alone). Throws std::system_error when the

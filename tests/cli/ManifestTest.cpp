@@ -73,17 +73,6 @@ TEST(Manifest, Sha256sumChecksItInTheOutputFolder) {
     EXPECT_EQ(check.exitCode, 0) << check.out << check.err;
 }
 
-TEST(Manifest, LinesAreEscapedAsSha256sumEscapesThem) {
-    const std::string hex(64, 'a');
-    struct Case {
-        const char* path;
-        std::string line;
-    };
-    for (const Case& c : {Case{"a b.png", hex + "  a b.png\n"}, Case{"a\\b.png", "\\" + hex + "  a\\\\b.png\n"},
-                          Case{"a\nb\r.png", "\\" + hex + "  a\\nb\\r.png\n"}})
-        EXPECT_EQ(glimmer::ManifestLine(hex, c.path), c.line) << c.path;
-}
-
 TEST(Manifest, AFileThatCannotBeOpenedIsAnError) {
     glimmer::test::TempDir dir;
     EXPECT_THROW(Manifest((dir.path() / "missing/list").string(), Manifest::Mode::Truncate, ""), std::system_error);

@@ -12,6 +12,7 @@
 #include "EmergencyCleanup.h"
 #include "OriginAttribute.h"
 #include "SafeName.h"
+#include "Sha256.h"
 #include "TestSupport.h"
 
 using namespace glimmer;
@@ -95,6 +96,26 @@ TEST(AtomicFile, KnowsTheSha256OfWhatItWrote) {
     abc.write("abc");
     abc.commit();
     EXPECT_EQ(abc.sha256(), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+}
+
+// Lines are escaped as sha256sum escapes them, and read back as it reads them.
+TEST(Sha256SumLine, EscapesAsSha256sum) {
+    const std::string hex(64, 'a');
+    struct Case {
+        const char* path;
+        std::string line;
+    };
+    for (const Case& c : {Case{"a b.png", hex + "  a b.png\n"}, Case{"a\\b.png", "\\" + hex + "  a\\\\b.png\n"},
+                          Case{"a\nb\r.png", "\\" + hex + "  a\\nb\\r.png\n"}}) {
+        EXPECT_EQ(Sha256SumLine(hex, c.path), c.line) << c.path;
+        const auto entry = ParseSha256SumLine(c.line.substr(0, c.line.size() - 1));
+        ASSERT_TRUE(entry) << c.line;
+        EXPECT_EQ(entry->path, c.path);
+        EXPECT_EQ(entry->hex, hex);
+    }
+    for (const std::string& bad : {std::string("no digest"), hex + " one space", std::string(63, 'a') + "  short",
+                                  std::string(64, 'A') + "  upper", "\\" + hex + "  bad\\escape"})
+        EXPECT_FALSE(ParseSha256SumLine(bad)) << bad;
 }
 
 TEST(AtomicFile, CommitIfAbsentNeverReplaces) {
