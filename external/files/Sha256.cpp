@@ -12,6 +12,21 @@
 
 namespace glimmer {
 
+namespace {
+
+// Fetched once: OpenSSL 3 otherwise looks the algorithm up in its provider
+// store, under a lock all threads share, at every digest started, which
+// costs more than hashing a small picture.
+const EVP_MD* Sha256Algorithm() {
+    static const EVP_MD* const algorithm = [] {
+        const EVP_MD* fetched = EVP_MD_fetch(nullptr, "SHA2-256", nullptr);
+        return fetched ? fetched : EVP_sha256();
+    }();
+    return algorithm;
+}
+
+}  // namespace
+
 void Sha256::Free::operator()(evp_md_ctx_st* context) const { EVP_MD_CTX_free(context); }
 
 Sha256::Sha256() : context_(EVP_MD_CTX_new()) {
@@ -24,7 +39,7 @@ Sha256::Sha256(Sha256&&) noexcept = default;
 Sha256& Sha256::operator=(Sha256&&) noexcept = default;
 
 void Sha256::restart() {
-    if (EVP_DigestInit_ex(context_.get(), EVP_sha256(), nullptr) != 1)
+    if (EVP_DigestInit_ex(context_.get(), Sha256Algorithm(), nullptr) != 1)
         throw std::runtime_error("cannot start a SHA-256 digest");
 }
 
