@@ -79,8 +79,6 @@ void PendingSha256::set(std::string hex) {
     known_.notify_all();
 }
 
-namespace {
-
 // The helper of one thread: takes blocks (or the end of a digest) in the
 // order they were given. A block failed to hash leaves the digest "".
 class DigestHelper {
@@ -187,6 +185,8 @@ private:
     std::thread thread_;
 };
 
+namespace {
+
 DigestHelper& Helper() {
     thread_local DigestHelper helper;
     return helper;
@@ -194,21 +194,21 @@ DigestHelper& Helper() {
 
 }  // namespace
 
-AsideSha256::AsideSha256(Sha256&& digest) : digest_(std::make_shared<Sha256>(std::move(digest))) {}
+AsideSha256::AsideSha256(Sha256&& digest) : helper_(Helper()), digest_(std::make_shared<Sha256>(std::move(digest))) {}
 
 AsideSha256::~AsideSha256() {
-    if (digest_) Helper().Drop(std::move(digest_));
+    if (digest_) helper_.Drop(std::move(digest_));
 }
 
 void AsideSha256::update(const void* data, std::size_t size) {
-    if (size > 0) Helper().Update(digest_, data, size);
+    if (size > 0) helper_.Update(digest_, data, size);
 }
 
 void AsideSha256::update(std::vector<char>&& block) {
     if (block.empty())
-        Helper().Recycle(std::move(block));
+        helper_.Recycle(std::move(block));
     else
-        Helper().Update(digest_, std::move(block));
+        helper_.Update(digest_, std::move(block));
 }
 
 std::vector<char> AsideSha256::Block(std::size_t size) { return Helper().Block(size); }
@@ -217,7 +217,7 @@ void AsideSha256::Recycle(std::vector<char>&& block) { Helper().Recycle(std::mov
 
 std::shared_ptr<PendingSha256> AsideSha256::finish() {
     auto result = std::make_shared<PendingSha256>();
-    Helper().Finish(digest_, result);
+    helper_.Finish(digest_, result);
     digest_.reset();
     return result;
 }

@@ -57,7 +57,9 @@ private:
 // Goes on with a digest on a helper thread of the calling thread's own, from
 // copies of the bytes, so that the caller reads and writes on (the rest of
 // a file, the next file) while it is computed. The copies wait in a short
-// queue; update() waits when it is full.
+// queue; update() waits when it is full. Used by the thread that made it
+// (its helper goes when that thread ends).
+class DigestHelper;
 class AsideSha256 {
 public:
     // Takes over digest as far as it got.
@@ -79,6 +81,7 @@ public:
     static void Recycle(std::vector<char>&& block);
 
 private:
+    DigestHelper& helper_;
     std::shared_ptr<Sha256> digest_;  // shared with the helper's queue
 };
 

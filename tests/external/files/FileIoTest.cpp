@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fcntl.h>
 #include <cstdio>
 #include <filesystem>
@@ -75,6 +76,14 @@ TEST(AtomicFile, KnowsTheSha256OfWhatItWrote) {
         {"nothing", [](AtomicFile&) {}},
         {"appended", [&](AtomicFile& f) { for (int i = 0; i < 20; ++i) f.write(block + std::to_string(i)); }},
         {"header rewritten", [&](AtomicFile& f) { f.write(std::string(14, '\0')); f.write(block); f.writeAt(2, "size", 4); }},
+        {"filled in its own buffers", [&](AtomicFile& f) {
+             for (std::size_t size : {std::size_t{300000}, std::size_t{100}, std::size_t{70000}}) {
+                 char* buffer = f.buffer(size);
+                 std::fill(buffer, buffer + size, static_cast<char>('a' + size % 7));
+                 f.writeBuffer(size - 1);
+             }
+             f.write("and a copied tail");
+         }},
         {"rewritten, then appended", [&](AtomicFile& f) { f.write("abcd"); f.writeAt(1, "B", 1); f.write("ef"); }},
         {"through the descriptor", [&](AtomicFile& f) {
              f.write(block);
