@@ -31,7 +31,29 @@ ParseResult ParseCommandLine(int argc, const char* const* argv, std::ostream& ou
     app.add_flag("-0,--null", options.nullSeparated,
                  "The --files-from list ends each path with a NUL, as find -print0 writes it");
     app.add_flag("--json", options.json, "Print one JSON report instead of the text lines");
-    app.add_flag("-q,--quiet", options.quiet, "Print no log lines, headline, progress or notes on documents");
+    app.add_flag("--json-lines", options.jsonLines,
+                 "Print one JSON record a line instead: the run, each document as it ends (with its place "
+                 "in the list), the totals");
+    app.add_option("--journal", options.journal,
+                   "Append the run's record and each finished document's record to FILE, each on disk "
+                   "before the next, to resume from")
+        ->type_name("FILE");
+    app.add_flag("--resume", options.resume,
+                 "With --journal: leave out every document the journal says ended, unless it or the "
+                 "options changed; the others are done again into the same names");
+    app.add_option("--manifest", options.manifest,
+                   "Write the SHA-256 of every picture written to FILE as sha256sum lists it, the paths "
+                   "relative to the output folder (cd DIR && sha256sum -c FILE)")
+        ->type_name("FILE");
+    std::string shard;
+    CLI::Option* shardOption =
+        app.add_option("--shard", shard,
+                       "Do part I of N of the list (I from 0): the documents at places I+1, I+1+N, ... of "
+                       "the whole list, named as one run of the whole list names them")
+            ->type_name("I/N");
+    app.add_flag("-q,--quiet", options.quiet,
+                 "Print no log lines, headline, progress or notes; a document not read in full still "
+                 "gets one line on standard error");
     app.add_flag("-v,--verbose", options.verbose,
                  "After each log line, one line per picture written: its path, where it came from, its size");
     std::uint64_t maxOutput = 0;
@@ -78,7 +100,8 @@ ParseResult ParseCommandLine(int argc, const char* const* argv, std::ostream& ou
         "  glimmerdoc-cli -o ~/Pictures/report report.docx\n"
         "  glimmerdoc-cli -f -o out/ comics/ thesis.odt\n"
         "  find /archive -name '*.epub' | glimmerdoc-cli --files-from - -o out --json > report.json\n"
-        "  find /archive -name '*.epub' -print0 | glimmerdoc-cli -0 --files-from - -o out");
+        "  find /archive -name '*.epub' -print0 | glimmerdoc-cli -0 --files-from - -o out\n"
+        "  glimmerdoc-cli --files-from list -o out --shard 3/64 --journal j.3 --resume --json-lines");
 
     try {
         app.parse(argc, argv);
@@ -111,6 +134,36 @@ ParseResult ParseCommandLine(int argc, const char* const* argv, std::ostream& ou
                "the pictures beside each document\n"
             << "Try 'glimmerdoc-cli --help' for more information.\n";
         return {std::nullopt, kExitUsage};
+    }
+    if (options.json && options.jsonLines) {
+        err << "glimmerdoc-cli: --json and --json-lines are two forms of one report; give one\n"
+            << "Try 'glimmerdoc-cli --help' for more information.\n";
+        return {std::nullopt, kExitUsage};
+    }
+    if (options.resume && options.journal.empty()) {
+        err << "glimmerdoc-cli: --resume reads what the journal says ended; name it with --journal\n"
+            << "Try 'glimmerdoc-cli --help' for more information.\n";
+        return {std::nullopt, kExitUsage};
+    }
+    if (shardOption->count() > 0) {
+        const std::size_t slash = shard.find('/');
+        std::size_t index = 0, count = 0;
+        bool good = slash != std::string::npos && slash > 0 && slash + 1 < shard.size() &&
+                    shard.find_first_not_of("0123456789/") == std::string::npos &&
+                    shard.find('/', slash + 1) == std::string::npos && slash <= 9 && shard.size() - slash - 1 <= 9;
+        if (good) {
+            index = std::stoul(shard.substr(0, slash));
+            count = std::stoul(shard.substr(slash + 1));
+            good = count >= 1 && index < count;
+        }
+        if (!good) {
+            err << "glimmerdoc-cli: --shard: '" << shard
+                << "' is no part of a list; give I/N with 0 <= I < N, e.g. 0/4 for the first of four\n"
+                << "Try 'glimmerdoc-cli --help' for more information.\n";
+            return {std::nullopt, kExitUsage};
+        }
+        options.shardIndex = index;
+        options.shardCount = count;
     }
     if (maxOutputOption->count() > 0) options.maxOutput = maxOutput;
     if (typesOption->count() > 0) {

@@ -1,6 +1,7 @@
 #pragma once
 // The command line of glimmerdoc-cli, parsed.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <ostream>
@@ -19,6 +20,14 @@ struct CliOptions {
     bool folderPerDocument = false;
     int jobs = 0;                    // 0 = number of cores
     bool json = false;
+    bool jsonLines = false;          // one JSON record per line, each document as it ends
+    std::string journal;             // "" none: a file that keeps a record per finished document
+    bool resume = false;             // leave out what the journal says ended
+    std::string manifest;            // "" none: the sha256sum list of every picture written
+    // The part of the list this run does: the documents at places p (from
+    // 1) with (p - 1) % shardCount == shardIndex.
+    std::size_t shardIndex = 0;
+    std::size_t shardCount = 1;
     bool quiet = false;
     bool verbose = false;            // a line per picture after each log line
     bool listKinds = false;

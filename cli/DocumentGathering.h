@@ -1,23 +1,23 @@
 #pragma once
 // Turns the paths of the command line into the list of documents to process.
 
+#include <cstddef>
+#include <functional>
 #include <istream>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace glimmer::cli {
 
-struct GatheredDocuments {
-    std::vector<std::string> documents;  // absolute paths, each once, in the order given
-    std::vector<std::string> missing;    // paths that named nothing, as given
-};
-
-// A named file is taken as it is, whatever its suffix (the engine says when
-// it cannot read it). A named folder contributes every file below it whose
-// suffix is exactly one of a document kind (KindForPath): hidden names are
-// skipped and links to folders not followed. Relative paths are made
-// absolute, so that each document's own folder is a real folder.
-GatheredDocuments GatherDocuments(const std::vector<std::string>& paths);
+// Hands every document that one path of the command line or of a list
+// names to `document`, in order: a named file is taken as it is, whatever
+// its suffix (the engine says when it cannot read it); a named folder gives
+// every file below it whose suffix is exactly one of a document kind
+// (KindForPath), hidden names skipped and links to folders not followed.
+// Relative paths are made absolute, so that each document's own folder is a
+// real folder. Returns false when the path names nothing.
+bool VisitDocuments(const std::string& given, const std::function<void(std::string)>& document);
 
 struct PathList {
     std::vector<std::string> paths;
@@ -39,5 +39,23 @@ struct PathList {
 // find -print0, xargs -0 and tar --null give them; its bytes are taken as
 // they stand, line feeds included, and empty items are skipped.
 PathList ReadPathList(std::istream& in, bool nulSeparated = false);
+
+// The same, one path at a time, so that a list of any length is read
+// through without being held.
+class PathListReader {
+public:
+    PathListReader(std::istream& in, bool nulSeparated) : in_(in), nulSeparated_(nulSeparated) {}
+    // The next path; nothing at the end of the list or at a bad line.
+    std::optional<std::string> Next();
+    std::size_t BadLine() const { return badLine_; }
+    unsigned char BadCharacter() const { return badCharacter_; }
+
+private:
+    std::istream& in_;
+    bool nulSeparated_;
+    std::size_t number_ = 0;
+    std::size_t badLine_ = 0;
+    unsigned char badCharacter_ = 0;
+};
 
 }  // namespace glimmer::cli

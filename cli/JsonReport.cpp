@@ -83,6 +83,8 @@ nlohmann::ordered_json LeftOutCountsJson(const std::map<LeftOutReason, int>& cou
     return json;
 }
 
+}  // namespace
+
 nlohmann::ordered_json DocumentJson(const ExtractionJob& job) {
     nlohmann::ordered_json doc;
     PutText(doc, "path", job.DocumentPath);
@@ -102,38 +104,34 @@ nlohmann::ordered_json DocumentJson(const ExtractionJob& job) {
     return doc;
 }
 
-// Only the statuses that occur, in the order of JobStatus.
-nlohmann::ordered_json StatusCounts(const JobList& jobs) {
-    std::map<JobStatus, int> counts;
-    for (const ExtractionJob& job : jobs.jobs()) ++counts[job.Status];
-    nlohmann::ordered_json json = nlohmann::ordered_json::object();
-    for (const auto& [status, count] : counts) json[std::string(JobStatusName(status))] = count;
-    return json;
+void ReportTotals::Add(const ExtractionJob& job) {
+    tally_.Add(job);
+    ++statuses_[job.Status];
+    if (!IsCleanStatus(job.Status)) ++notReadInFull_;
+    for (const auto& [why, count] : LeftOutCounts(job.LeftOut)) leftOut_[why] += count;
 }
 
-}  // namespace
+nlohmann::ordered_json ReportTotals::Json() const {
+    nlohmann::ordered_json statuses = nlohmann::ordered_json::object();
+    // Only the statuses that occur, in the order of JobStatus.
+    for (const auto& [status, count] : statuses_) statuses[std::string(JobStatusName(status))] = count;
+    nlohmann::ordered_json totals;
+    totals["documents"] = tally_.Documents();
+    totals["images"] = tally_.ImageTotal();
+    totals["documents_with_images"] = tally_.DocumentsWithImages();
+    totals["not_read_in_full"] = notReadInFull_;
+    totals["program_errors"] = tally_.ErrorCount();
+    totals["statuses"] = std::move(statuses);
+    totals["left_out"] = LeftOutCountsJson(leftOut_);
+    totals["skipped"] = skipped_;
+    return totals;
+}
 
-nlohmann::ordered_json BuildJsonReport(const JobList& jobs, const RunSummary& summary,
-                                       const std::vector<std::string>& missing, bool listOnly) {
-    nlohmann::ordered_json documents = nlohmann::ordered_json::array();
-    std::map<LeftOutReason, int> leftOut;
-    for (const ExtractionJob& job : jobs.jobs()) {
-        documents.push_back(DocumentJson(job));
-        for (const auto& [why, count] : LeftOutCounts(job.LeftOut)) leftOut[why] += count;
-    }
-    nlohmann::ordered_json report;
-    report["schema"] = kJsonReportSchema;
-    report["list_only"] = listOnly;
-    report["documents"] = std::move(documents);
-    PutTextList(report, "missing", missing);
-    report["totals"] = {{"documents", jobs.Count()},
-                        {"images", summary.ImageTotal},
-                        {"documents_with_images", summary.DocumentsWithImages},
-                        {"errors", summary.ErrorCount},
-                        {"statuses", StatusCounts(jobs)},
-                        {"left_out", LeftOutCountsJson(leftOut)}};
-    report["headline"] = summary.Headline;
-    return report;
+std::string ReportTotals::NotReadInFullText() const {
+    if (notReadInFull_ == 0) return {};
+    if (tally_.Documents() == 1) return "The document could not be read in full.";
+    return std::to_string(notReadInFull_) + " of " + std::to_string(tally_.Documents()) +
+           " documents could not be read in full.";
 }
 
 }  // namespace glimmer::cli

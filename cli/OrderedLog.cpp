@@ -20,8 +20,24 @@ std::string PictureLine(const WrittenPicture& picture, bool onTerminal) {
 
 }  // namespace
 
+std::string TroubleLine(const ExtractionJob& job, bool onTerminal) {
+    if (IsCleanStatus(job.Status)) return {};
+    std::string line(JobStatusName(job.Status));
+    std::string why = job.HasError ? job.ErrorDetail : job.Notes.empty() ? std::string() : job.Notes.front();
+    // A document that gave pictures before it ended says how many.
+    if (job.ImageCount > 0) {
+        std::string count = job.ResultMessage;
+        if (!count.empty() && count.back() == '!') count.pop_back();
+        why = why.empty() ? count : count + "; " + why;
+    }
+    if (!why.empty()) line += ": " + ShownName(why, onTerminal);
+    return line;
+}
+
 std::string DocumentLogText(const ExtractionJob& job, bool verbose, bool onTerminal) {
-    std::string text = '[' + ShownName(job.BaseName, onTerminal) + "] " + job.ResultMessage + LeftOutTail(job) + '\n';
+    const std::string trouble = TroubleLine(job, onTerminal);
+    std::string text = '[' + ShownName(job.BaseName, onTerminal) + "] " +
+                       (trouble.empty() ? job.ResultMessage : trouble) + LeftOutTail(job) + '\n';
     if (verbose) {
         for (const WrittenPicture& picture : job.Pictures) text += PictureLine(picture, onTerminal);
         for (const LeftOutPicture& left : job.LeftOut) {
@@ -34,15 +50,21 @@ std::string DocumentLogText(const ExtractionJob& job, bool verbose, bool onTermi
     return text;
 }
 
-void OrderedLog::Finished(int index) {
+void OrderedOutput::Done(std::size_t index, std::string text) {
     std::lock_guard<std::mutex> lock(mutex_);
-    done_.insert(index);
-    while (done_.count(next_)) {
-        const ExtractionJob& job = jobs_.at(next_);
-        printer_.Print(ProgressBar::Stream::Out, listing_ ? ListingText(job, onTerminal_) : DocumentLogText(job, verbose_, onTerminal_));
-        done_.erase(next_);
-        ++next_;
+    if (index != next_) {
+        waiting_.emplace(index, std::move(text));
+        return;
     }
+    if (!text.empty()) put_(text);
+    ++next_;
+    for (auto it = waiting_.begin(); it != waiting_.end() && it->first == next_; it = waiting_.erase(it), ++next_)
+        if (!it->second.empty()) put_(it->second);
+}
+
+std::size_t OrderedOutput::Waiting() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return waiting_.size();
 }
 
 }  // namespace glimmer::cli

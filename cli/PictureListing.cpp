@@ -53,17 +53,12 @@ std::string ListedResultText(std::int64_t imageCount) {
     return std::to_string(imageCount) + " images to extract";
 }
 
-std::string ListedHeadline(const JobList& jobs) {
-    std::int64_t images = 0;
-    std::int64_t documents = 0;
-    for (const ExtractionJob& job : jobs.jobs()) {
-        images += job.ImageCount;
-        if (job.ImageCount > 0) ++documents;
-    }
+std::string ListedHeadline(const RunTally& tally) {
     const std::string tail = "; nothing was written";
-    if (jobs.Count() == 1) return jobs.at(1).ResultMessage + tail;
-    if (documents == 0) return "No images to extract" + tail;
-    return std::to_string(images) + " images to extract from " + std::to_string(documents) + " documents" + tail;
+    if (tally.Documents() == 1) return tally.Headline() + tail;
+    if (tally.DocumentsWithImages() == 0) return "No images to extract" + tail;
+    return std::to_string(tally.ImageTotal()) + " images to extract from " + std::to_string(tally.DocumentsWithImages()) +
+           " documents" + tail;
 }
 
 std::string ProvenanceText(const PictureProvenance& provenance) {
@@ -136,14 +131,9 @@ std::string LeftOutTail(const ExtractionJob& job) {
     return job.LeftOut.empty() ? std::string() : " (" + std::to_string(job.LeftOut.size()) + " left out)";
 }
 
-std::string LeftOutSummaryLine(const JobList& jobs) {
-    std::map<LeftOutReason, int> counts;
+std::string LeftOutSummaryLine(const std::map<LeftOutReason, int>& counts) {
     int total = 0;
-    for (const ExtractionJob& job : jobs.jobs())
-        for (const auto& [why, count] : LeftOutCounts(job.LeftOut)) {
-            counts[why] += count;
-            total += count;
-        }
+    for (const auto& [why, count] : counts) total += count;
     if (total == 0) return {};
     std::string text;
     for (const auto& [why, count] : counts)

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "ExtractionJob.h"
+#include "RunSummary.h"
 
 namespace glimmer::cli {
 
@@ -25,7 +26,7 @@ namespace glimmer::cli {
 std::string ListedResultText(std::int64_t imageCount);
 // "N images to extract from M documents; nothing was written" (for one
 // document its result text and the same tail).
-std::string ListedHeadline(const JobList& jobs);
+std::string ListedHeadline(const RunTally& tally);
 
 // The document's log line and its table; onTerminal: names are shown
 // quoted when they hold control characters (see ShownName).
@@ -42,6 +43,6 @@ std::map<LeftOutReason, int> LeftOutCounts(const std::vector<LeftOutPicture>& le
 // " (2 left out)" when any, else "".
 std::string LeftOutTail(const ExtractionJob& job);
 // "3 pictures left out (type: 1, duplicate: 2)\n", or "" when none was.
-std::string LeftOutSummaryLine(const JobList& jobs);
+std::string LeftOutSummaryLine(const std::map<LeftOutReason, int>& counts);
 
 }  // namespace glimmer::cli

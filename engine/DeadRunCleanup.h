@@ -3,6 +3,8 @@
 // works is removed (DeadRunLeftovers.h says what counts and what is kept).
 
 #include <cstddef>
+#include <set>
+#include <string>
 
 #include "ExtractionJob.h"
 
@@ -18,5 +20,19 @@ struct RemovedLeftovers {
 // temporary folders. Folders that do not exist yet are skipped; nothing is
 // created.
 RemovedLeftovers RemoveDeadRunLeftovers(const JobList& jobs);
+
+// The same for jobs that come one at a time: each job's folder is scanned
+// before the job is handed on (a folder met again soon is not scanned
+// twice), the temporary folders once, by the first.
+class DeadRunSweep {
+public:
+    void Before(const ExtractionJob& job);
+    const RemovedLeftovers& Removed() const { return removed_; }
+
+private:
+    RemovedLeftovers removed_;
+    bool workFoldersDone_ = false;
+    std::set<std::string> scanned_;
+};
 
 }  // namespace glimmer

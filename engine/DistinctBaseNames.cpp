@@ -9,9 +9,15 @@
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
+#include <unordered_map>
 #include <utility>
+#include <vector>
+#include <algorithm>
+#include <cstdint>
+#include <functional>
 
 #include "OriginAttribute.h"
+#include "DigestSet.h"
 #include "OutputPlacement.h"
 
 namespace glimmer {
@@ -107,79 +113,163 @@ Suits Judge(const FolderSample& sample, const std::string& url) {
     return sample.origins.empty() ? Suits::Free : Suits::Others;
 }
 
+// A claim's place: a digest of the output folder's key and the claim.
+std::uint64_t ClaimDigest(const std::string& key, const std::string& claim) {
+    std::string text;
+    text.reserve(key.size() + 1 + claim.size());
+    text.append(key).push_back('\0');
+    text.append(claim);
+    // The two low bits hold the claim's state in the table (Hold).
+    return std::hash<std::string>{}(text) & ~std::uint64_t{3};
+}
+
+// Where a claim of the list stands while the jobs are named in order.
+enum class Hold : unsigned char {
+    Unreached,  // its first holder is still to come
+    Held,
+    Released,  // its first holder took another name
+};
+
 }  // namespace
 
-void MakeBaseNamesDistinct(JobList& jobs, const OriginAttributes* origins) {
-    const OriginAttributes filesOwn;
-    const OriginAttributes& reader = origins ? *origins : filesOwn;
-    // Per output folder, each claim and the document that holds it.
-    std::map<std::string, std::map<std::string, const ExtractionJob*>> claimed;
-    std::map<std::string, FolderSample> samples;  // by path: each folder is read once
-    std::vector<std::pair<ExtractionJob*, std::string>> keyed;
-    // Every document whose claim is the first of its kind holds it first, so
-    // that a name of its own such as "report (2).docx" is passed over by the
-    // counter of an earlier "report.docx".
-    std::map<std::string, std::string> keys;  // the jobs of a batch share a few output folders
+struct BaseNameClaims::State {
+    OriginAttributes filesOwn;
+    const OriginAttributes* reader;
+    // Every claim as built, sorted, once, its Hold in its two low bits:
+    // 8 bytes a document.
+    std::vector<std::uint64_t> first;
+    DigestSet numbered;  // claims of new names that no document had
+    // Per claim that more documents share, the number its next one tries
+    // first: every number below is held for good while nothing is released.
+    // Only a shortcut, so it is dropped when it grows large.
+    std::unordered_map<std::uint64_t, int> nextNumber;
+    std::map<std::string, std::string> keys;     // output folder -> key; few for a batch
     ResolvedFolders documents;
-    for (ExtractionJob& job : jobs.jobs()) {
-        auto key = keys.find(job.OutputFolder);
-        if (key == keys.end()) key = keys.emplace(job.OutputFolder, FolderKey(job.OutputFolder)).first;
-        keyed.emplace_back(&job, key->second);
-        claimed[keyed.back().second].try_emplace(Claim(job, job.BaseName), &job);
+
+    const std::string& Key(const std::string& outputFolder) {
+        auto key = keys.find(outputFolder);
+        if (key != keys.end()) return key->second;
+        // Documents that write beside themselves meet a new folder now and
+        // then; each is resolved once while it comes up.
+        if (keys.size() >= 4096) keys.clear();
+        return keys.emplace(outputFolder, FolderKey(outputFolder)).first->second;
     }
-    for (auto& [job, key] : keyed) {
-        std::map<std::string, const ExtractionJob*>& taken = claimed[key];
-        const std::string ownClaim = Claim(*job, job->BaseName);
-        auto freeInRun = [&](const std::string& claim) {
-            const auto it = taken.find(claim);
-            return it == taken.end() || it->second == job;
-        };
-        std::optional<std::string> chosen;
-        if (job->FolderPerDocument != 1) {
-            // Prefixed pictures share the output folder with everything
-            // there; placement keeps another document's files apart by name.
-            for (int number = 1; !chosen; ++number) {
-                std::string candidate = number == 1 ? job->BaseName : Numbered(job->BaseName, number);
-                if (freeInRun(Claim(*job, candidate))) chosen = std::move(candidate);
-            }
-        } else {
-            // A folder holding this document's pictures is its own, so a
-            // re-run lands where the first run wrote; one holding only
-            // another document's is taken; one holding nothing of known
-            // origin (the user's own files, or nothing) is free. The scan
-            // ends at the first name that holds nothing.
-            // Only a folder holding pictures of known origin asks whose.
-            std::optional<std::string> url;
-            std::optional<std::string> amongOthers, firstFree;
-            for (int number = 1; !chosen; ++number) {
-                std::string candidate = number == 1 ? job->BaseName : Numbered(job->BaseName, number);
-                const std::string claim = Claim(*job, candidate);
-                if (!freeInRun(claim)) continue;
-                const std::string path = key == "/" ? "/" + claim : key + "/" + claim;
-                auto sample = samples.find(path);
-                if (sample == samples.end()) sample = samples.emplace(path, Sample(path, reader)).first;
-                if (!url && !sample->second.origins.empty()) url = documents.DocumentUrl(job->DocumentPath);
-                switch (Judge(sample->second, url ? *url : std::string())) {
-                    case Suits::OnlyItsOwn: chosen = std::move(candidate); break;
-                    case Suits::ItsOwnAmongOthers:
-                        if (!amongOthers) amongOthers = candidate;
-                        break;
-                    case Suits::Free:
-                        if (!firstFree) firstFree = candidate;
-                        break;
-                    case Suits::Others: break;
-                }
-                if (!chosen && !sample->second.exists) chosen = amongOthers ? *amongOthers : *firstFree;
-            }
-        }
-        const std::string claim = Claim(*job, *chosen);
-        if (claim != ownClaim) {
-            const auto held = taken.find(ownClaim);
-            if (held != taken.end() && held->second == job) taken.erase(held);
-            job->BaseName = *chosen;
-        }
-        taken[claim] = job;
+    std::ptrdiff_t Find(std::uint64_t digest) const {
+        // The state bits never move an entry past another's digest.
+        const auto it = std::lower_bound(first.begin(), first.end(), digest,
+                                         [](std::uint64_t entry, std::uint64_t d) { return (entry & ~std::uint64_t{3}) < d; });
+        return it != first.end() && (*it & ~std::uint64_t{3}) == digest ? it - first.begin() : -1;
     }
+    Hold HoldAt(std::ptrdiff_t at) const { return static_cast<Hold>(first[static_cast<std::size_t>(at)] & 3); }
+    void SetHold(std::ptrdiff_t at, Hold hold) {
+        std::uint64_t& entry = first[static_cast<std::size_t>(at)];
+        entry = (entry & ~std::uint64_t{3}) | static_cast<std::uint64_t>(hold);
+    }
+};
+
+BaseNameClaims::BaseNameClaims(const OriginAttributes* origins) : state_(std::make_unique<State>()) {
+    state_->reader = origins ? origins : &state_->filesOwn;
+}
+
+BaseNameClaims::~BaseNameClaims() = default;
+
+void BaseNameClaims::Expect(std::size_t documents) { state_->first.reserve(documents); }
+
+void BaseNameClaims::Count(const ExtractionJob& job) {
+    state_->first.push_back(ClaimDigest(state_->Key(job.OutputFolder), Claim(job, job.BaseName)));
+}
+
+void BaseNameClaims::Seal() {
+    std::vector<std::uint64_t>& first = state_->first;
+    std::sort(first.begin(), first.end());
+    first.erase(std::unique(first.begin(), first.end()), first.end());
+    first.shrink_to_fit();
+}
+
+void BaseNameClaims::Name(ExtractionJob& job) {
+    State& state = *state_;
+    const std::string key = state.Key(job.OutputFolder);
+    const std::ptrdiff_t own = state.Find(ClaimDigest(key, Claim(job, job.BaseName)));
+    // The first document of the list with a claim holds it from the start:
+    // a name of its own such as "report (2).docx" is passed over by the
+    // counter of an earlier "report.docx".
+    const bool firstHolder = own >= 0 && state.HoldAt(own) == Hold::Unreached;
+    auto freeInRun = [&](std::uint64_t digest) {
+        const std::ptrdiff_t at = state.Find(digest);
+        if (at < 0) return !state.numbered.Contains(digest);
+        if (at == own && firstHolder) return true;
+        return state.HoldAt(at) == Hold::Released;
+    };
+    // The first number free in the run, and the one chosen: every number
+    // below the first free one is held, so the next document of this claim
+    // starts there (a shortcut: the names are those of a scan from 1).
+    const std::uint64_t ownDigest = ClaimDigest(key, Claim(job, job.BaseName));
+    int start = 1;
+    if (const auto next = state.nextNumber.find(ownDigest); next != state.nextNumber.end()) start = next->second;
+    int firstFreeNumber = 0;
+    int chosenNumber = 0;
+    auto nameOf = [&](int number) { return number == 1 ? job.BaseName : Numbered(job.BaseName, number); };
+    if (job.FolderPerDocument != 1) {
+        // Prefixed pictures share the output folder with everything
+        // there; placement keeps another document's files apart by name.
+        for (int number = start; chosenNumber == 0; ++number)
+            if (freeInRun(ClaimDigest(key, Claim(job, nameOf(number))))) firstFreeNumber = chosenNumber = number;
+    } else {
+        // A folder holding this document's pictures is its own, so a
+        // re-run lands where the first run wrote; one holding only
+        // another document's is taken; one holding nothing of known
+        // origin (the user's own files, or nothing) is free. The scan
+        // ends at the first name that holds nothing.
+        // Only a folder holding pictures of known origin asks whose.
+        std::optional<std::string> url;
+        int amongOthers = 0, firstFree = 0;
+        for (int number = start; chosenNumber == 0; ++number) {
+            const std::string claim = Claim(job, nameOf(number));
+            if (!freeInRun(ClaimDigest(key, claim))) continue;
+            if (firstFreeNumber == 0) firstFreeNumber = number;
+            const std::string path = key == "/" ? "/" + claim : key + "/" + claim;
+            const FolderSample sample = Sample(path, *state.reader);
+            if (!url && !sample.origins.empty()) url = state.documents.DocumentUrl(job.DocumentPath);
+            switch (Judge(sample, url ? *url : std::string())) {
+                case Suits::OnlyItsOwn: chosenNumber = number; break;
+                case Suits::ItsOwnAmongOthers:
+                    if (amongOthers == 0) amongOthers = number;
+                    break;
+                case Suits::Free:
+                    if (firstFree == 0) firstFree = number;
+                    break;
+                case Suits::Others: break;
+            }
+            if (chosenNumber == 0 && !sample.exists) chosenNumber = amongOthers != 0 ? amongOthers : firstFree;
+        }
+    }
+    const std::string chosen = nameOf(chosenNumber);
+    const std::uint64_t taken = ClaimDigest(key, Claim(job, chosen));
+    if (chosen != job.BaseName) {
+        if (firstHolder) {
+            state.SetHold(own, Hold::Released);
+            // A claim set free may be the lowest free number of any name.
+            state.nextNumber.clear();
+        }
+        job.BaseName = chosen;
+    }
+    // Only names that more documents claim are worth remembering.
+    if (!firstHolder || chosenNumber > 1) {
+        if (state.nextNumber.size() >= 65536) state.nextNumber.clear();
+        state.nextNumber[ownDigest] = firstFreeNumber + (chosenNumber == firstFreeNumber ? 1 : 0);
+    }
+    if (const std::ptrdiff_t at = state.Find(taken); at >= 0)
+        state.SetHold(at, Hold::Held);
+    else
+        state.numbered.Insert(taken);
+}
+
+void MakeBaseNamesDistinct(JobList& jobs, const OriginAttributes* origins) {
+    BaseNameClaims claims(origins);
+    claims.Expect(jobs.jobs().size());
+    for (const ExtractionJob& job : jobs.jobs()) claims.Count(job);
+    claims.Seal();
+    for (ExtractionJob& job : jobs.jobs()) claims.Name(job);
 }
 
 }  // namespace glimmer

@@ -5,6 +5,9 @@
 // document it keeps the folder it had in an earlier run. The batch job
 // builder applies it, so the wizard's batch and the command line name alike.
 
+#include <cstddef>
+#include <memory>
+
 #include "ExtractionJob.h"
 #include "OriginAttribute.h"
 
@@ -39,5 +42,30 @@ namespace glimmer {
 // "report") gives them a new one. origins reads the files' origins; null
 // reads their extended attributes.
 void MakeBaseNamesDistinct(JobList& jobs, const OriginAttributes* origins = nullptr);
+
+// The same rule for a list that is read twice rather than held: first every
+// job as built (Count, in list order), then Seal, then every job again in
+// the same order (Name), which gives it its base name. What is kept is a
+// 64-bit digest of each claim and a byte of its state: 9 bytes a document.
+// Two claims whose digests meet by chance count as one (the later document
+// is numbered); that is the only way the names can differ from holding
+// every claim, and it gives the same names on every run of the same list.
+class BaseNameClaims {
+public:
+    explicit BaseNameClaims(const OriginAttributes* origins = nullptr);
+    ~BaseNameClaims();
+    BaseNameClaims(const BaseNameClaims&) = delete;
+    BaseNameClaims& operator=(const BaseNameClaims&) = delete;
+
+    // Reserves room for the claims to come (optional).
+    void Expect(std::size_t documents);
+    void Count(const ExtractionJob& job);
+    void Seal();
+    void Name(ExtractionJob& job);
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
 
 }  // namespace glimmer

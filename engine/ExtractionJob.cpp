@@ -22,19 +22,23 @@ JobList BuildSingleDocumentJobList(const std::string& txtInput, const std::strin
     return JobList({std::move(job)});
 }
 
+ExtractionJob BatchJobFor(const std::string& documentPath, int optBatchOutput, const std::string& txtBatchOutput,
+                          int chkBatchCreateFolders) {
+    ExtractionJob job;
+    job.DocumentPath = documentPath;
+    job.OutputFolder = optBatchOutput == 1 ? txtBatchOutput : GetParentFolder(documentPath);
+    job.BaseName = GetDisplayName(documentPath);
+    job.FolderPerDocument = chkBatchCreateFolders;
+    return job;
+}
+
 JobList BuildBatchJobList(const std::vector<std::string>& documentPaths, int optBatchOutput,
                           const std::string& txtBatchOutput, int chkBatchCreateFolders,
                           std::shared_ptr<const OriginAttributes> origins) {
     std::vector<ExtractionJob> jobs;
     jobs.reserve(documentPaths.size());
-    for (const std::string& path : documentPaths) {
-        ExtractionJob job;
-        job.DocumentPath = path;
-        job.OutputFolder = optBatchOutput == 1 ? txtBatchOutput : GetParentFolder(path);
-        job.BaseName = GetDisplayName(path);
-        job.FolderPerDocument = chkBatchCreateFolders;
-        jobs.push_back(std::move(job));
-    }
+    for (const std::string& path : documentPaths)
+        jobs.push_back(BatchJobFor(path, optBatchOutput, txtBatchOutput, chkBatchCreateFolders));
     JobList list(std::move(jobs));
     MakeBaseNamesDistinct(list, origins.get());
     return list;

@@ -125,6 +125,11 @@ private:
 JobList BuildSingleDocumentJobList(const std::string& txtInput, const std::string& txtOutput,
                                    const std::string& txtBasename, int chkCreateFolders);
 
+// One document's job by the batch page's rules, before names are made
+// distinct: BaseName is its file name with the extension.
+ExtractionJob BatchJobFor(const std::string& documentPath, int optBatchOutput, const std::string& txtBatchOutput,
+                          int chkBatchCreateFolders);
+
 // The batch page's rules: one job per document, in list order. With
 // optBatchOutput 0 each document's own folder (with its trailing '/') is the
 // output folder; with 1, txtBatchOutput. BaseName is the file name with its

@@ -9,7 +9,7 @@ namespace glimmer {
 
 namespace {
 
-void ListInto(const std::string& folder, const FolderListing& what, std::vector<std::string>& into) {
+void ListInto(const std::string& folder, const FolderListing& what, const std::function<void(std::string)>& into) {
     std::vector<std::string> files;
     std::vector<std::string> folders;
     {
@@ -39,18 +39,25 @@ void ListInto(const std::string& folder, const FolderListing& what, std::vector<
     }
     std::sort(files.begin(), files.end());
     std::sort(folders.begin(), folders.end());
-    if (what.files) into.insert(into.end(), files.begin(), files.end());
+    if (what.files)
+        for (std::string& file : files) into(std::move(file));
+    files = {};
     for (const std::string& sub : folders) {
-        if (what.folders) into.push_back(sub);
+        if (what.folders) into(sub);
         if (what.recurse) ListInto(sub, what, into);
     }
 }
 
 }  // namespace
 
+void VisitFolderContent(const std::string& folder, const FolderListing& what,
+                        const std::function<void(std::string)>& visit) {
+    ListInto(folder, what, visit);
+}
+
 std::vector<std::string> ListFolderContent(const std::string& folder, const FolderListing& what) {
     std::vector<std::string> listing;
-    ListInto(folder, what, listing);
+    ListInto(folder, what, [&](std::string path) { listing.push_back(std::move(path)); });
     return listing;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Lists the files and/or subfolders below a folder.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,5 +22,9 @@ struct FolderListing {
 // come in byte order of their names so that listings are the same on every
 // file system. Never throws: an unreadable folder adds nothing.
 std::vector<std::string> ListFolderContent(const std::string& folder, const FolderListing& what);
+// The same paths in the same order, each handed over as it is found: a tree
+// of a million files costs the names of one folder at a time.
+void VisitFolderContent(const std::string& folder, const FolderListing& what,
+                        const std::function<void(std::string)>& visit);
 
 }  // namespace glimmer

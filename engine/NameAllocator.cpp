@@ -32,6 +32,11 @@ std::optional<std::string> NameAllocator::ClaimIfFree(const std::string& folder,
     return path;
 }
 
+void NameAllocator::Release(const std::string& path) {
+    taken_.erase(path);
+    nextCounter_.erase(path);
+}
+
 std::string NameAllocator::Claim(const std::string& folder, const std::string& fileName) {
     std::size_t dot = fileName.rfind('.');
     const bool hasExtension = dot != std::string::npos && dot != 0;

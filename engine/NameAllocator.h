@@ -33,6 +33,9 @@ public:
     // The full path of fileName (shortened as Claim does) when no picture
     // has taken it, which it then takes; nullopt otherwise.
     std::optional<std::string> ClaimIfFree(const std::string& folder, const std::string& fileName);
+    // Gives back a full path that Claim or ClaimIfFree returned, so that a
+    // run over many documents keeps only the names of those in progress.
+    void Release(const std::string& path);
 
 private:
     std::string Fit(const std::string& stem, const std::string& counter, const std::string& extension) const;

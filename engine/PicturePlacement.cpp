@@ -1,11 +1,13 @@
 #include "PicturePlacement.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <stdio.h>
 #include <system_error>
 #include <unistd.h>
 
+#include "DocumentKinds.h"
 #include "PathHelpers.h"
 
 namespace glimmer {
@@ -56,14 +58,81 @@ std::string FolderNames::ClaimNumbered(const std::string& fileName) {
     }
 }
 
-RunOutput::RunOutput(const std::vector<ExtractionJob>& jobs, std::shared_ptr<const OriginAttributes> origins)
-    : origins_(origins ? std::move(origins) : std::make_shared<OriginAttributes>()) {
-    for (const ExtractionJob& job : jobs) {
-        struct stat st {};
-        // The document itself, whatever links lead to it.
-        if (::stat(job.DocumentPath.c_str(), &st) == 0) inputs_.emplace(st.st_dev, st.st_ino);
+void FolderNames::Release(const std::vector<std::string>& names) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (const std::string& name : names) {
+        names_.Release(JoinPath(path_, name));
+        nextNumber_.erase(name);
     }
 }
+
+OutputFolder::~OutputFolder() {
+    if (!keepNames_ && !claimed_.empty()) names_->Release(claimed_);
+}
+
+std::string OutputFolder::Claim(const std::string& fileName) {
+    std::string name = names_->Claim(fileName);
+    std::lock_guard<std::mutex> lock(mutex_);
+    claimed_.push_back(name);
+    return name;
+}
+
+std::string OutputFolder::ClaimNumbered(const std::string& fileName) {
+    std::string name = names_->ClaimNumbered(fileName);
+    std::lock_guard<std::mutex> lock(mutex_);
+    claimed_.push_back(name);
+    return name;
+}
+
+namespace {
+
+std::uint64_t FileDigest(dev_t device, ino_t inode) {
+    // splitmix64's finaliser over both numbers: spreads close inodes apart.
+    auto mix = [](std::uint64_t x) {
+        x ^= x >> 30;
+        x *= 0xbf58476d1ce4e5b9ULL;
+        x ^= x >> 27;
+        x *= 0x94d049bb133111ebULL;
+        return x ^ (x >> 31);
+    };
+    return mix(mix(static_cast<std::uint64_t>(device)) ^ static_cast<std::uint64_t>(inode));
+}
+
+}  // namespace
+
+void InputDocuments::Add(const std::string& documentPath) {
+    if (KindForPath(documentPath) != nullptr && PictureMediaType(documentPath).empty()) return;
+    struct stat st {};
+    // The document itself, whatever links lead to it.
+    if (::stat(documentPath.c_str(), &st) == 0) digests_.push_back(FileDigest(st.st_dev, st.st_ino));
+}
+
+void InputDocuments::Seal() {
+    std::sort(digests_.begin(), digests_.end());
+    digests_.erase(std::unique(digests_.begin(), digests_.end()), digests_.end());
+    digests_.shrink_to_fit();
+}
+
+bool InputDocuments::Contains(dev_t device, ino_t inode) const {
+    return std::binary_search(digests_.begin(), digests_.end(), FileDigest(device, inode));
+}
+
+namespace {
+
+InputDocuments InputsOf(const std::vector<ExtractionJob>& jobs) {
+    InputDocuments inputs;
+    for (const ExtractionJob& job : jobs) inputs.Add(job.DocumentPath);
+    inputs.Seal();
+    return inputs;
+}
+
+}  // namespace
+
+RunOutput::RunOutput(const std::vector<ExtractionJob>& jobs, std::shared_ptr<const OriginAttributes> origins)
+    : RunOutput(InputsOf(jobs), std::move(origins)) {}
+
+RunOutput::RunOutput(InputDocuments inputs, std::shared_ptr<const OriginAttributes> origins)
+    : origins_(origins ? std::move(origins) : std::make_shared<OriginAttributes>()), inputs_(std::move(inputs)) {}
 
 std::shared_ptr<OutputFolder> RunOutput::Share(FileDescriptor fd, const std::string& path) {
     struct stat st {};
@@ -71,9 +140,18 @@ std::shared_ptr<OutputFolder> RunOutput::Share(FileDescriptor fd, const std::str
     std::shared_ptr<FolderNames> names;
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        std::shared_ptr<FolderNames>& known = folders_[{st.st_dev, st.st_ino}];
-        if (!known) known = std::make_shared<FolderNames>(path);
-        names = known;
+        std::weak_ptr<FolderNames>& known = folders_[{st.st_dev, st.st_ino}];
+        names = known.lock();
+        if (!names) {
+            names = std::make_shared<FolderNames>(path);
+            known = names;
+        }
+        // A run of a folder per document meets a new folder with every
+        // document: what no job holds any more goes.
+        if (folders_.size() >= sweepAt_) {
+            std::erase_if(folders_, [](const auto& entry) { return entry.second.expired(); });
+            sweepAt_ = std::max<std::size_t>(64, 2 * folders_.size());
+        }
     }
     return std::make_shared<OutputFolder>(std::move(fd), std::move(names));
 }
@@ -118,7 +196,7 @@ std::shared_ptr<OutputFolder> RunOutput::Listed(const std::string& path, const O
         if (!known) known = std::make_shared<FolderNames>(path);
         names = known;
     }
-    return std::make_shared<OutputFolder>(FileDescriptor(fd), std::move(names));
+    return std::make_shared<OutputFolder>(FileDescriptor(fd), std::move(names), true);
 }
 
 ExistingFile RunOutput::Judge(int folderFd, const std::string& name, const std::string& originUrl) const {
@@ -133,13 +211,20 @@ ExistingFile RunOutput::Judge(int folderFd, const std::string& name, const std::
         existing.why = "a folder";
         return existing;
     }
-    if (inputs_.count({existing.st.st_dev, existing.st.st_ino})) {
+    if (inputs_.Contains(existing.st.st_dev, existing.st.st_ino)) {
         existing.why = "a document of this run";
         return existing;
     }
     const OriginRead origin = origins_->Read(folderFd, name);
     if (origin.kind == OriginRead::Kind::Known && origin.url != originUrl) {
         existing.why = "a picture of another document (" + origin.url + ")";
+        return existing;
+    }
+    // A file of unknown origin with more names than this one may be a
+    // document of the run under another name (a hard link), which the set
+    // of inputs, kept small, does not know: it stays.
+    if (origin.kind != OriginRead::Kind::Known && existing.st.st_nlink > 1) {
+        existing.why = "a file of more than one name (a hard link, perhaps to a document of this run)";
         return existing;
     }
     // The same document's picture, or a file whose origin is not known.

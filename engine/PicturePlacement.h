@@ -17,7 +17,9 @@
 // - a picture of the same document (a former run) is replaced, so running a
 //   document again into its folder gives the same files;
 // - a file of unknown origin (none recorded: a user's file, or a file system
-//   without user attributes) is replaced, as it always was.
+//   without user attributes) is replaced, as it always was, unless it has
+//   more than one name (a hard link, which may be an input document's):
+//   that one is kept.
 // Each picture is given the origin attribute of its document.
 
 #include <filesystem>
@@ -26,6 +28,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -39,13 +42,18 @@
 
 namespace glimmer {
 
-// The names one output folder has given out in this run: kept for the whole
-// run, whichever job writes there.
+// The names one output folder has given out to the jobs that hold it now.
+// A job gives its names back when it ends: its pictures are on disk by
+// then, with their origin, and a later document meeting one of them is
+// judged there (another document's picture is kept), so that a run over a
+// million documents keeps only the names of those in progress.
 class FolderNames {
 public:
     explicit FolderNames(std::string path) : path_(std::move(path)) {}
     std::string Claim(const std::string& fileName);
     std::string ClaimNumbered(const std::string& fileName);
+    // Names Claim or ClaimNumbered gave out, given back.
+    void Release(const std::vector<std::string>& names);
 
 private:
     std::string path_;
@@ -59,17 +67,47 @@ private:
 // workers' folders open, and the run's names of that folder.
 class OutputFolder {
 public:
-    OutputFolder(FileDescriptor fd, std::shared_ptr<FolderNames> names) : fd_(std::move(fd)), names_(std::move(names)) {}
+    // keepNames: the names stay claimed for the run when the job lets go
+    // (a listing, which leaves nothing on disk to judge by).
+    OutputFolder(FileDescriptor fd, std::shared_ptr<FolderNames> names, bool keepNames = false)
+        : fd_(std::move(fd)), names_(std::move(names)), keepNames_(keepNames) {}
+    ~OutputFolder();
+    OutputFolder(const OutputFolder&) = delete;
+    OutputFolder& operator=(const OutputFolder&) = delete;
     // -1 for a folder that does not exist yet (only when listing).
     int fd() const { return fd_.get(); }
     // The next free name of the run for fileName (the job's counter rule).
-    std::string Claim(const std::string& fileName) { return names_->Claim(fileName); }
+    std::string Claim(const std::string& fileName);
     // The next free "stem (n).ext" of the run, n from 2.
-    std::string ClaimNumbered(const std::string& fileName) { return names_->ClaimNumbered(fileName); }
+    std::string ClaimNumbered(const std::string& fileName);
 
 private:
     FileDescriptor fd_;
     std::shared_ptr<FolderNames> names_;
+    bool keepNames_;
+    std::mutex mutex_;
+    std::vector<std::string> claimed_;  // given back when the job lets go
+};
+
+// The input documents of a run, known by device and inode, so that no
+// picture replaces one. Only documents whose name a picture could take are
+// kept: a name with a document kind's suffix is never a picture's (pictures
+// keep picture suffixes), which leaves nothing to keep for most runs; a
+// document met at a picture's name through a hard link is kept by the
+// judge's rule for files of more than one name. Kept as 64-bit digests,
+// sorted: 8 bytes a document kept; a digest met by chance only keeps a file
+// that could have been replaced.
+class InputDocuments {
+public:
+    // Looks at the document (links followed); one that cannot be read is left out.
+    void Add(const std::string& documentPath);
+    // After the last Add, before the first Contains.
+    void Seal();
+    bool Contains(dev_t device, ino_t inode) const;
+    std::size_t Size() const { return digests_.size(); }
+
+private:
+    std::vector<std::uint64_t> digests_;
 };
 
 // What is at a name that a picture wants.
@@ -84,6 +122,7 @@ public:
     // The input documents are those of jobs, known by device and inode.
     explicit RunOutput(const std::vector<ExtractionJob>& jobs,
                        std::shared_ptr<const OriginAttributes> origins = nullptr);
+    explicit RunOutput(InputDocuments inputs, std::shared_ptr<const OriginAttributes> origins = nullptr);
 
     // The folder the user named: made with its parents when missing, opened
     // as named (a link to a folder is the user's choice).
@@ -109,10 +148,13 @@ private:
     std::shared_ptr<OutputFolder> Share(FileDescriptor fd, const std::string& path);
     std::shared_ptr<const OriginAttributes> origins_;
     ResolvedFolders urls_;
-    std::set<std::pair<dev_t, ino_t>> inputs_;
+    InputDocuments inputs_;
     std::mutex mutex_;
-    // Kept for the run; the folders themselves are open only while held.
-    std::map<std::pair<dev_t, ino_t>, std::shared_ptr<FolderNames>> folders_;
+    // Each folder's names while a job holds it (the folders themselves are
+    // open only while held); those no job holds are swept now and then.
+    std::map<std::pair<dev_t, ino_t>, std::weak_ptr<FolderNames>> folders_;
+    std::size_t sweepAt_ = 64;
+    // A listing keeps every folder's names for the run.
     std::map<std::string, std::shared_ptr<FolderNames>> listed_;
 };
 

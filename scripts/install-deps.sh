@@ -12,7 +12,8 @@ BUILD_PACKAGES="build-essential cmake pkg-config ninja-build
   libcli11-dev nlohmann-json3-dev libgtest-dev libgmock-dev
   libjpeg-dev libssl-dev
   libqpdf-dev libarchive-dev libtiff-dev"
-TEST_PACKAGES="clang libclang-rt-14-dev groff-base xvfb xauth unzip zip qt6-qpa-plugins libqt6svg6 fp-utils desktop-file-utils appstream"
+TEST_PACKAGES="clang libclang-rt-14-dev groff-base xvfb xauth unzip zip qt6-qpa-plugins libqt6svg6 fp-utils desktop-file-utils appstream
+  slurm-wlm munge"
 
 if [ "${1:-}" = "--test" ]; then
   WANTED="$BUILD_PACKAGES $TEST_PACKAGES"

@@ -62,7 +62,7 @@ TEST_F(CliTest, JsonReportAndFolderPerDocument) {
     EXPECT_EQ(report["documents"][0]["base_name"], "story.epub");
     EXPECT_EQ(report["documents"][0]["image_count"], 2);
     EXPECT_EQ(report["documents"][1]["files"][0], dir / "out/field-report/image1.jpeg");
-    EXPECT_EQ(report["schema"], 1);
+    EXPECT_EQ(report["schema"], 2);
     EXPECT_EQ(report["documents"][0]["status"], "ok");
     const auto& picture = report["documents"][1]["pictures"][0];
     EXPECT_EQ(picture["path"], dir / "out/field-report/image1.jpeg");
@@ -78,6 +78,9 @@ TEST_F(CliTest, JsonReportAndFolderPerDocument) {
     EXPECT_EQ(report["totals"]["statuses"], nlohmann::json({{"ok", 2}}));
     EXPECT_EQ(report["missing"], nlohmann::json::array());
     EXPECT_EQ(report["totals"]["images"], 4);
+    EXPECT_EQ(report["totals"]["not_read_in_full"], 0);
+    EXPECT_EQ(report["totals"]["program_errors"], 0);
+    EXPECT_FALSE(report["totals"].contains("errors")) << "named for what it counts";
     EXPECT_EQ(report["headline"], "4 images extracted from 2 documents!");
     for (const auto& doc : report["documents"])
         for (const auto& file : doc["files"]) EXPECT_TRUE(fs::exists(file.get<std::string>())) << file;
@@ -90,7 +93,9 @@ TEST_F(CliTest, ExitStatusOneWhenADocumentFailsAndTheRunGoesOn) {
     fs::copy_file(dir / "in/story.epub", dir / "second/story.epub");
     ProgramRun r = RunCli({"-f", "-o", dir / "blocked", dir / "in/field-report.docx"});
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.out, "[field-report.docx] A program error occurred...\nA program error occurred...\n");
+    // The line says the status and why; the headline that not all was read.
+    EXPECT_EQ(r.out, "[field-report.docx] failed: cannot create folder " + std::string(dir / "blocked") +
+                         ": File exists\nA program error occurred... The document could not be read in full.\n");
     EXPECT_NE(r.err.find("field-report.docx"), std::string::npos) << r.err;
 
     ProgramRun two =

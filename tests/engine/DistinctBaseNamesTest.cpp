@@ -2,7 +2,10 @@
 // where placement puts the pictures of names that are no file name.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <map>
+#include <random>
 #include <memory>
 #include <sys/xattr.h>
 
@@ -244,3 +247,87 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<PlacementCase>& info) { return info.param.name; });
 
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// The compact claims against the rule held in full: every claim a string,
+// every candidate counted from 1. Long random lists of few names, names
+// that look numbered already, names without suffix, hidden names, two
+// stems of one folder, with and without a folder per document (the output
+// folders do not exist, so nothing on disk takes part).
+
+// The rule as it reads, kept whole in memory.
+std::vector<std::string> ReferenceNames(const JobList& built) {
+    auto claim = [](const ExtractionJob& job, const std::string& base) {
+        return job.FolderPerDocument == 1 ? DocumentFolderName(base, job.DocumentPath)
+                                          : PicturePrefix(base, job.DocumentPath);
+    };
+    auto numbered = [](const std::string& base, int number) {
+        const std::string counter = " (" + std::to_string(number) + ")";
+        const std::size_t dot = base.rfind('.');
+        if (dot == std::string::npos || dot == 0) return base + counter;
+        return base.substr(0, dot) + counter + base.substr(dot);
+    };
+    std::map<std::string, std::map<std::string, std::size_t>> claimed;
+    const std::vector<ExtractionJob>& jobs = built.jobs();
+    for (std::size_t i = 0; i < jobs.size(); ++i)
+        claimed[jobs[i].OutputFolder].try_emplace(claim(jobs[i], jobs[i].BaseName), i);
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < jobs.size(); ++i) {
+        std::map<std::string, std::size_t>& taken = claimed[jobs[i].OutputFolder];
+        const std::string own = claim(jobs[i], jobs[i].BaseName);
+        std::string chosen;
+        for (int number = 1; chosen.empty(); ++number) {
+            const std::string candidate = number == 1 ? jobs[i].BaseName : numbered(jobs[i].BaseName, number);
+            const auto it = taken.find(claim(jobs[i], candidate));
+            if (it == taken.end() || it->second == i) chosen = candidate;
+        }
+        if (claim(jobs[i], chosen) != own) {
+            const auto held = taken.find(own);
+            if (held != taken.end() && held->second == i) taken.erase(held);
+        }
+        taken[claim(jobs[i], chosen)] = i;
+        names.push_back(chosen);
+    }
+    return names;
+}
+
+struct RandomList {
+    unsigned seed;
+    bool toOneFolder;
+    bool folderPerDocument;
+};
+void PrintTo(const RandomList& c, std::ostream* os) {
+    *os << "seed " << c.seed << (c.toOneFolder ? ", one folder" : ", own folders")
+        << (c.folderPerDocument ? ", folder per document" : ", prefixed");
+}
+
+class CompactClaims : public testing::TestWithParam<RandomList> {};
+
+TEST_P(CompactClaims, NameAsTheWholeRuleDoes) {
+    const RandomList& c = GetParam();
+    static const char* const kNames[] = {"r.docx",  "r (2).docx", "r (3).docx", "r",       "r (2)",
+                                         ".r",      "r.odt",      "r (2).odt",  "x.tar.gz", "x (2).tar.gz",
+                                         "r (10).docx", "R.docx"};
+    std::mt19937 random(c.seed);
+    std::vector<std::string> documents;
+    for (int i = 0; i < 3000; ++i)
+        documents.push_back("/glimmerdoc-nowhere/" + std::string(1, static_cast<char>('a' + random() % 3)) + "/" +
+                            std::to_string(random() % 40) + "/" + kNames[random() % std::size(kNames)]);
+    JobList jobs;
+    for (const std::string& path : documents)
+        jobs.jobs().push_back(BatchJobFor(path, c.toOneFolder ? 1 : 0, "/glimmerdoc-nowhere/out", c.folderPerDocument ? 1 : 0));
+    const std::vector<std::string> expected = ReferenceNames(jobs);
+    MakeBaseNamesDistinct(jobs);
+    const std::vector<std::string> names = BaseNames(jobs);
+    ASSERT_EQ(names.size(), expected.size());
+    for (std::size_t i = 0; i < names.size(); ++i)
+        ASSERT_EQ(names[i], expected[i]) << "document " << i + 1 << ", " << documents[i];
+    // Something was renamed, and far: the shortcut over numbers is at work.
+    const std::string far = c.toOneFolder ? " (40)" : " (4)";
+    EXPECT_NE(std::find_if(names.begin(), names.end(), [&](const std::string& n) { return n.find(far) != std::string::npos; }),
+              names.end());
+}
+
+INSTANTIATE_TEST_SUITE_P(Lists, CompactClaims,
+                         testing::Values(RandomList{1, true, false}, RandomList{2, true, true},
+                                         RandomList{3, false, false}, RandomList{4, false, true}));

@@ -299,7 +299,7 @@ const std::vector<Row> kRows = {
      false,
      InputKeptBesideAsPictures,
      {false, false},
-     {"a document of this run is there and is kept; 1.png is written as "}},
+     {"a file of more than one name (a hard link, perhaps to a document of this run) is there and is kept; 1.png is written as "}},
     // The same on a file system without user attributes: origins are not
     // known, so a's picture is replaced, but never the input document.
     {"WithoutUserAttributesAnotherDocumentsPictureIsReplaced", {kC}, [](Placement& t, bool f) { t.Run({kA}, f); },
@@ -315,7 +315,7 @@ const std::vector<Row> kRows = {
      true,
      InputKeptBesideAsPictures,
      {false, false},
-     {"a document of this run is there and is kept"}},
+     {"a file of more than one name (a hard link, perhaps to a document of this run) is there and is kept"}},
     // Two documents of one file name in one run: the second is named apart.
     {"SameNamedDocuments", {kA, kB}, Nothing,
      false,
@@ -375,10 +375,14 @@ const std::vector<Row> kRows = {
      [](Placement&, bool f) {
          if (f)
              return std::map<std::string, std::string>{{"x/y.cbz-1.png", "x's"}, {"x.cbz-y/1.png", "x-y's"}};
-         return std::map<std::string, std::string>{{"x.cbz-y.cbz-1.png", "x's"}, {"x.cbz-y.cbz-1-2.png", "x-y's"}};
+         // The second to come meets the first's picture on disk, another
+         // document's, and is numbered beside it.
+         return std::map<std::string, std::string>{{"x.cbz-y.cbz-1.png", "x's"}, {"x.cbz-y.cbz-1 (2).png", "x-y's"}};
      },
      {false, false},
-     {}},
+     {"a picture of another document"},
+     std::nullopt,
+     std::vector<std::string>{}},
 };
 
 std::string RowName(const testing::TestParamInfo<std::tuple<Row, bool>>& info) {
