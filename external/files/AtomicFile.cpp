@@ -5,10 +5,10 @@
 #include "FileDescriptor.h"
 
 #include <atomic>
-#include <stdexcept>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <stdexcept>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
