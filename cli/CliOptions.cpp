@@ -103,6 +103,11 @@ ParseResult ParseCommandLine(int argc, const char* const* argv, std::ostream& ou
         "  find /archive -name '*.epub' -print0 | glimmerdoc-cli -0 --files-from - -o out\n"
         "  glimmerdoc-cli --files-from list -o out --shard 3/64 --journal j.3 --resume --json-lines");
 
+    // A usage error: what is wrong, and where to read more.
+    auto refuse = [&](const std::string& text) {
+        err << "glimmerdoc-cli: " << text << "\nTry 'glimmerdoc-cli --help' for more information.\n";
+        return ParseResult{std::nullopt, kExitUsage};
+    };
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
@@ -112,38 +117,26 @@ ParseResult ParseCommandLine(int argc, const char* const* argv, std::ostream& ou
         out << app.version() << '\n';
         return {std::nullopt, kExitSuccess};
     } catch (const CLI::ParseError& e) {
-        err << "glimmerdoc-cli: " << e.what() << "\nTry 'glimmerdoc-cli --help' for more information.\n";
-        return {std::nullopt, kExitUsage};
+        return refuse(e.what());
     }
     if (options.paths.empty() && options.filesFrom.empty() && !options.listKinds) {
-        err << "glimmerdoc-cli: no document or folder given\n"
-            << "Usage: glimmerdoc-cli [OPTIONS] PATH...\n"
-            << "Try 'glimmerdoc-cli --help' for more information.\n";
-        return {std::nullopt, kExitUsage};
+        return refuse("no document or folder given\nUsage: glimmerdoc-cli [OPTIONS] PATH...");
     }
     if (options.nullSeparated && options.filesFrom.empty()) {
-        err << "glimmerdoc-cli: -0 (--null) says how the --files-from list separates its paths; name "
-               "the list with --files-from\n"
-            << "Try 'glimmerdoc-cli --help' for more information.\n";
-        return {std::nullopt, kExitUsage};
+        return refuse("-0 (--null) says how the --files-from list separates its paths; name the list with "
+                      "--files-from");
     }
     // An empty -o would mean the current folder to some and the root to the
     // engine; neither is what the user asked for.
     if (output->count() > 0 && options.outputFolder.empty()) {
-        err << "glimmerdoc-cli: the output folder (-o) is empty; name a folder, or leave -o out to save "
-               "the pictures beside each document\n"
-            << "Try 'glimmerdoc-cli --help' for more information.\n";
-        return {std::nullopt, kExitUsage};
+        return refuse("the output folder (-o) is empty; name a folder, or leave -o out to save the pictures "
+                      "beside each document");
     }
     if (options.json && options.jsonLines) {
-        err << "glimmerdoc-cli: --json and --json-lines are two forms of one report; give one\n"
-            << "Try 'glimmerdoc-cli --help' for more information.\n";
-        return {std::nullopt, kExitUsage};
+        return refuse("--json and --json-lines are two forms of one report; give one");
     }
     if (options.resume && options.journal.empty()) {
-        err << "glimmerdoc-cli: --resume reads what the journal says ended; name it with --journal\n"
-            << "Try 'glimmerdoc-cli --help' for more information.\n";
-        return {std::nullopt, kExitUsage};
+        return refuse("--resume reads what the journal says ended; name it with --journal");
     }
     if (shardOption->count() > 0) {
         const std::size_t slash = shard.find('/');
@@ -157,10 +150,7 @@ ParseResult ParseCommandLine(int argc, const char* const* argv, std::ostream& ou
             good = count >= 1 && index < count;
         }
         if (!good) {
-            err << "glimmerdoc-cli: --shard: '" << shard
-                << "' is no part of a list; give I/N with 0 <= I < N, e.g. 0/4 for the first of four\n"
-                << "Try 'glimmerdoc-cli --help' for more information.\n";
-            return {std::nullopt, kExitUsage};
+            return refuse("--shard: '" + shard + "' is no part of a list; give I/N with 0 <= I < N, e.g. 0/4 for the first of four");
         }
         options.shardIndex = index;
         options.shardCount = count;
@@ -169,22 +159,18 @@ ParseResult ParseCommandLine(int argc, const char* const* argv, std::ostream& ou
     if (typesOption->count() > 0) {
         MediaTypeList types = ParseMediaTypes(typeList);
         if (types.unknownWord || types.types.empty()) {
-            err << "glimmerdoc-cli: --types: "
-                << (types.unknownWord ? "'" + *types.unknownWord + "' names no picture type"
-                                      : std::string("no type given"))
-                << "; the words are " << kMediaTypeWords << "\n"
-                << "Try 'glimmerdoc-cli --help' for more information.\n";
-            return {std::nullopt, kExitUsage};
+            return refuse("--types: " +
+                          (types.unknownWord ? "'" + *types.unknownWord + "' names no picture type"
+                                             : std::string("no type given")) +
+                          "; the words are " + kMediaTypeWords);
         }
         options.filter.MediaTypes = std::move(types.types);
     }
     if (minPixelsOption->count() > 0) {
         std::optional<PixelSize> size = ParsePixelSize(minPixels);
         if (!size) {
-            err << "glimmerdoc-cli: --min-pixels: '" << minPixels
-                << "' is no pixel size; give WIDTHxHEIGHT, e.g. 64x64, or one number for both\n"
-                << "Try 'glimmerdoc-cli --help' for more information.\n";
-            return {std::nullopt, kExitUsage};
+            return refuse("--min-pixels: '" + minPixels +
+                          "' is no pixel size; give WIDTHxHEIGHT, e.g. 64x64, or one number for both");
         }
         options.filter.MinPixels = *size;
     }

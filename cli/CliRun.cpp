@@ -473,19 +473,18 @@ int RunCli(int argc, const char* const* argv, const CliEnvironment& env) {
         }
         std::string line;
         if (options.jsonLines || journal) line = Dumped(recordOf(job, index, stamp));
+        // On disk before the document counts as done.
+        const int journalError = journal && !journalFailed ? journal->Append(line) : 0;
         {
             std::lock_guard<std::mutex> lock(recordMutex);
             totals.Add(job);
-            if (journal && !journalFailed) {
-                if (const int err = journal->Append(line); err != 0) {
-                    // Without its journal the run could not be resumed: it stops.
-                    journalFailed = true;
-                    stop = true;
-                    printer.Print(ProgressBar::Stream::Err,
-                                  "glimmerdoc-cli: cannot write the journal " +
-                                      ShownName(options.journal, env.errIsTerminal) + ": " + std::strerror(err) +
-                                      "; stopping\n");
-                }
+            if (journalError != 0 && !journalFailed.exchange(true)) {
+                // Without its journal the run could not be resumed: it stops.
+                stop = true;
+                printer.Print(ProgressBar::Stream::Err,
+                              "glimmerdoc-cli: cannot write the journal " +
+                                  ShownName(options.journal, env.errIsTerminal) + ": " + std::strerror(journalError) +
+                                  "; stopping\n");
             }
             if (options.jsonLines) {
                 env.out << line << '\n';
@@ -516,6 +515,7 @@ int RunCli(int argc, const char* const* argv, const CliEnvironment& env) {
     if (stopped && options.json) {
         // The --json report names every document of the run: those a stop
         // kept from starting end "stopped".
+        if (!unstarted) unstarted = source.Next();
         for (; unstarted; unstarted = source.Next()) {
             unstarted->Job->Status = JobStatus::Stopped;
             totals.Add(*unstarted->Job);
@@ -523,11 +523,15 @@ int RunCli(int argc, const char* const* argv, const CliEnvironment& env) {
         }
     }
     std::string headline = options.list ? ListedHeadline(totals.Tally()) : totals.Tally().Headline();
-    if (std::string more = totals.NotReadInFullText(); !more.empty()) headline += " " + more;
+    // A listing's headline ends without a stop of its own.
+    auto sentence = [&](const std::string& more) {
+        if (!headline.empty() && headline.back() != '.' && headline.back() != '!') headline += '.';
+        headline += " " + more;
+    };
+    if (std::string more = totals.NotReadInFullText(); !more.empty()) sentence(more);
     if (totals.Skipped() > 0)
-        headline += totals.Skipped() == 1 ? std::string(" 1 document skipped: the journal says it ended.")
-                                          : " " + std::to_string(totals.Skipped()) +
-                                                " documents skipped: the journal says they ended.";
+        sentence(totals.Skipped() == 1 ? std::string("1 document skipped: the journal says it ended.")
+                                       : std::to_string(totals.Skipped()) + " documents skipped: the journal says they ended.");
     if (options.json) {
         jsonReport->End(*missing, totals.Json(), headline);
     } else if (options.jsonLines) {

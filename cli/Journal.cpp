@@ -65,19 +65,33 @@ JournalWriter::~JournalWriter() {
 
 int JournalWriter::Append(const std::string& record) {
     std::string line = record + '\n';
-    const char* data = line.data();
-    std::size_t left = line.size();
-    while (left > 0) {
-        const ssize_t written = ::write(fd_, data, left);
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return errno;
+    std::uint64_t mine = 0;
+    {
+        std::lock_guard<std::mutex> lock(writing_);
+        const char* data = line.data();
+        std::size_t left = line.size();
+        while (left > 0) {
+            const ssize_t written = ::write(fd_, data, left);
+            if (written < 0) {
+                if (errno == EINTR) continue;
+                return errno;
+            }
+            data += written;
+            left -= static_cast<std::size_t>(written);
         }
-        data += written;
-        left -= static_cast<std::size_t>(written);
+        mine = ++written_;
     }
-    if (::fdatasync(fd_) != 0 && errno != EINVAL) return errno;
-    return 0;
+    std::lock_guard<std::mutex> lock(syncing_);
+    if (durable_ >= mine) return error_;
+    // Everything written so far goes to disk with this one call.
+    std::uint64_t upTo = 0;
+    {
+        std::lock_guard<std::mutex> writing(writing_);
+        upTo = written_;
+    }
+    if (::fdatasync(fd_) != 0 && errno != EINVAL && error_ == 0) error_ = errno;
+    durable_ = upTo;
+    return error_;
 }
 
 ResumeSet::Key ResumeSet::KeyOf(const std::string& documentPath) {

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <unordered_map>
 
@@ -30,10 +31,18 @@ public:
     JournalWriter& operator=(const JournalWriter&) = delete;
     // Appends one record (a line without its '\n') and waits until it is on
     // disk. Returns the error (0 when written); the line may then be cut.
+    // Thread-safe: records of documents that end at the same moment share
+    // one fdatasync, each caller returning only once its own is on disk, so
+    // that no document counts as done before its record is safe.
     int Append(const std::string& record);
 
 private:
     int fd_ = -1;
+    std::mutex writing_;
+    std::mutex syncing_;
+    std::uint64_t written_ = 0;  // records written, under writing_
+    std::uint64_t durable_ = 0;  // records on disk, under syncing_
+    int error_ = 0;              // the first error, under syncing_
 };
 
 // What the journals of earlier runs say: per document, whether its last

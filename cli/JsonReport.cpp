@@ -45,6 +45,7 @@ nlohmann::ordered_json PictureJson(const WrittenPicture& picture) {
     PutText(item, "path", picture.Path);
     item["source"] = PictureSourceJson(picture.Source);
     item["bytes"] = picture.Bytes;
+    item["sha256"] = picture.Sha256;
     item["media_type"] = picture.MediaType;
     // A file was at the picture's name and is gone (a former run's picture
     // of the same document, or a file of unknown origin).

@@ -54,6 +54,9 @@ struct WrittenPicture {
     std::string Path;  // full path of the file written
     PictureSource Source;
     std::uint64_t Bytes = 0;
+    // SHA-256 of the file's bytes, 64 lowercase hex digits, taken as they
+    // were written.
+    std::string Sha256;
     std::string MediaType;  // "image/png", ... from the picture's suffix
     PictureProvenance Provenance;
     // Read from the picture's header when asked for (a listing, a filter by

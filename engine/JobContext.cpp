@@ -1,10 +1,13 @@
 #include "JobContext.h"
 
+#include <cerrno>
 #include <chrono>
+#include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
 #include <thread>
 
+#include "FileDescriptor.h"
 #include "OriginAttribute.h"
 #include "OutputPlacement.h"
 #include "PathHelpers.h"
@@ -61,6 +64,8 @@ JobContext::JobContext(ExtractionJob& job, const EngineOptions& options, RunOutp
 }
 
 JobContext::~JobContext() {
+    // A job that ended on its error path reports its pictures all the same.
+    TakeDigests();
     // A failed job keeps what it left behind for inspection; the whole work
     // folder goes when the process ends anyway.
     if (!jobWorkFolder_.empty() && !job.HasError) {
@@ -217,7 +222,20 @@ FileTarget JobContext::ClaimTarget(const std::string& ownName) {
     return FileTarget(-1, standIn, std::make_shared<ListedPicture>(standIn, replaced, std::move(kept)));
 }
 
-void JobContext::PlaceFile(const std::string& source, const FileTarget& target) { MoveFileTo(source, target); }
+void JobContext::PlaceFile(const std::string& source, const FileTarget& target, const std::string& sha256) {
+    if (target.placer) {
+        if (!sha256.empty()) {
+            target.placer->SetSha256(sha256);
+        } else {
+            // The tool that wrote it did not say: the bytes are read once
+            // here, before anything is placed.
+            FileDescriptor file(::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+            if (!file.valid()) throw std::system_error(errno, std::generic_category(), "cannot read " + source);
+            target.placer->SetSha256(Sha256OfDescriptor(file.get()));
+        }
+    }
+    MoveFileTo(source, target);
+}
 
 void JobContext::EnterEmbedded(const std::string& partPath, const std::string& placeName) {
     inside_.push_back(partPath);
@@ -244,6 +262,13 @@ void JobContext::RecordPicture(const FileTarget& target, PictureSource source, s
     picture.Replaced = replaced;
     picture.Source = std::move(source);
     picture.Bytes = bytes;
+    // Taken on a helper thread while the route goes on: known at the end
+    // of the job, or now when the filter must compare it.
+    std::shared_ptr<PendingSha256> digest = target.placer ? target.placer->PendingDigest() : nullptr;
+    if (digest && options.Filter.Dedup) {
+        picture.Sha256 = digest->get();
+        digest.reset();
+    }
     picture.Provenance = std::move(provenance);
     if (!inside_.empty()) picture.Provenance.Inside = inside_;
     picture.MediaType = PictureMediaType(path);
@@ -252,7 +277,7 @@ void JobContext::RecordPicture(const FileTarget& target, PictureSource source, s
     // Whatever is left out was written all the same: it counts against the
     // limit, and a listing stops where a real run would.
     written_ += bytes;
-    FilterVerdict verdict = JudgePicture(options.Filter, picture, path, options.Seen.get());
+    FilterVerdict verdict = JudgePicture(options.Filter, picture, options.Seen.get());
     if (options.ListOnly || verdict.LeaveOut) {
         std::error_code ec;
         if (slot)
@@ -263,8 +288,10 @@ void JobContext::RecordPicture(const FileTarget& target, PictureSource source, s
     }
     if (verdict.LeaveOut) {
         job.LeftOut.push_back(LeftOutPicture{std::move(picture), *verdict.LeaveOut, std::move(verdict.DuplicateOf)});
+        if (digest) pendingDigests_.push_back(PendingDigest{true, job.LeftOut.size() - 1, std::move(digest)});
         return;
     }
+    if (digest) pendingDigests_.push_back(PendingDigest{false, job.Pictures.size(), std::move(digest)});
     job.WrittenFiles.push_back(picture.Path);
     job.Pictures.push_back(std::move(picture));
     ++job.ImageCount;
@@ -332,7 +359,16 @@ void JobContext::AddNote(const std::string& note) {
     glimmer::AddNote(job, chain + ": " + note);
 }
 
+void JobContext::TakeDigests() {
+    for (const PendingDigest& pending : pendingDigests_) {
+        WrittenPicture& picture = pending.leftOut ? job.LeftOut.at(pending.index).Picture : job.Pictures.at(pending.index);
+        picture.Sha256 = pending.digest->get();
+    }
+    pendingDigests_.clear();
+}
+
 void JobContext::Finish() {
+    TakeDigests();
     if (stopped_) {
         job.Status = JobStatus::Stopped;
     } else if (!trouble_) {

@@ -108,8 +108,10 @@ public:
     // (PicturePlacement.h), which may give it another name.
     FileTarget ClaimTarget(const std::string& ownName);
     // Moves a complete file that a tool wrote elsewhere (the work folder)
-    // to a claimed target. Throws std::system_error when it cannot.
-    void PlaceFile(const std::string& source, const FileTarget& target);
+    // to a claimed target; sha256 is its digest as the tool reported it
+    // ("" when it did not: the file is then read once for it). Throws
+    // std::system_error when it cannot.
+    void PlaceFile(const std::string& source, const FileTarget& target, const std::string& sha256 = "");
 
     // A picture complete at its target. The picture filter decides here
     // whether it is kept (a left-out picture is removed and recorded as
@@ -180,6 +182,14 @@ private:
     std::uint64_t outputLimit_ = 0;  // 0: none
     std::uint64_t written_ = 0;
     void Trouble(JobStatus why);
+    // The digests of pictures recorded, still being taken.
+    struct PendingDigest {
+        bool leftOut;       // in job.LeftOut, else in job.Pictures
+        std::size_t index;
+        std::shared_ptr<PendingSha256> digest;
+    };
+    std::vector<PendingDigest> pendingDigests_;
+    void TakeDigests();
 };
 
 }  // namespace glimmer

@@ -35,8 +35,7 @@ const char* LeftOutReasonName(LeftOutReason why) {
     return "";
 }
 
-FilterVerdict JudgePicture(const PictureFilter& filter, const WrittenPicture& picture, const std::string& file,
-                           SeenPictures* seen) {
+FilterVerdict JudgePicture(const PictureFilter& filter, const WrittenPicture& picture, SeenPictures* seen) {
     if (!filter.MediaTypes.empty() &&
         std::find(filter.MediaTypes.begin(), filter.MediaTypes.end(), picture.MediaType) == filter.MediaTypes.end())
         return {LeftOutReason::MediaType, {}};
@@ -45,7 +44,7 @@ FilterVerdict JudgePicture(const PictureFilter& filter, const WrittenPicture& pi
         (picture.Pixels->Width < filter.MinPixels.Width || picture.Pixels->Height < filter.MinPixels.Height))
         return {LeftOutReason::Pixels, {}};
     if (filter.Dedup && seen)
-        if (std::optional<std::string> first = seen->CopyOf(file, picture.Path))
+        if (std::optional<std::string> first = seen->CopyOf(picture.Sha256, picture.Path))
             return {LeftOutReason::Duplicate, std::move(*first)};
     return {};
 }

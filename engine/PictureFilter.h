@@ -49,7 +49,6 @@ struct FilterVerdict {
 // (its Path is the name kept in `seen`). The checks run in the order of
 // LeftOutReason, so a picture left out for another reason is never
 // remembered as kept.
-FilterVerdict JudgePicture(const PictureFilter& filter, const WrittenPicture& picture, const std::string& file,
-                           SeenPictures* seen);
+FilterVerdict JudgePicture(const PictureFilter& filter, const WrittenPicture& picture, SeenPictures* seen);
 
 }  // namespace glimmer

@@ -12,14 +12,17 @@ namespace glimmer {
 
 class SeenPictures {
 public:
-    // The path of a kept picture whose bytes are those of file. When there is
-    // none, file's bytes are remembered as kept under keptPath (the name the
-    // report gives it) and nothing is returned. A file that cannot be read is
-    // never taken for a copy.
-    std::optional<std::string> CopyOf(const std::string& file, const std::string& keptPath);
+    // The path of a kept picture whose bytes have the SHA-256 sha256 (as a
+    // written picture carries it). When there is none, the digest is
+    // remembered as kept under keptPath (the name the report gives it) and
+    // nothing is returned. An empty digest (bytes not known) is never taken
+    // for a copy.
+    std::optional<std::string> CopyOf(const std::string& sha256, const std::string& keptPath);
 
 private:
     std::mutex mutex_;
+    // A cryptographic digest, so that two different pictures are never
+    // taken for one, even when a document was made to look so.
     std::unordered_map<std::string, std::string> kept_;  // SHA-256 of the bytes -> kept path
 };
 

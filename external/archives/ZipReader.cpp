@@ -6,7 +6,6 @@
 
 #include "AtomicFile.h"
 #include "PreadZipSource.h"
-#include "ThreadScratch.h"
 
 namespace glimmer {
 
@@ -96,13 +95,15 @@ ZipReader::Extraction ZipReader::extract(const ZipEntryInfo& entry, const FileTa
         throw ZipEntryDamaged(entry.path + ": " + reason);
     }
     AtomicFile out(target);
-    // A stored entry is read straight into this buffer by one pread and
-    // written by one write per 256 KB; the thread keeps it, so memory stays
-    // flat. Larger buffers save few calls and no time: the bytes no longer
-    // stay in the processor's cache between the read and the write.
+    // A stored entry is read straight into the file's buffer by one pread
+    // and written by one write per 256 KB; the buffer is one of the few the
+    // thread keeps (and hands to the digest's helper without a copy), so
+    // memory stays flat. Larger buffers save few calls and no time: the
+    // bytes no longer stay in the processor's cache between the read and
+    // the write.
     constexpr std::size_t kCopyBuffer = 256 * 1024;
-    char* const buffer = ThreadScratch(ScratchSlot::EntryCopy, kCopyBuffer);
     for (;;) {
+        char* const buffer = out.buffer(kCopyBuffer);
         if (bounds.stop && bounds.stop->load())
             throw ZipExtractionCut(ZipExtractionCut::Why::Stopped, entry.path + ": stopped");
         zip_int64_t n = zip_fread(in.get(), buffer, kCopyBuffer);
@@ -111,7 +112,7 @@ ZipReader::Extraction ZipReader::extract(const ZipEntryInfo& entry, const FileTa
         if (out.size() + static_cast<std::uint64_t>(n) > bounds.maxBytes)
             throw ZipExtractionCut(ZipExtractionCut::Why::OutputLimit,
                                    entry.path + ": the output limit of the document was reached");
-        out.write(buffer, static_cast<std::size_t>(n));
+        out.writeBuffer(static_cast<std::size_t>(n));
     }
     const std::uint64_t bytes = out.size();
     if (replace) {

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <stdexcept>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
@@ -41,8 +42,8 @@ AtomicFile::AtomicFile(FileTarget target)
         std::string candidate = (folder / name).string();
         // Relative to a folder held open, a link on the folder's path is not
         // followed; the temporary name itself is never a link (O_EXCL).
-        fd_ = folderFd_ >= 0 ? ::openat(folderFd_, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666)
-                             : ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        fd_ = folderFd_ >= 0 ? ::openat(folderFd_, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666)
+                             : ::open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd_ >= 0) {
             tempPath_ = std::move(candidate);
             tempName_ = std::move(name);
@@ -73,10 +74,18 @@ void AtomicFile::placeOrThrow() {
 
 AtomicFile::~AtomicFile() {
     if (!done_) discard();
+    if (block_.capacity() > 0) AsideSha256::Recycle(std::move(block_));
 }
 
-void AtomicFile::write(const void* data, std::size_t size) {
-    const char* p = static_cast<const char*>(data);
+namespace {
+
+// From the first block this large on, a helper thread takes the digest on,
+// so that its time hides behind the reading and writing of this thread.
+constexpr std::size_t kAsideBytes = 64 * 1024;
+
+}  // namespace
+
+void AtomicFile::appendBytes(const char* p, std::size_t size) {
     while (size > 0) {
         ssize_t n = ::write(fd_, p, size);
         if (n < 0) {
@@ -90,6 +99,74 @@ void AtomicFile::write(const void* data, std::size_t size) {
     }
 }
 
+// Taken in order, as the bytes go: the file is not read again.
+bool AtomicFile::inOrder(std::size_t size) {
+    if (outOfOrder_ || hashed_ != written_) {
+        outOfOrder_ = true;
+        return false;
+    }
+    if (!aside_ && size >= kAsideBytes) aside_.emplace(std::move(digest_));
+    hashed_ += size;
+    return true;
+}
+
+void AtomicFile::write(const void* data, std::size_t size) {
+    const char* p = static_cast<const char*>(data);
+    if (inOrder(size)) {
+        if (aside_)
+            aside_->update(p, size);
+        else
+            digest_.update(p, size);
+    }
+    appendBytes(p, size);
+}
+
+char* AtomicFile::buffer(std::size_t size) {
+    if (block_.capacity() >= size)
+        block_.resize(size);
+    else
+        block_ = AsideSha256::Block(size);
+    return block_.data();
+}
+
+void AtomicFile::writeBuffer(std::size_t size) {
+    if (size > block_.size()) throw std::logic_error("writeBuffer() past its buffer");
+    const bool hash = inOrder(size);
+    if (hash && !aside_) digest_.update(block_.data(), size);
+    appendBytes(block_.data(), size);
+    if (hash && aside_) {
+        block_.resize(size);
+        aside_->update(std::move(block_));
+        block_ = std::vector<char>();
+    }
+}
+
+void AtomicFile::writeAt(std::uint64_t offset, const void* data, std::size_t size) {
+    const char* p = static_cast<const char*>(data);
+    if (size > 0) outOfOrder_ = true;
+    while (size > 0) {
+        ssize_t n = ::pwrite(fd_, p, size, static_cast<off_t>(offset));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            throwErrno(errno, "cannot write " + finalPath_.string());
+        }
+        if (n == 0) throwErrno(ENOSPC, "cannot write " + finalPath_.string());
+        p += n;
+        size -= static_cast<std::size_t>(n);
+        offset += static_cast<std::uint64_t>(n);
+    }
+}
+
+const std::string& AtomicFile::sha256() const {
+    static const std::string kNone;
+    return sha256_ ? sha256_->get() : kNone;
+}
+
+const std::string& FilePlacer::Sha256() const {
+    static const std::string kNone;
+    return sha256_ ? sha256_->get() : kNone;
+}
+
 void AtomicFile::markDone() {
     if (!done_ && !tempPath_.empty()) emergency::RemoveTemporaryFile(tempPath_.string());
     done_ = true;
@@ -98,7 +175,28 @@ void AtomicFile::markDone() {
 void AtomicFile::closeOrThrow() {
     int fd = fd_;
     fd_ = -1;
+    try {
+        // A library that wrote to the descriptor itself leaves the file
+        // longer than the bytes seen.
+        struct stat st {};
+        if (::fstat(fd, &st) != 0) throwErrno(errno, "cannot write " + finalPath_.string());
+        if (outOfOrder_ || static_cast<std::uint64_t>(st.st_size) != hashed_) {
+            aside_.reset();
+            sha256_ = std::make_shared<PendingSha256>(Sha256OfDescriptor(fd));
+        } else if (aside_) {
+            sha256_ = aside_->finish();
+            aside_.reset();
+        } else {
+            sha256_ = std::make_shared<PendingSha256>(digest_.hexDigest());
+        }
+    } catch (...) {
+        ::close(fd);
+        unlinkTemporary();
+        markDone();
+        throw;
+    }
     if (placer_) {
+        placer_->SetSha256(sha256_);
         try {
             placer_->Seal(fd);
         } catch (...) {

@@ -11,7 +11,11 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
+
+#include "Sha256.h"
 
 namespace glimmer {
 
@@ -28,6 +32,18 @@ public:
     // a full path) to its final place, and returns that place's path.
     // Throws std::system_error when it cannot; the file then stays where it is.
     virtual std::filesystem::path Place(int folderFd, const std::string& name) = 0;
+
+    // The SHA-256 of the complete file (64 lowercase hex digits), told by
+    // the writer before Seal; "" when no writer told it. Waits while it is
+    // still being computed.
+    const std::string& Sha256() const;
+    void SetSha256(std::string hex) { sha256_ = std::make_shared<PendingSha256>(std::move(hex)); }
+    void SetSha256(std::shared_ptr<PendingSha256> pending) { sha256_ = std::move(pending); }
+    // The same without waiting (null when no writer told it).
+    const std::shared_ptr<PendingSha256>& PendingDigest() const { return sha256_; }
+
+private:
+    std::shared_ptr<PendingSha256> sha256_;
 };
 
 // Where a writer's file goes: a path (the temporary file is made beside it
@@ -60,13 +76,33 @@ public:
     // (a full disk, a quota).
     void write(const void* data, std::size_t size);
     void write(const std::string& text) { write(text.data(), text.size()); }
+    // A buffer of size bytes to fill and write with writeBuffer(): for a
+    // copying loop, it spares the copy of large blocks that the digest's
+    // helper thread would make. Valid until writeBuffer() or the next buffer().
+    char* buffer(std::size_t size);
+    // Appends the first size bytes of buffer(), as write() would.
+    void writeBuffer(std::size_t size);
+    // Rewrites bytes written before (a header whose sizes are known only at
+    // the end), leaving the end where it is. Throws as write() does.
+    void writeAt(std::uint64_t offset, const void* data, std::size_t size);
 
-    // Total bytes written so far.
+    // Total bytes appended by write() so far.
     std::uint64_t size() const { return written_; }
 
-    // The descriptor of the temporary file, for libraries that write to a
-    // descriptor themselves. Bytes written that way are not counted by size().
+    // The descriptor of the temporary file (open for reading and writing),
+    // for libraries that write to a descriptor themselves. Bytes written
+    // that way are not counted by size(); one that rewrites bytes without
+    // growing the file must do it through writeAt().
     int descriptor() const { return fd_; }
+
+    // The SHA-256 of the file's bytes (64 lowercase hex digits), known once
+    // it is committed (and told to the target's placer before it is placed);
+    // waits while it is still being computed. It is taken from the bytes as
+    // write() passes them on (large blocks on a helper thread, from copies,
+    // so that the writer goes on meanwhile); a file that was not written
+    // front to back that way (a header rewritten by writeAt(), a library
+    // writing to the descriptor) is read back once when closed instead.
+    const std::string& sha256() const;
 
     // Closes the temporary file and renames it to the final path, replacing
     // a file of that name (removed first, then the rename takes the free
@@ -88,6 +124,8 @@ public:
 
 private:
     void closeOrThrow();
+    void appendBytes(const char* p, std::size_t size);
+    bool inOrder(std::size_t size);
     void markDone();
     void placeOrThrow();
     void unlinkTemporary();
@@ -99,6 +137,12 @@ private:
     std::shared_ptr<FilePlacer> placer_;
     int fd_ = -1;
     std::uint64_t written_ = 0;
+    glimmer::Sha256 digest_;
+    std::optional<AsideSha256> aside_;  // digest_ once it went to the helper
+    std::vector<char> block_;           // buffer()'s
+    std::uint64_t hashed_ = 0;  // the bytes from the start given to the digest, in order
+    bool outOfOrder_ = false;   // the digest no longer describes the file
+    std::shared_ptr<PendingSha256> sha256_;
     bool done_ = false;
 };
 

@@ -3,6 +3,8 @@
 // report says the run was stopped, and the exit status is 130.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -104,7 +106,11 @@ TEST_P(StopTest, EndsTheConverterAndLeavesNothingBehind) {
         << "the private work folder is removed";
     if (signals == 1) {
         // A stop, not a kill: the report is written and says so.
-        EXPECT_NE(report.find("\"status\": \"stopped\""), std::string::npos) << report;
+        // Both documents are in it, the one a stop kept from starting too.
+        const nlohmann::json json = nlohmann::json::parse(report);
+        ASSERT_EQ(json["documents"].size(), 2u) << report;
+        for (const auto& document : json["documents"]) EXPECT_EQ(document["status"], "stopped") << report;
+        EXPECT_EQ(json["totals"]["statuses"], nlohmann::json({{"stopped", 2}}));
         EXPECT_NE(message.find("stopped; 0 of 2 documents done"), std::string::npos) << message;
     }
 }

@@ -127,15 +127,13 @@ TEST_F(FilteredJob, PixelSizesOnlyWhenAskedForAndDuplicatesPointAtTheKeptFile) {
 // Jobs of one run share what was kept, from any thread: of many copies
 // recorded at once exactly one is kept and every other points at it.
 TEST(SeenPictures, OneCopyKeptAcrossThreads) {
-    TempDir dir;
     constexpr int kThreads = 8;
-    for (int i = 0; i < kThreads; ++i) glimmer::test::WriteFile(dir / ("copy" + std::to_string(i)), "same bytes");
-    glimmer::test::WriteFile(dir / "other", "other bytes");
+    const std::string same(64, 'a'), other(64, 'b');
     glimmer::SeenPictures seen;
     std::vector<std::optional<std::string>> answers(kThreads);
     std::vector<std::thread> threads;
     for (int i = 0; i < kThreads; ++i)
-        threads.emplace_back([&, i] { answers[i] = seen.CopyOf(dir / ("copy" + std::to_string(i)), "kept" + std::to_string(i)); });
+        threads.emplace_back([&, i] { answers[i] = seen.CopyOf(same, "kept" + std::to_string(i)); });
     for (std::thread& thread : threads) thread.join();
     const auto first = std::count(answers.begin(), answers.end(), std::nullopt);
     ASSERT_EQ(first, 1);
@@ -144,9 +142,9 @@ TEST(SeenPictures, OneCopyKeptAcrossThreads) {
         if (answer) {
             EXPECT_EQ(*answer, keptName);
         }
-    EXPECT_FALSE(seen.CopyOf(dir / "other", "other")) << "other bytes are no copy";
-    EXPECT_FALSE(seen.CopyOf(dir / "missing", "missing")) << "a file that cannot be read is no copy";
-    EXPECT_FALSE(seen.CopyOf(dir / "missing", "missing again"));
+    EXPECT_FALSE(seen.CopyOf(other, "other")) << "other bytes are no copy";
+    EXPECT_FALSE(seen.CopyOf("", "unknown")) << "bytes not known are no copy";
+    EXPECT_FALSE(seen.CopyOf("", "unknown again"));
 }
 
 }  // namespace

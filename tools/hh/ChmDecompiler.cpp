@@ -22,6 +22,7 @@
 #include "FileDescriptor.h"
 #include "HelpPictureName.h"
 #include "SafeName.h"
+#include "Sha256.h"
 #include "ToolExitCodes.h"
 
 namespace glimmer::chm {
@@ -60,6 +61,7 @@ struct Session {
     fs::path destination;
     std::ostream& err;
     bool picturesOnly;
+    std::ostream* written;
     DecompileResult result;
     std::vector<unsigned char> buffer;
 };
@@ -162,6 +164,7 @@ void WriteObject(Session& s, chmUnitInfo* ui, const std::string& relative) {
         }
         out.commit();
         ++s.result.written;
+        if (s.written) *s.written << Sha256SumLine(out.sha256(), relativePath.string());
     } catch (const std::system_error& e) {
         s.err << "hh: cannot write " << OneLine(ui->path) << ": " << OneLine(e.what()) << "\n";
         ++s.result.unwritable;
@@ -221,7 +224,7 @@ void OnListedObject(Session& s, const DirectoryEntry& entry) {
 }  // namespace
 
 DecompileResult DecompileChm(const fs::path& helpFile, const fs::path& destination,
-                             std::ostream& err, bool picturesOnly) {
+                             std::ostream& err, bool picturesOnly, std::ostream* written) {
     DecompileResult result;
     struct stat st {};
     if (::stat(helpFile.c_str(), &st) != 0) {
@@ -296,6 +299,7 @@ DecompileResult DecompileChm(const fs::path& helpFile, const fs::path& destinati
                     destination,
                     err,
                     picturesOnly,
+                    written,
                     {},
                     std::vector<unsigned char>(1 << 16)};
     session.result.opened = true;

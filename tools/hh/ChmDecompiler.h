@@ -63,8 +63,12 @@ struct DecompileResult {
 // the file did not hold them, so that nothing else of theirs is reported
 // either. The help route takes only the pictures: the pages, style sheets
 // and contents files would be written only to be removed.
+//
+// With written, each object written gets a line there in sha256sum's form
+// (Sha256.h): its digest, taken as it was written, and its path below the
+// destination.
 DecompileResult DecompileChm(const std::filesystem::path& helpFile,
                              const std::filesystem::path& destination, std::ostream& err,
-                             bool picturesOnly = false);
+                             bool picturesOnly = false, std::ostream* written = nullptr);
 
 }  // namespace glimmer::chm

@@ -4,6 +4,8 @@
 // every content object written; 1 the file is no readable help file, or an
 // object could not be read or was refused (left out, the others written);
 // 2 a wrong command line; 4 DEST or an object could not be written.
+// Standard output gets a sha256sum line for every object written (its
+// digest and its path below DEST).
 #include <iostream>
 #include <string>
 
@@ -19,5 +21,5 @@ int main(int argc, char** argv) {
         return glimmer::tool::kExitUsage;
     }
     const int at = picturesOnly ? 3 : 2;
-    return glimmer::chm::DecompileChm(argv[at + 1], argv[at], std::cerr, picturesOnly).exitCode();
+    return glimmer::chm::DecompileChm(argv[at + 1], argv[at], std::cerr, picturesOnly, &std::cout).exitCode();
 }

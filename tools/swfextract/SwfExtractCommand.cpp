@@ -38,7 +38,8 @@ class AtomicFileSink : public ByteSink {
 };
 
 // The objects of a batch run go to FOLDER/PREFIX<id>.png|.jpg, each through
-// a temporary file of its own; stdout gets "<id> <bytes>" per file written,
+// a temporary file of its own; stdout gets "<id> <bytes> <sha256>" per file
+// written (the digest taken as the bytes were written),
 // stderr a line per object left out.
 class FolderTargets : public PictureTargets, private ByteSink {
   public:
@@ -57,7 +58,7 @@ class FolderTargets : public PictureTargets, private ByteSink {
     }
     void written(std::uint16_t id) override {
         file_->commit();
-        out_ << id << ' ' << file_->size() << '\n';
+        out_ << id << ' ' << file_->size() << ' ' << file_->sha256() << '\n';
         file_.reset();
     }
     void dropped(std::uint16_t) override { file_.reset(); }  // removes the temporary file

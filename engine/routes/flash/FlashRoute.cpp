@@ -1,5 +1,6 @@
 #include "FlashRoute.h"
 
+#include <algorithm>
 #include <charconv>
 #include <filesystem>
 #include <set>
@@ -15,9 +16,11 @@ namespace {
 struct WrittenObject {
     std::uint16_t id = 0;
     std::uint64_t bytes = 0;
+    std::string sha256;  // "" when the line gives none
 };
 
-// The tool's report of a pass: one "<id> <bytes>" line per object written.
+// The tool's report of a pass: one "<id> <bytes> <sha256>" line per object
+// written.
 std::vector<WrittenObject> ReadWrittenObjects(const std::string& output) {
     std::vector<WrittenObject> written;
     std::size_t start = 0;
@@ -28,9 +31,16 @@ std::vector<WrittenObject> ReadWrittenObjects(const std::string& output) {
         const char* last = output.data() + end;
         WrittenObject object;
         auto id = std::from_chars(first, last, object.id);
-        if (id.ec == std::errc() && id.ptr < last && *id.ptr == ' ' &&
-            std::from_chars(id.ptr + 1, last, object.bytes).ec == std::errc())
-            written.push_back(object);
+        if (id.ec == std::errc() && id.ptr < last && *id.ptr == ' ') {
+            auto bytes = std::from_chars(id.ptr + 1, last, object.bytes);
+            if (bytes.ec == std::errc()) {
+                constexpr std::ptrdiff_t kHexDigits = 64;
+                if (last - bytes.ptr == 1 + kHexDigits && *bytes.ptr == ' ' &&
+                    std::all_of(bytes.ptr + 1, last, [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }))
+                    object.sha256.assign(bytes.ptr + 1, last);
+                written.push_back(std::move(object));
+            }
+        }
         start = end + 1;
     }
     return written;
@@ -81,7 +91,7 @@ void FlashRoute::Harvest(JobContext& context) const {
             }
             const FileTarget target = context.ClaimTarget(ownName);
             try {
-                context.PlaceFile(path, target);
+                context.PlaceFile(path, target, object.sha256);
             } catch (const std::system_error& e) {
                 context.LosePicture(JobStatus::Failed,
                                     std::string(e.what()) + "; object " + std::to_string(object.id) + " left out");

@@ -1,6 +1,7 @@
 #include "HelpRoute.h"
 
 #include <filesystem>
+#include <map>
 #include <sys/stat.h>
 
 #include "AtomicFile.h"
@@ -8,6 +9,7 @@
 #include "FolderLister.h"
 #include "HelpPictureName.h"
 #include "PathHelpers.h"
+#include "Sha256.h"
 
 namespace glimmer {
 
@@ -16,6 +18,17 @@ void HelpRoute::Harvest(JobContext& context) const {
     CreateFolderTree(unpacking);
     JobContext::ToolRun run = context.RunTool(HhDecompileCommand(context.options.AppFolder, unpacking, context.InputPath()));
     if (run.trouble) context.DocumentTrouble(*run.trouble, "");
+    // The tool's report: the digest of each object as it wrote it.
+    std::map<std::string, std::string> digests;
+    std::size_t start = 0;
+    const std::string& report = run.result.output;
+    while (start < report.size()) {
+        std::size_t end = report.find('\n', start);
+        if (end == std::string::npos) end = report.size();
+        if (auto entry = ParseSha256SumLine(std::string_view(report).substr(start, end - start)))
+            digests[entry->path] = entry->hex;
+        start = end + 1;
+    }
 
     // Names that begin with a dot are ordinary objects of a help file, not
     // hidden files: they are listed too.
@@ -34,7 +47,8 @@ void HelpRoute::Harvest(JobContext& context) const {
         const FileTarget target = context.ClaimTarget(GetFileName(path));
         // Put in place by the run's rule, as every picture is.
         try {
-            context.PlaceFile(path, target);
+            const auto digest = digests.find(object);
+            context.PlaceFile(path, target, digest == digests.end() ? std::string() : digest->second);
         } catch (const std::system_error& e) {
             context.LosePicture(JobStatus::Failed, std::string(e.what()) + "; /" + object + " left out");
             continue;

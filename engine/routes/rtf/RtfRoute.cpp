@@ -13,25 +13,13 @@ namespace glimmer {
 
 namespace {
 
-// A picture file written through AtomicFile: appended with write(2),
-// patched in place where a header's sizes are known only at the end.
+// A picture file written through AtomicFile, patched in place where a
+// header's sizes are known only at the end.
 class AtomicPictureOutput : public PictureOutput {
 public:
     explicit AtomicPictureOutput(AtomicFile& file) : file_(file) {}
     void Append(const void* data, std::size_t size) override { file_.write(data, size); }
-    void Patch(std::uint64_t offset, const void* data, std::size_t size) override {
-        const auto* p = static_cast<const char*>(data);
-        while (size > 0) {
-            const ssize_t n = ::pwrite(file_.descriptor(), p, size, static_cast<off_t>(offset));
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0)
-                throw std::system_error(n < 0 ? errno : ENOSPC, std::generic_category(),
-                                        "cannot write " + file_.finalPath().string());
-            p += n;
-            size -= static_cast<std::size_t>(n);
-            offset += static_cast<std::uint64_t>(n);
-        }
-    }
+    void Patch(std::uint64_t offset, const void* data, std::size_t size) override { file_.writeAt(offset, data, size); }
 
 private:
     AtomicFile& file_;

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fcntl.h>
+#include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -10,6 +13,7 @@
 #include "EmergencyCleanup.h"
 #include "OriginAttribute.h"
 #include "SafeName.h"
+#include "Sha256.h"
 #include "TestSupport.h"
 
 using namespace glimmer;
@@ -34,6 +38,93 @@ TEST(AtomicFile, TheFinalNameOnlyEverShowsCompleteContent) {
     EXPECT_EQ(test::ListFolder(dir.path()), (std::vector<std::string>{"pic.png"}))
         << "an abandoned write leaves no temporary file";
     EXPECT_EQ(test::ReadFile(dir / "pic.png"), "new content");
+}
+
+// What sha256sum says of a file: the digest the program gives must be the
+// one every user's tool computes.
+std::string Sha256Sum(const std::filesystem::path& path) {
+    const std::string command = "sha256sum < '" + path.string() + "'";
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> pipe(::popen(command.c_str(), "r"), &::pclose);
+    char hex[65] = {};
+    if (!pipe || std::fread(hex, 1, 64, pipe.get()) != 64) return "sha256sum failed";
+    return hex;
+}
+
+// Takes the temporary name as the final one, as a picture's placer does.
+class RenamingPlacer : public FilePlacer {
+public:
+    explicit RenamingPlacer(std::filesystem::path to) : to_(std::move(to)) {}
+    std::filesystem::path Place(int folderFd, const std::string& name) override {
+        if (::renameat(folderFd, name.c_str(), AT_FDCWD, to_.c_str()) != 0)
+            throw std::system_error(errno, std::generic_category(), "rename");
+        return to_;
+    }
+
+private:
+    std::filesystem::path to_;
+};
+
+// The digest is the file's however its bytes got there: appended, a header
+// rewritten at the end, bytes a library wrote through the descriptor.
+TEST(AtomicFile, KnowsTheSha256OfWhatItWrote) {
+    const std::string block(200000, 'x');
+    struct Case {
+        const char* name;
+        std::function<void(AtomicFile&)> write;
+    };
+    const std::vector<Case> cases = {
+        {"nothing", [](AtomicFile&) {}},
+        {"appended", [&](AtomicFile& f) { for (int i = 0; i < 20; ++i) f.write(block + std::to_string(i)); }},
+        {"header rewritten", [&](AtomicFile& f) { f.write(std::string(14, '\0')); f.write(block); f.writeAt(2, "size", 4); }},
+        {"filled in its own buffers", [&](AtomicFile& f) {
+             for (std::size_t size : {std::size_t{300000}, std::size_t{100}, std::size_t{70000}}) {
+                 char* buffer = f.buffer(size);
+                 std::fill(buffer, buffer + size, static_cast<char>('a' + size % 7));
+                 f.writeBuffer(size - 1);
+             }
+             f.write("and a copied tail");
+         }},
+        {"rewritten, then appended", [&](AtomicFile& f) { f.write("abcd"); f.writeAt(1, "B", 1); f.write("ef"); }},
+        {"through the descriptor", [&](AtomicFile& f) {
+             f.write(block);
+             ASSERT_EQ(::write(f.descriptor(), "tail", 4), 4);
+         }},
+    };
+    for (const Case& c : cases) {
+        test::TempDir dir;
+        const auto final = dir / "picture";
+        auto placer = std::make_shared<RenamingPlacer>(final);
+        AtomicFile file(FileTarget(AT_FDCWD, final, placer));
+        c.write(file);
+        file.commit();
+        EXPECT_EQ(file.sha256(), Sha256Sum(final)) << c.name;
+        EXPECT_EQ(placer->Sha256(), file.sha256()) << c.name << ": the placer is told before it places";
+    }
+    test::TempDir dir;
+    AtomicFile abc(dir / "abc");
+    abc.write("abc");
+    abc.commit();
+    EXPECT_EQ(abc.sha256(), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+}
+
+// Lines are escaped as sha256sum escapes them, and read back as it reads them.
+TEST(Sha256SumLine, EscapesAsSha256sum) {
+    const std::string hex(64, 'a');
+    struct Case {
+        const char* path;
+        std::string line;
+    };
+    for (const Case& c : {Case{"a b.png", hex + "  a b.png\n"}, Case{"a\\b.png", "\\" + hex + "  a\\\\b.png\n"},
+                          Case{"a\nb\r.png", "\\" + hex + "  a\\nb\\r.png\n"}}) {
+        EXPECT_EQ(Sha256SumLine(hex, c.path), c.line) << c.path;
+        const auto entry = ParseSha256SumLine(c.line.substr(0, c.line.size() - 1));
+        ASSERT_TRUE(entry) << c.line;
+        EXPECT_EQ(entry->path, c.path);
+        EXPECT_EQ(entry->hex, hex);
+    }
+    for (const std::string& bad : {std::string("no digest"), hex + " one space", std::string(63, 'a') + "  short",
+                                  std::string(64, 'A') + "  upper", "\\" + hex + "  bad\\escape"})
+        EXPECT_FALSE(ParseSha256SumLine(bad)) << bad;
 }
 
 TEST(AtomicFile, CommitIfAbsentNeverReplaces) {

@@ -368,6 +368,12 @@ TEST(Hh, PicturesOnlyWritesThePicturesAndPassesOverTheRest) {
         EXPECT_EQ(ListFolder(dest, true), c.written) << c.name;
         for (const std::string& name : c.written)
             EXPECT_EQ(ReadFile(dest / name), ReadFile(kProject / name)) << c.name << " " << name;
+        // Standard output lists what was written, as sha256sum checks it.
+        EXPECT_EQ(Lines(r.out).size(), c.written.size()) << c.name << ": " << r.out;
+        WriteFile(dir.path() / "written.sha256", r.out);
+        const ProgramRun check = RunProgram("/bin/sh", {"-c", "cd \"$1\" && sha256sum --strict -c \"$2\"", "sh",
+                                                        dest.string(), dir / "written.sha256"});
+        EXPECT_EQ(check.exitCode, 0) << c.name << ": " << check.out << check.err;
         if (c.message)
             EXPECT_EQ(r.err.rfind(c.message, 0), 0u) << c.name << ": " << r.err;
         else

@@ -34,6 +34,11 @@ ToolRun Extract(const std::vector<std::string>& args) {
     return {status, out.str(), err.str()};
 }
 
+// The line a batch run prints for an object it wrote: "<id> <bytes> <sha256>".
+std::string Written(int id, const std::string& bytes) {
+    return std::to_string(id) + " " + std::to_string(bytes.size()) + " " + Sha256Hex(bytes) + "\n";
+}
+
 std::string Bytes(std::initializer_list<int> values) {
     std::string s;
     for (int v : values) s += static_cast<char>(v);
@@ -581,7 +586,7 @@ TEST_P(Batch, AllObjectsOfAKindGoInOneRunAsTheSingleFormWritesThem) {
             const std::string name = c.prefix + std::to_string(id) + c.suffix;
             const std::string expected = Single(c.singleFlag, id);
             EXPECT_EQ(ReadFile(out / name), expected) << name;
-            lines += std::to_string(id) + " " + std::to_string(expected.size()) + "\n";
+            lines += Written(id, expected);
             names.push_back(name);
         }
         EXPECT_EQ(r.out, lines);
@@ -598,8 +603,7 @@ TEST_P(Batch, AListWritesWhatItCanAndNamesEachObjectLeftOut) {
     EXPECT_EQ(r.status, 1) << r.err;
     // Files in the order of the movie; messages for the objects met, then
     // for the ids never met.
-    EXPECT_EQ(r.out,
-              "2 " + std::to_string(jpeg.size()) + "\n5 " + std::to_string(jpeg.size()) + "\n");
+    EXPECT_EQ(r.out, Written(2, jpeg) + Written(5, jpeg));
     EXPECT_EQ(
         Lines(r.err),
         (std::vector<std::string>{
@@ -613,8 +617,7 @@ TEST_P(Batch, AListWritesWhatItCanAndNamesEachObjectLeftOut) {
     // A list whose objects are all there ends 0.
     ToolRun ok = Extract({"-P", "11,4", movie, "-d", out.string()});
     EXPECT_EQ(ok.status, 0) << ok.err;
-    EXPECT_EQ(ok.out, "4 " + std::to_string(png.size()) + "\n11 " +
-                          std::to_string(fs::file_size(out / "11.png")) + "\n");
+    EXPECT_EQ(ok.out, Written(4, png) + Written(11, ReadFile(out / "11.png")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Compression, Batch, ::testing::Values('F', 'C', 'Z'),
@@ -629,7 +632,7 @@ TEST_F(SwfExtractTest, BatchLeavesOutAnUndecodableObjectAndGoesOn) {
                                 .finish('C'));
     ToolRun png9 = Extract({"-P", "all", movie, "-d", dir.str()});
     EXPECT_EQ(png9.status, 1);
-    EXPECT_EQ(png9.out, "9 " + std::to_string(png.size()) + "\n");
+    EXPECT_EQ(png9.out, Written(9, png));
     ASSERT_EQ(Lines(png9.err).size(), 1u) << png9.err;
     EXPECT_NE(png9.err.find("object 7: the bitmap data is damaged"), std::string::npos) << png9.err;
     ToolRun jpeg8 = Extract({"-J", "all", movie, "-d", dir.str()});
@@ -705,7 +708,7 @@ TEST_P(CutMovie, BatchWritesTheCompleteObjectsAndTellsOfTheCut) {
 
     const ProgramRun jpegs = RunProgram(SWFEXTRACT_PATH, {"-J", "all", movie, "-d", out});
     EXPECT_EQ(jpegs.exitCode, 1) << jpegs.err;
-    EXPECT_EQ(jpegs.out, "1 " + std::to_string(jpeg.size()) + "\n");
+    EXPECT_EQ(jpegs.out, Written(1, jpeg));
     ASSERT_EQ(Lines(jpegs.err).size(), 1u) << jpegs.err;
     EXPECT_EQ(jpegs.err.rfind("swfextract: " + movie + ": ", 0), 0u) << jpegs.err;
     EXPECT_NE(jpegs.err.find("only the objects before it are written"), std::string::npos);
