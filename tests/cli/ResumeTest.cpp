@@ -132,7 +132,7 @@ json Outcome(const json& record, const fs::path& out) {
         pictures.push_back(
             {{"path", (path.is_absolute() ? path.lexically_relative(out) : path).string()},
              {"bytes", picture.at("bytes")},
-             {"sha256", picture.value("sha256", "")}});
+             {"sha256", picture.at("sha256")}});
     }
     return {{"index", record.at("index")},
             {"status", record.at("status")},
