@@ -135,6 +135,8 @@ ParseResult ParseCommandLine(int argc, const char* const* argv, std::ostream& ou
     if (options.json && options.jsonLines) {
         return refuse("--json and --json-lines are two forms of one report; give one");
     }
+    if (options.list && !options.manifest.empty())
+        return refuse("--manifest lists the pictures a run writes, and --list writes none; leave one out");
     if (options.resume && options.journal.empty()) {
         return refuse("--resume reads what the journal says ended; name it with --journal");
     }

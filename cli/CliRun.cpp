@@ -23,6 +23,7 @@
 #include "JsonReport.h"
 #include "JsonText.h"
 #include "KindListing.h"
+#include "Manifest.h"
 #include "OrderedLog.h"
 #include "PathHelpers.h"
 #include "PathSpool.h"
@@ -357,9 +358,18 @@ int RunCli(int argc, const char* const* argv, const CliEnvironment& env) {
     const std::string optionsText = nlohmann::json::parse(Dumped(runOptions)).dump();
     std::optional<ResumeSet> resume;
     std::unique_ptr<JournalWriter> journal;
+    std::unique_ptr<Manifest> manifest;
     try {
         if (options.resume) resume = ResumeSet::Load(options.journal);
         if (!options.journal.empty()) journal = std::make_unique<JournalWriter>(options.journal);
+        // A resumed run adds the pictures it writes to those of the runs before.
+        if (!options.manifest.empty()) {
+            // Its folder is made as the output folder is, which it usually is.
+            if (const std::string parent = std::filesystem::path(options.manifest).parent_path().string(); !parent.empty())
+                CreateFolderTree(AbsoluteFolder(parent));
+            manifest = std::make_unique<Manifest>(
+                options.manifest, options.resume ? Manifest::Mode::Append : Manifest::Mode::Truncate, outputFolder);
+        }
     } catch (const std::exception& e) {
         env.err << "glimmerdoc-cli: " << ShownName(e.what(), env.errIsTerminal) << '\n';
         return kExitDocumentFailed;
@@ -395,6 +405,7 @@ int RunCli(int argc, const char* const* argv, const CliEnvironment& env) {
     ReportTotals totals;
     std::atomic<bool> stop{false};
     std::atomic<bool> journalFailed{false};
+    bool manifestFailed = false;
     auto stopRequested = [&] { return stop.load() || (env.stopRequested && env.stopRequested->load()); };
 
     if (options.jsonLines) {
@@ -478,6 +489,17 @@ int RunCli(int argc, const char* const* argv, const CliEnvironment& env) {
         {
             std::lock_guard<std::mutex> lock(recordMutex);
             totals.Add(job);
+            if (manifest && !manifestFailed) {
+                try {
+                    manifest->Add(job);
+                } catch (const std::exception& e) {
+                    // A list that misses pictures would not check a copy: the run stops.
+                    manifestFailed = true;
+                    stop = true;
+                    printer.Print(ProgressBar::Stream::Err,
+                                  "glimmerdoc-cli: " + ShownName(e.what(), env.errIsTerminal) + "; stopping\n");
+                }
+            }
             if (journalError != 0 && !journalFailed.exchange(true)) {
                 // Without its journal the run could not be resumed: it stops.
                 stop = true;
@@ -546,7 +568,7 @@ int RunCli(int argc, const char* const* argv, const CliEnvironment& env) {
     } else if (textOutput) {
         env.out << headline << '\n' << LeftOutSummaryLine(totals.LeftOut());
     }
-    if (journalFailed) return kExitDocumentFailed;
+    if (journalFailed || manifestFailed) return kExitDocumentFailed;
     if (stopped) {
         // What was complete stays; the report above says which documents
         // ended "stopped".

@@ -94,3 +94,35 @@ TEST(PictureDigests, ListedAndLeftOutPicturesCarryTheDigestOfARealRun) {
 }
 
 }  // namespace
+
+namespace {
+
+// The manifest of a run over every test document checks with the real
+// sha256sum in the output folder, and lists each picture of the report once,
+// with the report's digest, which is sha256sum's of the file.
+TEST(PictureDigests, TheManifestOfARunOverTheTestDataChecks) {
+    glimmer::test::TempDir dir;
+    const nlohmann::json report =
+        Report({"--json", "-q", "-o", dir / "out", "--manifest", dir / "out/SHA256SUMS", GLIMMERDOC_TEST_DATA});
+    std::map<std::string, std::string> reported;  // path below out -> digest
+    std::vector<std::string> files, digests;
+    for (const auto& document : report["documents"])
+        for (const auto& picture : document["pictures"]) {
+            files.push_back(picture["path"]);
+            digests.push_back(picture["sha256"]);
+            reported[fs::relative(picture["path"].get<std::string>(), dir / "out").string()] = picture["sha256"];
+        }
+    ASSERT_GT(files.size(), 100u);
+    EXPECT_EQ(digests, Sha256Sum(files));
+    const ProgramRun check = glimmer::test::RunProgram(
+        "/bin/sh", {"-c", "cd \"$1\" && sha256sum --strict -c SHA256SUMS", "sh", dir / "out"});
+    EXPECT_EQ(check.exitCode, 0) << check.out << check.err;
+    std::map<std::string, std::string> listed;
+    for (const std::string& line : glimmer::test::Lines(glimmer::test::ReadFile(dir / "out/SHA256SUMS"))) {
+        ASSERT_NE(line[0], '\\') << "no name here needs escaping: " << line;
+        EXPECT_TRUE(listed.emplace(line.substr(66), line.substr(0, 64)).second) << "twice: " << line;
+    }
+    EXPECT_EQ(listed, reported);
+}
+
+}  // namespace

@@ -173,7 +173,8 @@ TEST(RunRecordsUsage, WrongPartsAndFormsAreUsageErrors) {
                                                {"--shard", "a/2"},
                                                {"--shard", "2"},
                                                {"--shard", "-1/3"},
-                                               {"--shard", "1/99999999999999999999"}}) {
+                                               {"--shard", "1/99999999999999999999"},
+                                               {"--list", "--manifest", dir / "sums"}}) {
         std::vector<std::string> all = args;
         all.push_back(dir / "a.docx");
         const ProgramRun r = RunCli(all);
