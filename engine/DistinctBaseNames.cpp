@@ -183,7 +183,6 @@ void BaseNameClaims::Seal() {
     std::vector<std::uint64_t>& first = state_->first;
     std::sort(first.begin(), first.end());
     first.erase(std::unique(first.begin(), first.end()), first.end());
-    first.shrink_to_fit();
 }
 
 void BaseNameClaims::Name(ExtractionJob& job) {
