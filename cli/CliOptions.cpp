@@ -36,7 +36,7 @@ ParseResult ParseCommandLine(int argc, const char* const* argv, std::ostream& ou
                  "in the list), the totals");
     app.add_option("--journal", options.journal,
                    "Append the run's record and each finished document's record to FILE, each on disk "
-                   "before the next, to resume from")
+                   "before its document counts as done, to resume from")
         ->type_name("FILE");
     app.add_flag("--resume", options.resume,
                  "With --journal: leave out every document the journal says ended, unless it or the "
