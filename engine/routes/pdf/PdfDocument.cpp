@@ -1,6 +1,8 @@
 #include "PdfDocument.h"
 
+#include <cctype>
 #include <cstring>
+#include <optional>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -29,6 +31,27 @@ void CheckHeader(const std::string& path) {
         throw PdfOpenError(PdfOpenError::Kind::NotPdf, "not a PDF document (no PDF header)");
 }
 
+// When opening failed on a document whose trailer names an encryption
+// dictionary: what the note says of its encryption. qpdf has read the
+// trailer before it judges the encryption.
+std::optional<std::string> EncryptionNotRead(QPDF& pdf, const std::string& detail) {
+    try {
+        QPDFObjectHandle encrypt = pdf.getTrailer().getKey("/Encrypt");
+        if (!encrypt.isDictionary()) return std::nullopt;
+        QPDFObjectHandle filter = encrypt.getKey("/Filter");
+        if (filter.isName() && filter.getName() != "/Standard")
+            return "the PDF is encrypted with the security handler " + filter.getName() +
+                   ", which Glimmerdoc cannot read";
+        // Other damage of an encrypted document is damage.
+        std::string lower = detail;
+        for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (lower.find("encrypt") == std::string::npos) return std::nullopt;
+        return "the PDF is encrypted in a way Glimmerdoc cannot read (" + detail + ")";
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
 }  // namespace
 
 std::unique_ptr<QPDF> OpenPdf(const std::string& path) {
@@ -45,6 +68,8 @@ std::unique_ptr<QPDF> OpenPdf(const std::string& path) {
                 throw PdfOpenError(PdfOpenError::Kind::Unreadable,
                                    "cannot read the document (" + e.getMessageDetail() + ")");
             default:
+                if (std::optional<std::string> how = EncryptionNotRead(*pdf, e.getMessageDetail()))
+                    throw PdfOpenError(PdfOpenError::Kind::UnsupportedEncryption, *how);
                 throw PdfOpenError(PdfOpenError::Kind::Damaged, "not a readable PDF (" + e.getMessageDetail() + ")");
         }
     } catch (const std::exception& e) {

@@ -20,6 +20,9 @@ public:
         NotPdf,      // no PDF header
         Damaged,     // beyond what qpdf repairs
         Encrypted,   // a password is needed
+        // Encrypted by a security handler (or a version of the standard
+        // one) that qpdf does not read: no password opens it here.
+        UnsupportedEncryption,
     };
     PdfOpenError(Kind kind, const std::string& message) : std::runtime_error(message), kind_(kind) {}
     Kind kind() const { return kind_; }

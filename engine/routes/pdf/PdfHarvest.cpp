@@ -4,6 +4,7 @@
 #include "modules/ModuleEntryPoints.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <set>
 #include <system_error>
 
@@ -27,13 +28,18 @@ std::string Where(int page, int position) {
 }
 
 // Notes what qpdf had to repair or skip so far, as a damage of the document.
-void NoteRepairs(JobContext& context, QPDF& pdf) {
-    std::size_t count = 0;
-    const std::vector<std::string> first = TakePdfWarnings(pdf, 1, &count);
-    if (first.empty()) return;
-    std::string note = "the PDF is damaged and was read as far as it could be repaired (" + first.front();
-    if (count > 1) note += "; " + std::to_string(count - 1) + " more";
+void NoteRepairs(JobContext& context, std::vector<QPDFExc> warnings) {
+    if (warnings.empty()) return;
+    std::string note = "the PDF is damaged and was read as far as it could be repaired (" +
+                       warnings.front().getMessageDetail();
+    if (warnings.size() > 1) note += "; " + std::to_string(warnings.size() - 1) + " more";
     context.DocumentTrouble(JobStatus::Damaged, note + ")");
+}
+
+std::uint64_t DocumentBytes(const std::string& path) {
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    return error ? 0 : static_cast<std::uint64_t>(size);
 }
 
 enum class Saved { Written, Lost, Cut };
@@ -85,6 +91,10 @@ void GlimmerdocHarvestPdf(glimmer::JobContext& context) {
         switch (e.kind()) {
             case PdfOpenError::Kind::Unreadable: context.DocumentTrouble(JobStatus::Unreadable, e.what()); break;
             case PdfOpenError::Kind::Encrypted: context.DocumentTrouble(JobStatus::Encrypted, e.what()); break;
+            // No password would open it: said as unsupported, without the password notice.
+            case PdfOpenError::Kind::UnsupportedEncryption:
+                context.DocumentTrouble(JobStatus::Unsupported, e.what());
+                break;
             case PdfOpenError::Kind::NotPdf:
             case PdfOpenError::Kind::Damaged: context.DocumentTrouble(JobStatus::Damaged, e.what()); break;
         }
@@ -94,12 +104,13 @@ void GlimmerdocHarvestPdf(glimmer::JobContext& context) {
 
     PdfImageUses uses;
     try {
-        uses = FindUsedImages(*pdf, context.options.StopRequested);
+        uses = FindUsedImages(*pdf, context.options.StopRequested, PdfContentBudget(DocumentBytes(context.InputPath())));
     } catch (const std::exception& e) {
         context.DocumentTrouble(JobStatus::Damaged, std::string("the PDF's pages could not be read (") + e.what() + ")");
     }
     for (const std::string& trouble : uses.troubles) context.DocumentTrouble(JobStatus::Damaged, trouble);
-    NoteRepairs(context, *pdf);
+    for (QPDFExc& warning : pdf->getWarnings()) uses.warnings.push_back(std::move(warning));
+    NoteRepairs(context, std::move(uses.warnings));
     if (uses.stopped) context.StopHere();
 
     std::set<QPDFObjGen> written;  // masks are shared at times, and may be pictures of their own

@@ -1,12 +1,16 @@
 #include "PdfImageUse.h"
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <utility>
 
-#include <qpdf/Pl_Discard.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
+
+#include "ExtractionBounds.h"
+#include "PdfContentScanner.h"
+#include "PdfStreamSink.h"
 
 namespace glimmer {
 
@@ -16,65 +20,43 @@ namespace {
 // nests so deep, and a hostile one would exhaust the stack.
 constexpr int kMaxDepth = 32;
 
-// The names a content stream paints: "/Im1 Do" (an XObject) and "/P1 scn"
-// (a pattern), in order.
-class PaintedNames : public QPDFObjectHandle::TokenFilter {
-public:
-    struct Use {
-        bool xobject;  // false: a pattern
-        std::string name;
-    };
-    std::vector<Use> uses;
-
-    void handleToken(QPDFTokenizer::Token const& token) override {
-        switch (token.getType()) {
-            case QPDFTokenizer::tt_space:
-            case QPDFTokenizer::tt_comment: return;
-            case QPDFTokenizer::tt_name:
-                lastName_ = token.getValue();
-                afterName_ = true;
-                return;
-            case QPDFTokenizer::tt_word: {
-                const std::string& op = token.getValue();
-                if (afterName_ && op == "Do") uses.push_back({true, lastName_});
-                if (afterName_ && (op == "scn" || op == "SCN")) uses.push_back({false, lastName_});
-                break;
-            }
-            default: break;
-        }
-        afterName_ = false;
-    }
-
-private:
-    std::string lastName_;
-    bool afterName_ = false;
-};
-
 bool HasName(QPDFObjectHandle object, const char* key, const char* value) {
     QPDFObjectHandle v = object.getKey(key);
     return v.isName() && v.getName() == value;
 }
 
+// Our own end of a stream's decoding: the content budget is spent.
+struct BudgetSpent {};
+
+std::string MiB(std::uint64_t bytes) { return std::to_string(bytes >> 20) + " MiB"; }
+
 class Walker {
 public:
-    Walker(PdfImageUses& out) : out_(out) {}
+    Walker(QPDF& pdf, PdfImageUses& out, const std::atomic<bool>* stop, std::uint64_t budget)
+        : pdf_(pdf), out_(out), stop_(stop), budget_(budget) {}
+
+    bool Ended() const { return out_.stopped || out_.overBudget; }
 
     void Page(QPDFPageObjectHelper page, int number) {
         page_ = number;
         seen_.clear();
         QPDFObjectHandle resources = page.getAttribute("/Resources", false);
-        PaintedNames names;
-        Pl_Discard discard;
-        try {
-            page.filterContents(&names, &discard);
-        } catch (const std::exception& e) {
-            out_.troubles.push_back("page " + std::to_string(number) + ": its content could not be read in full (" +
-                                    e.what() + ")");
+        QPDFObjectHandle contents = page.getObjectHandle().getKey("/Contents");
+        std::vector<QPDFObjectHandle> streams;
+        if (contents.isStream()) {
+            streams.push_back(contents);
+        } else if (contents.isArray()) {
+            for (QPDFObjectHandle item : contents.aitems())
+                if (item.isStream()) streams.push_back(item);
         }
-        Follow(names, resources, 0);
+        const std::vector<PdfContentScanner::Use> uses =
+            Scan(streams, resources, "page " + std::to_string(number) + ": its content could not be read in full");
+        // What the content painted before the budget ran out is kept.
+        Follow(uses, resources, 0);
         QPDFObjectHandle annots = page.getObjectHandle().getKey("/Annots");
         if (!annots.isArray()) return;
         for (QPDFObjectHandle annot : annots.aitems()) {
+            if (Ended()) return;
             if (!annot.isDictionary()) continue;
             QPDFObjectHandle ap = annot.getKey("/AP");
             if (!ap.isDictionary()) continue;
@@ -89,26 +71,83 @@ public:
     }
 
 private:
-    // A form, a pattern or an appearance: its own resources, or else those
-    // of what draws it (as old documents rely on).
-    void Content(QPDFObjectHandle stream, QPDFObjectHandle outer, int depth) {
-        if (depth > kMaxDepth || !seen_.insert(stream.getObjGen()).second) return;
-        QPDFObjectHandle own = stream.getDict().getKey("/Resources");
-        QPDFObjectHandle resources = own.isDictionary() ? own : outer;
-        PaintedNames names;
-        Pl_Discard discard;
-        try {
-            stream.filterAsContents(&names, &discard);
-        } catch (const std::exception& e) {
-            out_.troubles.push_back("page " + std::to_string(page_) + ": a form or pattern could not be read in full (" +
-                                    e.what() + ")");
+    // The names the streams paint that the resources hold, read as they are
+    // decoded. A stream that cannot be read in full gives what came before
+    // the damage, and a line in troubles.
+    std::vector<PdfContentScanner::Use> Scan(const std::vector<QPDFObjectHandle>& streams, QPDFObjectHandle resources,
+                                             const std::string& trouble) {
+        PdfContentScanner scanner([&resources](bool xobject, const std::string& name) {
+            if (!resources.isDictionary()) return false;
+            QPDFObjectHandle group = resources.getKey(xobject ? "/XObject" : "/Pattern");
+            return group.isDictionary() && group.getKey(name).isStream();
+        });
+        for (QPDFObjectHandle stream : streams) {
+            if (Ended()) break;
+            for (QPDFExc& warning : pdf_.getWarnings()) out_.warnings.push_back(std::move(warning));
+            PdfStreamSink sink(
+                [&](const unsigned char* data, std::size_t size) {
+                    used_ += size;
+                    if (used_ > budget_) throw BudgetSpent{};
+                    scanner.Feed(data, size);
+                },
+                stop_);
+            std::string why;
+            try {
+                stream.pipeStreamData(&sink, nullptr, 0, qpdf_dl_generalized, false, false);
+                sink.rethrow();
+            } catch (const BudgetSpent&) {
+                out_.overBudget = true;
+                out_.troubles.push_back("page " + std::to_string(page_) + ": the document's content passes " +
+                                        MiB(budget_) + " once decoded; the rest of its pages were not read");
+            } catch (const ExtractionCut&) {
+                out_.stopped = true;
+            } catch (const std::exception& e) {
+                why = e.what();
+            }
+            std::vector<QPDFExc> warnings = pdf_.getWarnings();
+            if (Ended()) break;  // qpdf's complaint is of our own ending
+            // Data that cannot be decoded qpdf says in its warnings, noted
+            // with the document's repairs; what it throws is said here.
+            for (QPDFExc& warning : warnings) out_.warnings.push_back(std::move(warning));
+            if (!why.empty()) out_.troubles.push_back(trouble + " (" + why + ")");
+            scanner.EndOfStream();
         }
-        Follow(names, resources, depth);
+        if (scanner.TooManyNames())
+            out_.troubles.push_back("page " + std::to_string(page_) + ": a content paints more than " +
+                                    std::to_string(PdfContentScanner::kMaxNames) +
+                                    " different pictures and forms; the rest were not followed");
+        return scanner.Uses();
     }
 
-    void Follow(const PaintedNames& names, QPDFObjectHandle resources, int depth) {
+    // A form, a pattern or an appearance: its own resources, or else those
+    // of what draws it (as old documents rely on). Read once per document
+    // for the same resources.
+    void Content(QPDFObjectHandle stream, QPDFObjectHandle outer, int depth) {
+        if (depth > kMaxDepth || !seen_.insert(stream.getObjGen()).second || Ended()) return;
+        QPDFObjectHandle own = stream.getDict().getKey("/Resources");
+        QPDFObjectHandle resources = own.isDictionary() ? own : outer;
+        auto cached = read_.find(stream.getObjGen());
+        if (cached == read_.end() || !cached->second.resources.isSameObjectAs(resources)) {
+            std::vector<PdfContentScanner::Use> uses =
+                Scan({stream}, resources, "page " + std::to_string(page_) + ": a form or pattern could not be read in full");
+            // A form cut short by the budget or the stop is not kept as read.
+            if (Ended()) {
+                Follow(uses, resources, depth);
+                return;
+            }
+            cached = read_.insert_or_assign(stream.getObjGen(), Read{resources, std::move(uses)}).first;
+        }
+        Follow(cached->second.uses, resources, depth);
+    }
+
+    void Follow(const std::vector<PdfContentScanner::Use>& uses, QPDFObjectHandle resources, int depth) {
         if (!resources.isDictionary()) return;
-        for (const PaintedNames::Use& use : names.uses) {
+        for (const PdfContentScanner::Use& use : uses) {
+            if (out_.stopped) return;
+            if (stop_ && stop_->load()) {
+                out_.stopped = true;
+                return;
+            }
             QPDFObjectHandle group = resources.getKey(use.xobject ? "/XObject" : "/Pattern");
             if (!group.isDictionary()) continue;
             QPDFObjectHandle target = group.getKey(use.name);
@@ -135,23 +174,39 @@ private:
         if (pages.back() != page_) pages.push_back(page_);
     }
 
+    // What a form, pattern or appearance paints, read with these resources.
+    struct Read {
+        QPDFObjectHandle resources;
+        std::vector<PdfContentScanner::Use> uses;
+    };
+
+    QPDF& pdf_;
     PdfImageUses& out_;
+    const std::atomic<bool>* stop_;
+    std::uint64_t budget_;
+    std::uint64_t used_ = 0;
     int page_ = 0;
     std::set<QPDFObjGen> seen_;  // forms and patterns already followed on this page
+    std::map<QPDFObjGen, Read> read_;
     std::map<QPDFObjGen, std::size_t> index_;
 };
 
 }  // namespace
 
-PdfImageUses FindUsedImages(QPDF& pdf, const std::atomic<bool>* stop) {
+std::uint64_t PdfContentBudget(std::uint64_t documentBytes) {
+    constexpr std::uint64_t kFloor = 256ull << 20;
+    constexpr std::uint64_t kPerByte = 64;
+    if (documentBytes > UINT64_MAX / kPerByte) return UINT64_MAX;
+    return std::max(kFloor, documentBytes * kPerByte);
+}
+
+PdfImageUses FindUsedImages(QPDF& pdf, const std::atomic<bool>* stop, std::uint64_t contentBudget) {
     PdfImageUses out;
-    Walker walker(out);
+    Walker walker(pdf, out, stop, contentBudget);
     int number = 0;
     for (QPDFPageObjectHelper& page : QPDFPageDocumentHelper(pdf).getAllPages()) {
-        if (stop && stop->load()) {
-            out.stopped = true;
-            break;
-        }
+        if (stop && stop->load()) out.stopped = true;
+        if (walker.Ended()) break;
         ++number;
         try {
             walker.Page(page, number);
@@ -160,6 +215,7 @@ PdfImageUses FindUsedImages(QPDF& pdf, const std::atomic<bool>* stop) {
             out.troubles.push_back("page " + std::to_string(number) + " could not be read in full (" + e.what() + ")");
         }
     }
+    for (QPDFExc& warning : pdf.getWarnings()) out.warnings.push_back(std::move(warning));
     return out;
 }
 

@@ -252,6 +252,10 @@ void Pipe(QPDF& pdf, QPDFObjectHandle stream, const PdfStreamSink::Consumer& con
     bool attempted = false;
     const bool ok = stream.pipeStreamData(&sink, &attempted, 0, qpdf_dl_specialized, false, false);
     sink.rethrow();
+    if (sink.complete()) {
+        pdf.getWarnings();  // qpdf's complaint of our own end of the decoding
+        return;
+    }
     std::string why = "its data could not be read";
     if (!ok) {
         std::vector<QPDFExc> warnings = pdf.getWarnings();
@@ -281,7 +285,7 @@ void TakeOffLastFilter(QPDFObjectHandle image, const Filters& filters) {
 }
 
 // Cuts the decoded data into rows for a writer; what comes after the last
-// row is left unread.
+// row is left undecoded (PdfStreamComplete).
 class RowCutter {
 public:
     RowCutter(std::size_t rowBytes, std::uint32_t height, bool invert, std::function<void(const unsigned char*)> emit)
@@ -302,6 +306,8 @@ public:
                 ++done_;
             }
         }
+        // The rows past the picture's height are never decoded.
+        if (done_ == height_) throw PdfStreamComplete();
     }
     void CheckComplete() const {
         if (done_ < height_)

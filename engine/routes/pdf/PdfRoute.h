@@ -13,7 +13,8 @@
 // space without a lossless file format) too, as unsupported.
 //
 // A PDF that needs a password ends Encrypted with the password notice; one
-// with only an owner password is read. A damaged PDF is read as far as qpdf
+// with only an owner password is read; one encrypted by a security handler
+// qpdf does not read ends Unsupported with a note that names it. A damaged PDF is read as far as qpdf
 // repairs it, with a note of what it met; a file that is no PDF, or that
 // qpdf cannot repair, is damaged; one that cannot be opened, unreadable.
 // The stop and the output limit are looked at between chunks of every

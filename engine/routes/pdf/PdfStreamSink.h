@@ -16,6 +16,13 @@
 
 namespace glimmer {
 
+// Thrown by a consumer that has all it needs (a picture's last row): the
+// sink ends qpdf's decoding there, so what follows is never decoded, and
+// the sink counts as complete, not failed.
+struct PdfStreamComplete : std::exception {
+    const char* what() const noexcept override { return "the picture is complete"; }
+};
+
 class PdfStreamSink : public Pipeline {
 public:
     using Consumer = std::function<void(const unsigned char* data, std::size_t size)>;
@@ -28,11 +35,14 @@ public:
     // Throws again what the consumer threw, if anything.
     void rethrow() const;
     bool failed() const { return static_cast<bool>(error_); }
+    // The consumer said it had all it needs (PdfStreamComplete).
+    bool complete() const { return complete_; }
 
 private:
     Consumer consumer_;
     const std::atomic<bool>* stop_;
     std::exception_ptr error_;
+    bool complete_ = false;
 };
 
 }  // namespace glimmer

@@ -54,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     try {
         std::unique_ptr<QPDF> pdf = glimmer::OpenPdf(document.string());
-        glimmer::PdfImageUses uses = glimmer::FindUsedImages(*pdf, nullptr);
+        glimmer::PdfImageUses uses = glimmer::FindUsedImages(*pdf, nullptr, 16u << 20);
         int n = 0;
         for (glimmer::PdfImageUse& use : uses.images) {
             try {
