@@ -93,7 +93,7 @@ private:
                 stop_);
             std::string why;
             try {
-                stream.pipeStreamData(&sink, nullptr, 0, qpdf_dl_generalized, false, false);
+                stream.pipeStreamData(&sink, nullptr, 0, qpdf_dl_specialized, false, false);
                 sink.rethrow();
             } catch (const BudgetSpent&) {
                 out_.overBudget = true;

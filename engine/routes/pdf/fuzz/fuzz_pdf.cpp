@@ -54,7 +54,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     try {
         std::unique_ptr<QPDF> pdf = glimmer::OpenPdf(document.string());
-        glimmer::PdfImageUses uses = glimmer::FindUsedImages(*pdf, nullptr, 16u << 20);
+        // A small content budget: a content bomb is cut at it as the route
+        // cuts it at its own, and the fuzzer spends its time on structure.
+        glimmer::PdfImageUses uses = glimmer::FindUsedImages(*pdf, nullptr, 1u << 20);
         int n = 0;
         for (glimmer::PdfImageUse& use : uses.images) {
             try {

@@ -139,15 +139,16 @@ struct Outcome {
     int exitStatus = -1;
 };
 
-// Runs glimmerdoc-cli --json on path under an address-space limit; with
+// Runs glimmerdoc-cli --json on path under an address-space limit (0:
+// none); with
 // stopAfter, sends SIGINT that long after the start and measures from there.
 Outcome RunCli(const std::string& path, const std::string& outFolder, std::uint64_t addressLimit,
                std::optional<std::chrono::milliseconds> stopAfter = std::nullopt) {
     const std::string report = outFolder + ".json";
     const pid_t pid = ::fork();
     if (pid == 0) {
-        rlimit limit{addressLimit, addressLimit};
-        ::setrlimit(RLIMIT_AS, &limit);
+        const rlimit limit{addressLimit, addressLimit};
+        if (addressLimit) ::setrlimit(RLIMIT_AS, &limit);
         const int out = ::open(report.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         const int null = ::open("/dev/null", O_WRONLY);
         ::dup2(out, 1);
@@ -181,9 +182,17 @@ std::string Notes(const nlohmann::json& document) { return document.value("notes
 
 // Every case is read within 10 s (the fault took minutes) and 128 MiB of
 // resident memory (the fault: gigabytes), under a 1 GiB address-space limit.
+// AddressSanitizer reserves terabytes of address space, and its program
+// runs slower in more memory.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr double kSeconds = 30;
+constexpr std::uint64_t kPeakBytes = 512 * kMiB;
+constexpr std::uint64_t kAddressLimit = 0;
+#else
 constexpr double kSeconds = 10;
 constexpr std::uint64_t kPeakBytes = 128 * kMiB;
 constexpr std::uint64_t kAddressLimit = 1024 * kMiB;
+#endif
 
 TEST(HostilePdf, EachEndsWithItsStatusWithinTimeAndMemory) {
     const auto [ops, opTimes] = Repeated("1 0 0 1 0 0 cm\n", 64 * kMiB);
