@@ -9,7 +9,8 @@
 // then by the order in which the page's content meets them.
 //
 // Content is read as it is decoded, never held whole (PdfContentScanner.h);
-// a form is read once per document, however many pages draw it. What the
+// a form is read once per document, however many pages draw it (one that
+// borrows the resources of what draws it: once per such resources). What the
 // content of a document may decode to in all is bounded (PdfContentBudget):
 // past it the walk ends, and the pictures found so far stay listed. The
 // stop is looked at between every decoded chunk.

@@ -18,7 +18,10 @@
 // repairs it, with a note of what it met; a file that is no PDF, or that
 // qpdf cannot repair, is damaged; one that cannot be opened, unreadable.
 // The stop and the output limit are looked at between chunks of every
-// picture.
+// picture, and the stop between chunks of every content stream too. What
+// the pages' content decodes to in all is bounded (PdfImageUse.h): past the
+// bound the pictures found so far are written, with a note (Partial). A
+// picture's data is decoded only up to its last row.
 
 #include "Route.h"
 
