@@ -5,6 +5,7 @@
 // memory are measured, and the bounds are stated beside the case.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -46,11 +47,18 @@ bool HasNoteWith(const Outcome& run, const std::string& text) {
 
 // Runs the document in a child process, which writes what its job ended
 // with to a file; the child's peak resident size comes from getrusage.
+// fileSizeLimit: when set, no file the child writes may grow past it (a
+// work folder that takes no more).
 Outcome RunInChild(const EngineOptions& options, const std::string& document, const std::string& out,
-                   const std::string& report) {
+                   const std::string& report, rlim_t fileSizeLimit = 0) {
     const auto start = std::chrono::steady_clock::now();
     const pid_t child = ::fork();
     if (child == 0) {
+        if (fileSizeLimit != 0) {
+            ::signal(SIGXFSZ, SIG_IGN);
+            const struct rlimit limit {fileSizeLimit, fileSizeLimit};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+        }
         ExtractionJob job = test::RunDocument(ExtractionEngine(options), document, out, "doc", 0);
         std::ofstream file(report, std::ios::binary);
         file << static_cast<int>(job.Status) << '\n' << job.ImageCount << '\n';
@@ -134,6 +142,7 @@ TEST_F(DocumentBudgetsTest, HostileDocumentsEndWithTheirStatusAndNoteWithinTheir
         std::string note;
         double seconds;  // the most the run may take
         long peakMiB;    // the most resident memory the child may reach
+        rlim_t fileSizeLimit = 0;
     };
     const std::vector<Case> cases{
         {"empty files count as a block each against the output limit", Zip("empty.cbz", empties(10)),
@@ -159,6 +168,10 @@ TEST_F(DocumentBudgetsTest, HostileDocumentsEndWithTheirStatusAndNoteWithinTheir
         {"a damaged embedded document leaves its parent partial",
          Zip("cut.docx", {{"word/media/image1.png", test::PictureBytes("own")}, {"word/embeddings/cut.xlsx", cut, true}}),
          [](EngineOptions&) {}, JobStatus::Partial, 1, "word/embeddings/cut.xlsx", 10, 300},
+        {"an embedded document the work folder cannot take leaves its parent partial",
+         Zip("full.docx", {{"word/media/image1.png", test::PictureBytes("own")}, {"word/embeddings/in.xlsx", inner, true}}),
+         [](EngineOptions&) {}, JobStatus::Partial, 1,
+         "word/embeddings/in.xlsx: the embedded document could not be copied out", 10, 300, 30000},
         {"a path longer than the kernel takes", "/" + std::string(PATH_MAX, 'a') + ".cbz", [](EngineOptions&) {},
          JobStatus::Unreadable, 0, "longer than the system takes", 10, 300},
     };
@@ -168,7 +181,7 @@ TEST_F(DocumentBudgetsTest, HostileDocumentsEndWithTheirStatusAndNoteWithinTheir
         EngineOptions set = options;
         c.set(set);
         const std::string out = dir / ("out" + std::to_string(++n));
-        const Outcome run = RunInChild(set, c.document, out, dir / "report");
+        const Outcome run = RunInChild(set, c.document, out, dir / "report", c.fileSizeLimit);
         EXPECT_EQ(run.status, static_cast<int>(c.status));
         EXPECT_EQ(run.pictures, c.pictures);
         EXPECT_TRUE(HasNoteWith(run, c.note)) << (run.notes.empty() ? "(no notes)" : run.notes.back());
