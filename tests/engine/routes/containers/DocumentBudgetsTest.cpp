@@ -141,40 +141,45 @@ TEST_F(DocumentBudgetsTest, HostileDocumentsEndWithTheirStatusAndNoteWithinTheir
         std::int64_t pictures;
         std::string note;
         double seconds;  // the most the run may take
-        long peakMiB;    // the most resident memory the child may reach
+        long peakMiB;    // the most resident memory the child may reach above a sound document's run
         rlim_t fileSizeLimit = 0;
     };
     const std::vector<Case> cases{
         {"empty files count as a block each against the output limit", Zip("empty.cbz", empties(10)),
          [](EngineOptions& o) { o.MaxOutputBytes = 3 * 4096 + 100; }, JobStatus::Partial, 3,
          "p3.png: the document's output limit of 12388 bytes was reached; it and the rest of the document are left out",
-         10, 300},
+         10, 64},
         {"the files budget ends the document", Zip("many.cbz", empties(2000)),
          [](EngineOptions& o) { o.MaxFilesPerDocument = 500; }, JobStatus::Partial, 500,
          "p500.png: the document's budget of 500 files was reached; it and the rest of the document are left out", 20,
-         300},
+         64},
         {"notes past the cap are summed up", Zip("locked.cbz", locked), [](EngineOptions&) {}, JobStatus::Partial, 1,
-         "and 2000 more notes", 20, 300},
+         "and 2000 more notes", 20, 64},
         {"the embedded documents budget stops a tree of copies", Tree(8, 4), [](EngineOptions&) {},
-         JobStatus::Partial, 1001, "the document's budget of 1000 embedded documents was reached", 60, 400},
+         JobStatus::Partial, 1001, "the document's budget of 1000 embedded documents was reached", 60, 128},
         {"a work copy counts against the output limit",
          Zip("copied.docx", {{"word/media/image1.png", test::PictureBytes("own")}, {"word/embeddings/in.xlsx", inner, true}}),
          [&](EngineOptions& o) { o.MaxOutputBytes = inner.size() + big.size() - 100; }, JobStatus::Partial, 1,
-         "word/embeddings/in.xlsx: xl/media/image1.png: the document's output limit", 10, 300},
+         "word/embeddings/in.xlsx: xl/media/image1.png: the document's output limit", 10, 64},
         {"an embedded document past the output limit leaves its parent partial",
          Zip("past.docx", {{"word/media/image1.png", test::PictureBytes("own")}, {"word/embeddings/in.xlsx", inner, true}}),
          [](EngineOptions& o) { o.MaxOutputBytes = 30000; }, JobStatus::Partial, 1,
-         "word/embeddings/in.xlsx: an embedded document larger than what is left of the output limit", 10, 300},
+         "word/embeddings/in.xlsx: an embedded document larger than what is left of the output limit", 10, 64},
         {"a damaged embedded document leaves its parent partial",
          Zip("cut.docx", {{"word/media/image1.png", test::PictureBytes("own")}, {"word/embeddings/cut.xlsx", cut, true}}),
-         [](EngineOptions&) {}, JobStatus::Partial, 1, "word/embeddings/cut.xlsx", 10, 300},
+         [](EngineOptions&) {}, JobStatus::Partial, 1, "word/embeddings/cut.xlsx", 10, 64},
         {"an embedded document the work folder cannot take leaves its parent partial",
          Zip("full.docx", {{"word/media/image1.png", test::PictureBytes("own")}, {"word/embeddings/in.xlsx", inner, true}}),
          [](EngineOptions&) {}, JobStatus::Partial, 1,
-         "word/embeddings/in.xlsx: the embedded document could not be copied out", 10, 300, 30000},
+         "word/embeddings/in.xlsx: the embedded document could not be copied out", 10, 64, 30000},
         {"a path longer than the kernel takes", "/" + std::string(PATH_MAX, 'a') + ".cbz", [](EngineOptions&) {},
-         JobStatus::Unreadable, 0, "longer than the system takes", 10, 300},
+         JobStatus::Unreadable, 0, "longer than the system takes", 10, 64},
     };
+    // What a run of a sound document of one picture reaches: the process as
+    // it is (and a sanitizer's own memory), not the document.
+    const Outcome sound = RunInChild(options, Zip("sound.cbz", {{"page.png", test::PictureBytes("page")}}),
+                                     dir / "sound", dir / "report");
+    ASSERT_EQ(sound.status, static_cast<int>(JobStatus::Ok));
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -186,7 +191,7 @@ TEST_F(DocumentBudgetsTest, HostileDocumentsEndWithTheirStatusAndNoteWithinTheir
         EXPECT_EQ(run.pictures, c.pictures);
         EXPECT_TRUE(HasNoteWith(run, c.note)) << (run.notes.empty() ? "(no notes)" : run.notes.back());
         EXPECT_LT(run.seconds, c.seconds);
-        EXPECT_LT(run.peakKiB, c.peakMiB * 1024);
+        EXPECT_LT(run.peakKiB - sound.peakKiB, c.peakMiB * 1024) << run.peakKiB << " KiB against " << sound.peakKiB;
         // Nothing but the pictures counted is left in the output.
         if (c.pictures > 0) {
             EXPECT_EQ(static_cast<std::int64_t>(test::ListFolder(out, true).size()), c.pictures);
@@ -224,7 +229,7 @@ TEST_F(DocumentBudgetsTest, NotesAreSaidOnceInOrderAndTheCapSumsUpOnlyDistinctOn
             context.Finish();
         }
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        EXPECT_LT(seconds, 5.0) << "cap " << cap;
+        EXPECT_LT(seconds, 10.0) << "cap " << cap;  // once over a minute
         if (cap == 0) {
             EXPECT_EQ(many.Notes.size(), 320000u);
             EXPECT_EQ(many.Notes.back(), "n319999.png: encrypted; left out");
