@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -151,6 +152,17 @@ TEST_F(CliTest, TheBudgetsOfADocumentAreNamedInTheHelpAndReachTheEngine) {
     ProgramRun unbounded = RunCli({"-o", dir / "unbounded", dir / "two.docx", "--max-embedded", "0"});
     EXPECT_EQ(unbounded.exitCode, 0) << unbounded.out;
     EXPECT_EQ(ListFolder(dir / "unbounded").size(), 4u);
+}
+
+TEST_F(CliTest, APathLongerThanTheKernelTakesIsSaidSoNotCalledMissing) {
+    const std::string path = dir / (std::string(PATH_MAX, 'a') + ".docx");
+    ProgramRun r = RunCli({"-o", dir / "out", path});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.out.find("unreadable: the document's path is " + std::to_string(path.size()) +
+                         " bytes long, longer than the system takes"),
+              std::string::npos)
+        << r.out;
+    EXPECT_EQ(r.err.find("no such file or folder"), std::string::npos) << r.err;
 }
 
 TEST_F(CliTest, HelpBeginsByNamingEveryKindOfTheTableInEightyColumns) {
