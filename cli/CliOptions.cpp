@@ -8,6 +8,20 @@
 
 namespace glimmer::cli {
 
+namespace {
+
+// A count of things (files, documents): digits only, so that a negative or
+// a too large one is refused rather than wrapped or rounded.
+const CLI::Validator kCount(
+    [](std::string& text) -> std::string {
+        if (text.empty() || text.size() > 18 || text.find_first_not_of("0123456789") != std::string::npos)
+            return "'" + text + "' is no count; give a whole number from 0";
+        return "";
+    },
+    "");
+
+}  // namespace
+
 ParseResult ParseCommandLine(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
     CliOptions options;
     CLI::App app{ProgramDescription(), "glimmerdoc-cli"};
@@ -63,6 +77,19 @@ ParseResult ParseCommandLine(int argc, const char* const* argv, std::ostream& ou
                        "document's size, at least 1G; 0: no limit)")
             ->type_name("SIZE")
             ->transform(CLI::AsSizeValue(false));
+    std::uint64_t maxFiles = 0;
+    CLI::Option* maxFilesOption =
+        app.add_option("--max-files", maxFiles,
+                       "The most files one document may write (default: 100000; 0: no limit)")
+            ->type_name("N")
+            ->check(kCount);
+    std::uint64_t maxEmbedded = 0;
+    CLI::Option* maxEmbeddedOption =
+        app.add_option("--max-embedded", maxEmbedded,
+                       "The most documents embedded in one document, at every depth, that are opened "
+                       "(default: 1000; 0: no limit)")
+            ->type_name("N")
+            ->check(kCount);
     app.add_flag("--list", options.list,
                  "Write nothing: print each picture with the name a real run gives it, its source, "
                  "size, media type, pixel size and where the document shows it (with --json as JSON)");
@@ -158,6 +185,8 @@ ParseResult ParseCommandLine(int argc, const char* const* argv, std::ostream& ou
         options.shardCount = count;
     }
     if (maxOutputOption->count() > 0) options.maxOutput = maxOutput;
+    if (maxFilesOption->count() > 0) options.maxFiles = maxFiles;
+    if (maxEmbeddedOption->count() > 0) options.maxEmbedded = maxEmbedded;
     if (typesOption->count() > 0) {
         MediaTypeList types = ParseMediaTypes(typeList);
         if (types.unknownWord || types.types.empty()) {

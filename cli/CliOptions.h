@@ -34,6 +34,10 @@ struct CliOptions {
     // The most one document may write: unset, the engine's default (100
     // times the document's size, at least 1 GiB); 0, no limit.
     std::optional<std::uint64_t> maxOutput;          // print the kinds of documents read, then exit
+    // The most files one document may write, and the most documents
+    // embedded in one that are opened: unset, the engine's defaults; 0, none.
+    std::optional<std::uint64_t> maxFiles;
+    std::optional<std::uint64_t> maxEmbedded;
     // Write nothing; print each picture with the name a real run gives it.
     bool list = false;
     // Leave out the documents embedded in a document.

@@ -445,6 +445,8 @@ int RunCli(int argc, const char* const* argv, const CliEnvironment& env) {
     engineOptions.PauseMilliseconds = 0;
     engineOptions.StopRequested = env.stopRequested;
     engineOptions.MaxOutputBytes = options.maxOutput;
+    if (options.maxFiles) engineOptions.MaxFilesPerDocument = *options.maxFiles;
+    if (options.maxEmbedded) engineOptions.MaxEmbeddedDocuments = *options.maxEmbedded;
     engineOptions.Filter = options.filter;
     engineOptions.ListOnly = options.list;
     engineOptions.ReadEmbedded = !options.noEmbedded;

@@ -1,6 +1,7 @@
 #include "DocumentGathering.h"
 
 #include <algorithm>
+#include <climits>
 #include <filesystem>
 
 #include "DocumentKinds.h"
@@ -24,6 +25,12 @@ bool VisitDocuments(const std::string& given, const std::function<void(std::stri
         return true;
     }
     if (FileExists(path)) {
+        document(std::move(path));
+        return true;
+    }
+    // A path longer than the kernel takes cannot be looked at here; the
+    // engine says so for the document instead of calling it missing.
+    if (path.size() >= PATH_MAX) {
         document(std::move(path));
         return true;
     }

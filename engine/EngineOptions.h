@@ -63,6 +63,17 @@ struct EngineOptions {
     // Reads and writes the pictures' origin attribute; when null, the files'
     // extended attributes (tests put a file system without them here).
     std::shared_ptr<const OriginAttributes> Origins;
+    // The most files a document may write (pictures, kept or left out): a
+    // small archive of a million empty entries is no comic book. The file
+    // past it is removed and the document ends there, partial. 0: no budget.
+    std::uint64_t MaxFilesPerDocument = 100000;
+    // The most documents embedded in a document (at every depth, together)
+    // that are opened: a document holding copies of itself at each level
+    // grows as a power of the copies. 0: no budget.
+    std::uint64_t MaxEmbeddedDocuments = 1000;
+    // The most distinct notes a document keeps; the rest are summed up in
+    // one last note, "and N more notes". 0: no cap.
+    std::uint64_t MaxNotesPerDocument = 1000;
 };
 
 }  // namespace glimmer

@@ -1,6 +1,7 @@
 #include "ExtractionEngine.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -31,8 +32,18 @@ struct FirstLook {
 };
 
 FirstLook LookAtDocument(const std::string& path) {
+    // The routes and the converters open the document by its path, so a
+    // path the kernel does not take cannot be read by any of them: said as
+    // such, not as a file that is not there.
+    if (path.size() >= PATH_MAX)
+        return {"the document's path is " + std::to_string(path.size()) + " bytes long, longer than the system takes (" +
+                std::to_string(PATH_MAX - 1) + "); move it to a folder with a shorter path"};
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return {std::string("cannot open the document: ") + std::strerror(errno)};
+    if (fd < 0) {
+        if (errno == ENAMETOOLONG)
+            return {"a name in the document's path is longer than the file system takes; nothing was read"};
+        return {std::string("cannot open the document: ") + std::strerror(errno)};
+    }
     struct stat st {};
     const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
     FirstLook look;

@@ -42,6 +42,10 @@ std::string ToolNote(const std::string& tool, const std::string& line) {
     return line.rfind(tool + ":", 0) == 0 ? line : tool + ": " + line;
 }
 
+// What an empty file costs against the output limit: the block it takes
+// on disk, so that a million empty entries cannot pass as nothing written.
+constexpr std::uint64_t kEmptyFileBytes = 4096;
+
 // How a note names a picture: by where it was in the document.
 std::string PictureName(const PictureSource& source) {
     std::string text = SourceText(source);
@@ -247,13 +251,40 @@ void JobContext::LeaveEmbedded() {
     embeddedNames_.pop_back();
 }
 
+void JobContext::RefusePicture(const FileTarget& target, const std::string& path, const std::string& note) {
+    std::error_code ec;
+    if (const auto* slot = dynamic_cast<const PictureSlot*>(target.placer.get()))
+        slot->Remove(ec);
+    else
+        std::filesystem::remove(path, ec);
+    limitReached_ = true;
+    LosePicture(JobStatus::Damaged, note);
+    if (ec && !options.ListOnly) AddNote(ReportedPath(path) + ": could not be removed: " + ec.message());
+}
+
 void JobContext::RecordPicture(const FileTarget& target, PictureSource source, std::uint64_t bytes,
                                PictureProvenance provenance) {
     std::string path = target.path.string();
     bool replaced = false;
     const auto* slot = dynamic_cast<const PictureSlot*>(target.placer.get());
+    if (slot && !slot->PlacedPath().empty()) path = slot->PlacedPath();
+    // The file is complete at its place; one past a budget goes again, and
+    // the document ends there.
+    const std::uint64_t charge = bytes == 0 ? kEmptyFileBytes : bytes;
+    if (options.MaxFilesPerDocument != 0 && filesWritten_ >= options.MaxFilesPerDocument) {
+        RefusePicture(target, path,
+                      PictureName(source) + ": the document's budget of " + std::to_string(options.MaxFilesPerDocument) +
+                          " files was reached; it and the rest of the document are left out");
+        return;
+    }
+    if (charge > OutputLeft()) {
+        RefusePicture(target, path,
+                      PictureName(source) + ": the document's output limit of " + std::to_string(outputLimit_) +
+                          " bytes was reached; it and the rest of the document are left out");
+        return;
+    }
+    ++filesWritten_;
     if (slot) {
-        if (!slot->PlacedPath().empty()) path = slot->PlacedPath();
         replaced = slot->Replaced();
         for (const KeptFile& kept : slot->Kept()) AddNote(KeptFileNote(kept, PictureName(source)));
     }
@@ -276,7 +307,7 @@ void JobContext::RecordPicture(const FileTarget& target, PictureSource source, s
     if (options.ListOnly || options.Filter.NeedsPixelSize()) picture.Pixels = ReadPixelSizeOfFile(path);
     // Whatever is left out was written all the same: it counts against the
     // limit, and a listing stops where a real run would.
-    written_ += bytes;
+    written_ += charge;
     FilterVerdict verdict = JudgePicture(options.Filter, picture, options.Seen.get());
     if (options.ListOnly || verdict.LeaveOut) {
         std::error_code ec;
@@ -319,6 +350,23 @@ void JobContext::ReachOutputLimit(const std::string& picture) {
                                         " bytes was reached; it and the rest of the document are left out");
 }
 
+void JobContext::CountWorkCopy(std::uint64_t bytes) {
+    written_ = bytes > UINT64_MAX - written_ ? UINT64_MAX : written_ + bytes;
+}
+
+bool JobContext::MayOpenEmbedded(const std::string& partPath) {
+    if (embeddedBudgetSpent_) return false;
+    if (options.MaxEmbeddedDocuments == 0 || embeddedOpened_ < options.MaxEmbeddedDocuments) {
+        ++embeddedOpened_;
+        return true;
+    }
+    embeddedBudgetSpent_ = true;
+    LosePicture(JobStatus::Damaged, partPath + ": the document's budget of " +
+                                        std::to_string(options.MaxEmbeddedDocuments) +
+                                        " embedded documents was reached; it and the rest are not opened");
+    return false;
+}
+
 void JobContext::Trouble(JobStatus why) {
     if (!trouble_ || Gravity(why) > Gravity(*trouble_)) trouble_ = why;
 }
@@ -331,8 +379,13 @@ void JobContext::LosePicture(JobStatus why, const std::string& note) {
 
 void JobContext::DocumentTrouble(JobStatus why, const std::string& note) {
     if (!inside_.empty()) {
-        // An embedded document that cannot be read loses its own pictures,
-        // not the job's document.
+        // An embedded document that cannot be read loses its own pictures:
+        // the job's document was not read in full. An embedded kind we do
+        // not read is no loss we could have avoided.
+        if (why != JobStatus::Unsupported) {
+            ++lostPictures_;
+            Trouble(why == JobStatus::Encrypted || why == JobStatus::Failed ? why : JobStatus::Damaged);
+        }
         AddNote(note.empty() ? std::string("cannot be read; its pictures are left out") : note);
         return;
     }
@@ -349,14 +402,21 @@ void JobContext::NotePassword() {
 }
 
 void JobContext::AddNote(const std::string& note) {
-    if (inside_.empty()) {
-        glimmer::AddNote(job, note);
+    std::string text;
+    if (!inside_.empty()) {
+        for (const std::string& part : inside_) text += part + " > ";
+        text.resize(text.size() - 3);
+        text += ": ";
+    }
+    text += note;
+    const std::uint64_t cap = options.MaxNotesPerDocument;
+    if (notes_.count(text)) return;
+    if (cap == 0 || notes_.size() < cap) {
+        job.Notes.push_back(text);
+        notes_.insert(std::move(text));
         return;
     }
-    std::string chain;
-    for (const std::string& part : inside_) chain += part + " > ";
-    chain.resize(chain.size() - 3);
-    glimmer::AddNote(job, chain + ": " + note);
+    unsaidNotes_.insert(std::hash<std::string>{}(text));
 }
 
 void JobContext::TakeDigests() {
@@ -378,12 +438,19 @@ void JobContext::Finish() {
     } else {
         job.Status = *trouble_;
     }
+    // The notes past the cap, summed up last (after the failure's own note
+    // was taken as its detail).
+    const auto sumUpUnsaid = [this] {
+        if (!unsaidNotes_.empty()) job.Notes.push_back("and " + std::to_string(unsaidNotes_.size()) + " more notes");
+    };
     if (job.Status == JobStatus::Failed) {
         // Nothing could be written: saying "No images to extract..." would
         // pass a failure off as an empty document.
         FailJob(job, job.Notes.empty() ? "the pictures could not be written" : job.Notes.back());
+        sumUpUnsaid();
         return;
     }
+    sumUpUnsaid();
     FinishJob(job);
 }
 

@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <unordered_set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -128,6 +129,14 @@ public:
     // of this document is written (OutputLimitReached() from now on).
     void ReachOutputLimit(const std::string& picture);
     bool OutputLimitReached() const { return limitReached_; }
+    // Bytes the route copied out of the document into the work folder (an
+    // embedded document, a packaged file): they were written all the same,
+    // so they count against the output limit.
+    void CountWorkCopy(std::uint64_t bytes);
+    // Before an embedded document is opened: false (with a note, once, and
+    // the document partial) when the document's budget of embedded
+    // documents is spent; nothing more embedded is opened then.
+    bool MayOpenEmbedded(const std::string& partPath);
     // A picture that could not be read (Damaged) or written (Failed), or an
     // encrypted one (Encrypted); the note says which and why.
     void LosePicture(JobStatus why, const std::string& note);
@@ -140,8 +149,9 @@ public:
     // While a document embedded in this one is read: the embedded part's
     // path (for the pictures' provenance and the notes) and the name it
     // gives its pictures' subfolder or name prefix. Inside one, a trouble of
-    // the document is only a note (the embedded document is not the job's
-    // document), and notes begin with the chain of parts.
+    // the document is the loss of the embedded document's pictures: the
+    // job's document is partial (unless the trouble is only an unsupported
+    // kind), and notes begin with the chain of parts.
     void EnterEmbedded(const std::string& partPath, const std::string& placeName);
     void LeaveEmbedded();
     // The embedded parts being read, outermost first; empty for the job's document.
@@ -181,6 +191,16 @@ private:
     bool limitReached_ = false;
     std::uint64_t outputLimit_ = 0;  // 0: none
     std::uint64_t written_ = 0;
+    std::uint64_t filesWritten_ = 0;     // pictures recorded, kept or left out
+    std::uint64_t embeddedOpened_ = 0;
+    bool embeddedBudgetSpent_ = false;
+    // The notes said, by their text, so that each is said once without
+    // comparing it with every earlier one; past the cap only their hashes
+    // are kept, to count the distinct ones left unsaid.
+    std::unordered_set<std::string> notes_;
+    std::unordered_set<std::size_t> unsaidNotes_;
+    // Lost before it was recorded: the file that would pass a budget.
+    void RefusePicture(const FileTarget& target, const std::string& path, const std::string& note);
     void Trouble(JobStatus why);
     // The digests of pictures recorded, still being taken.
     struct PendingDigest {

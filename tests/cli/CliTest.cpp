@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -111,7 +112,10 @@ TEST_F(CliTest, UsageErrorsExitWithTwoAndAClearMessage) {
     for (const Case& c : std::vector<Case>{{{}, "no document or folder given"},
                                            {{"--bogus", "x"}, "bogus"},
                                            {{dir / "nothing-here.docx"}, "no such file or folder"},
-                                           {{"-j", "0", dir / "in"}, "jobs"}}) {
+                                           {{"-j", "0", dir / "in"}, "jobs"},
+                                           {{"--max-files", "-3", dir / "in"}, "'-3' is no count"},
+                                           {{"--max-embedded", "1.5", dir / "in"}, "'1.5' is no count"},
+                                           {{"--max-files", "99999999999999999999", dir / "in"}, "is no count"}}) {
         ProgramRun r = RunCli(c.args);
         EXPECT_EQ(r.exitCode, 2) << c.message;
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
@@ -122,6 +126,43 @@ TEST_F(CliTest, UsageErrorsExitWithTwoAndAClearMessage) {
     EXPECT_NE(help.out.find("--files-from"), std::string::npos);
     ProgramRun version = RunCli({"--version"});
     EXPECT_EQ(version.out, "glimmerdoc-cli 4.01\n");
+}
+
+TEST_F(CliTest, TheBudgetsOfADocumentAreNamedInTheHelpAndReachTheEngine) {
+    ProgramRun help = RunCli({"--help"});
+    EXPECT_NE(help.out.find("--max-files N "), std::string::npos) << help.out;
+    EXPECT_NE(help.out.find("--max-embedded N "), std::string::npos) << help.out;
+
+    ProgramRun files = RunCli({"-o", dir / "files", dir / "in/field-report.docx", "--max-files", "1"});
+    EXPECT_EQ(files.exitCode, 1);
+    EXPECT_NE(files.out.find("[field-report.docx] partial: 1 image extracted; word/media/image2.png: the document's "
+                             "budget of 1 files was reached"),
+              std::string::npos)
+        << files.out;
+    EXPECT_EQ(ListFolder(dir / "files"), std::vector<std::string>{"field-report.docx-image1.jpeg"});
+
+    const std::string inner = glimmer::test::ReadFile(dir / "in/field-report.docx");
+    glimmer::test::WriteZip(dir / "two.docx", {{"word/embeddings/a.docx", inner, true}, {"word/embeddings/b.docx", inner, true}});
+    ProgramRun embedded = RunCli({"-o", dir / "embedded", dir / "two.docx", "--max-embedded", "1"});
+    EXPECT_EQ(embedded.exitCode, 1);
+    EXPECT_NE(embedded.out.find("word/embeddings/b.docx: the document's budget of 1 embedded documents was reached"),
+              std::string::npos)
+        << embedded.out;
+    EXPECT_EQ(ListFolder(dir / "embedded").size(), 2u) << "the pictures of a.docx only";
+    ProgramRun unbounded = RunCli({"-o", dir / "unbounded", dir / "two.docx", "--max-embedded", "0"});
+    EXPECT_EQ(unbounded.exitCode, 0) << unbounded.out;
+    EXPECT_EQ(ListFolder(dir / "unbounded").size(), 4u);
+}
+
+TEST_F(CliTest, APathLongerThanTheKernelTakesIsSaidSoNotCalledMissing) {
+    const std::string path = dir / (std::string(PATH_MAX, 'a') + ".docx");
+    ProgramRun r = RunCli({"-o", dir / "out", path});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.out.find("unreadable: the document's path is " + std::to_string(path.size()) +
+                         " bytes long, longer than the system takes"),
+              std::string::npos)
+        << r.out;
+    EXPECT_EQ(r.err.find("no such file or folder"), std::string::npos) << r.err;
 }
 
 TEST_F(CliTest, HelpBeginsByNamingEveryKindOfTheTableInEightyColumns) {

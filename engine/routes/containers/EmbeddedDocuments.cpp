@@ -37,23 +37,30 @@ std::string PartCopyPath(JobContext& context, const std::string& suffix) {
            (suffix.empty() ? std::string() : "." + suffix);
 }
 
-// Copies the part out; false (with a note) when it could not be.
+// Copies the part out; false (with a note) when it could not be. The copy
+// is written all the same: it counts against the output limit. A part lost
+// to the limit, to damage or to a work folder that takes no more leaves the
+// document partial.
 bool CopyPart(JobContext& context, ZipReader& reader, const ZipEntryInfo& entry, const std::string& copy) {
     try {
         const ZipReader::Extraction done = reader.extract(entry, copy, true, context.Bounds());
-        if (done.outcome == ZipReader::Outcome::Written) return true;
+        if (done.outcome == ZipReader::Outcome::Written) {
+            context.CountWorkCopy(done.bytes);
+            return true;
+        }
         context.AddNote(entry.path + ": an encrypted embedded document; its pictures are left out");
     } catch (const ZipExtractionCut& e) {
         if (e.why() == ZipExtractionCut::Why::OutputLimit)
-            context.AddNote(entry.path + ": an embedded document larger than what is left of the output limit; "
-                                         "its pictures are left out");
+            context.LosePicture(JobStatus::Damaged,
+                                entry.path + ": an embedded document larger than what is left of the output limit; "
+                                             "its pictures are left out");
         else
             context.StopHere();
     } catch (const ZipEntryDamaged& e) {
-        context.AddNote(std::string(e.what()) + "; the embedded document's pictures are left out");
+        context.LosePicture(JobStatus::Damaged, std::string(e.what()) + "; the embedded document's pictures are left out");
     } catch (const std::system_error& e) {
-        context.AddNote(entry.path + ": the embedded document could not be copied out (" + e.what() +
-                        "); its pictures are left out");
+        context.LosePicture(JobStatus::Failed, entry.path + ": the embedded document could not be copied out (" +
+                                                   e.what() + "); its pictures are left out");
     }
     return false;
 }
@@ -93,7 +100,7 @@ void HarvestPart(JobContext& context, ZipReader& reader, const ZipEntryInfo& ent
         // The job's own destination failing ends the job as it always does;
         // a subfolder that cannot be made loses only this document.
         context.Destination();
-        context.AddNote(entry.path + ": " + e.what() + "; the embedded document's pictures are left out");
+        context.LosePicture(JobStatus::Failed, entry.path + ": " + e.what() + "; the embedded document's pictures are left out");
     }
 }
 
@@ -117,6 +124,7 @@ void HarvestEmbeddedDocuments(JobContext& context, ZipReader& reader) {
                             " documents deep; not opened");
             continue;
         }
+        if (!context.MayOpenEmbedded(entry.path)) break;
         HarvestPart(context, reader, entry);
     }
 }

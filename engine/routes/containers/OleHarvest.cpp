@@ -45,7 +45,7 @@ OleContent ContentOf(CompoundFile& file) {
 bool CopyPackageFile(JobContext& context, ByteSource& stream, const OlePackageHeader& header,
                      const std::string& target) {
     if (header.DataSize > context.OutputLeft()) {
-        context.AddNote("the packaged " + header.FileName +
+        context.LosePicture(JobStatus::Damaged, "the packaged " + header.FileName +
                         " is larger than what is left of the output limit; its pictures are left out");
         return false;
     }
@@ -56,16 +56,17 @@ bool CopyPackageFile(JobContext& context, ByteSource& stream, const OlePackageHe
             if (context.StopHere()) return false;
             const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(chunk.size(), header.DataSize - done));
             if (!stream.readAt(header.DataOffset + done, chunk.data(), n)) {
-                context.AddNote("the packaged " + header.FileName + " cannot be read; its pictures are left out");
+                context.LosePicture(JobStatus::Damaged, "the packaged " + header.FileName + " cannot be read; its pictures are left out");
                 return false;
             }
             out.write(chunk.data(), n);
             done += n;
         }
         out.commit();
+        context.CountWorkCopy(header.DataSize);
         return true;
     } catch (const std::system_error& e) {
-        context.AddNote("the packaged " + header.FileName + " could not be copied out (" + e.what() +
+        context.LosePicture(JobStatus::Failed, "the packaged " + header.FileName + " could not be copied out (" + e.what() +
                         "); its pictures are left out");
         return false;
     }
@@ -77,16 +78,17 @@ void HarvestOlePackage(JobContext& context, CompoundFile& file) {
     ByteSource& stream = *file.stream("\x01Ole10Native");
     std::string head(static_cast<std::size_t>(std::min<std::uint64_t>(stream.size(), kPackageHeadBytes)), '\0');
     if (!stream.readAt(0, head.data(), head.size())) {
-        context.AddNote("an OLE package that cannot be read; its pictures are left out");
+        context.LosePicture(JobStatus::Damaged, "an OLE package that cannot be read; its pictures are left out");
         return;
     }
     const std::optional<OlePackageHeader> header = ReadOlePackageHeader(head, stream.size());
     if (!header) {
-        context.AddNote("a damaged OLE package; its pictures are left out");
+        context.LosePicture(JobStatus::Damaged, "a damaged OLE package; its pictures are left out");
         return;
     }
     const DocumentKind* kind = KindForPath(header->FileName);
     if (!kind || (kind->route != RouteId::Container && !IsLegacyOfficeKind(kind))) return;  // holds no document we read
+    if (!context.MayOpenEmbedded(header->FileName)) return;
     const std::size_t dot = header->FileName.rfind('.');
     WorkFile copy(WorkName(context, "package" + LowerAscii(header->FileName.substr(dot))));
     if (!CopyPackageFile(context, stream, *header, copy.path())) return;
@@ -113,7 +115,8 @@ void HarvestCompoundFile(JobContext& context, const std::string& path, bool pack
     try {
         file = CompoundFile::open(path);
     } catch (const CompoundFileError& e) {
-        context.AddNote(std::string("a damaged embedded object (") + e.what() + "); its pictures are left out");
+        context.LosePicture(JobStatus::Damaged,
+                            std::string("a damaged embedded object (") + e.what() + "); its pictures are left out");
         return;
     }
     switch (ContentOf(*file)) {

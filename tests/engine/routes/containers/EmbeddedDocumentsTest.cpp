@@ -126,7 +126,7 @@ TEST_F(EmbeddedDocumentsTest, NestingStopsAtTheDepthAndNamesNeverMeetTheParents)
     EXPECT_TRUE(HasNoteWith(job, "word/embeddings/e5.docx: embedded more than 4 documents deep"));
 }
 
-TEST_F(EmbeddedDocumentsTest, DamagedOrEncryptedEmbeddedDocumentsAreNotesOfTheirParent) {
+TEST_F(EmbeddedDocumentsTest, DamagedOrEncryptedEmbeddedDocumentsAreNotesOfTheirParentAndADamagedOneLeavesItPartial) {
     const std::string good = test::ReadFile(Zip("good.xlsx", {{"xl/media/image1.png", test::PictureBytes("in")}}));
     const std::string doc = Zip("p.pptx", {{"ppt/media/image1.png", test::PictureBytes("own")},
                                            {"ppt/embeddings/text.docx", "not a package at all"},
@@ -134,7 +134,7 @@ TEST_F(EmbeddedDocumentsTest, DamagedOrEncryptedEmbeddedDocumentsAreNotesOfTheir
                                            {"ppt/embeddings/locked.xlsx", good, false, true},
                                            {"ppt/embeddings/good.xlsx", good}});
     ExtractionJob job = Run(doc, "p", 0);
-    EXPECT_EQ(job.Status, JobStatus::Ok) << "the presentation itself was read in full";
+    EXPECT_EQ(job.Status, JobStatus::Partial) << "the pictures of the damaged one are lost";
     EXPECT_FALSE(job.PasswordRequested);
     EXPECT_EQ(job.WrittenFiles, (std::vector<std::string>{dir / "out/p-image1.png", dir / "out/p-good.xlsx-image1.png"}));
     EXPECT_TRUE(HasNoteWith(job, "ppt/embeddings/text.docx: an embedded document that is no ZIP archive"));
