@@ -43,3 +43,12 @@ measure "one $bomb_mb MB entry, --max-output 100M" "$cli" -q --max-output 100M -
 echo "== Flash"
 measure "65,536 picture objects" "$cli" -q -f -o "$out/x" "$corpus/swf/many.swf"
 measure "one 1 GB JPEG tag in a 1 MB movie" "$cli" -q --max-output 0 -f -o "$out/x" "$corpus/swf/jpeg2-huge.swf"
+
+# The hostile cases of the PDF route, the archives and the per-document
+# budgets, each next to a sound document of its size.
+for part in pdf archives core; do
+  script="$here/run-hostile-$part.sh"
+  [ -f "$script" ] || continue
+  echo "== $part (bench/run-hostile-$part.sh)"
+  sh "$script" "$build"
+done
