@@ -2,10 +2,15 @@
 
 #include <archive.h>
 #include <archive_entry.h>
+#include <fcntl.h>
+#include <unistd.h>
+#include <zlib.h>
+
 #include <cerrno>
 #include <cstring>
 
 #include "AtomicFile.h"
+#include "SevenZipClaims.h"
 
 namespace glimmer {
 
@@ -22,9 +27,42 @@ constexpr int kHeaderRetries = 16;
 // hostile archive of many encrypted entries from costing hours.
 constexpr int kReopenings = 1000;
 
+bool IsSevenZip(archive* a) { return (archive_format(a) & ARCHIVE_FORMAT_BASE_MASK) == ARCHIVE_FORMAT_7ZIP; }
+
+// A RAR 4 block: its type, flags, the size of its header, and the size of
+// the data after it (the packed size, for a file).
+struct RarBlock {
+    unsigned type = 0;
+    unsigned flags = 0;
+    std::uint64_t headerSize = 0;
+    std::uint64_t dataSize = 0;
+    unsigned char head[40] = {};
+};
+
+bool ReadRarBlock(int fd, std::uint64_t at, RarBlock& block) {
+    const ssize_t got = pread(fd, block.head, sizeof block.head, static_cast<off_t>(at));
+    if (got < 7) return false;
+    block.type = block.head[2];
+    block.flags = block.head[3] | (block.head[4] << 8);
+    block.headerSize = block.head[5] | (block.head[6] << 8);
+    block.dataSize = 0;
+    auto le32 = [&](int i) {
+        return static_cast<std::uint64_t>(block.head[i] | (block.head[i + 1] << 8) | (block.head[i + 2] << 16) |
+                                          (static_cast<std::uint32_t>(block.head[i + 3]) << 24));
+    };
+    if (block.headerSize < 7 || static_cast<std::uint64_t>(got) < 11) return block.headerSize >= 7;
+    if ((block.flags & 0x8000) || block.type == 0x74) block.dataSize = le32(7);
+    if (block.type == 0x74 && (block.flags & 0x100) && got >= 40) block.dataSize |= le32(32) << 32;
+    return true;
+}
+
 }  // namespace
 
 ArchiveReader::ArchiveReader(const std::filesystem::path& path) : path_(path), archive_(nullptr, archive_read_free) {
+    if (const std::optional<std::string> claim = SevenZipOverclaim(path_))
+        throw ArchiveDamaged(ArchiveDamaged::Kind::Refused,
+                             "its coders ask for " + *claim + ", more than the " +
+                                 std::to_string(kSevenZipMemoryBound >> 20) + " MiB allowed");
     open();
 }
 
@@ -61,14 +99,39 @@ bool ArchiveReader::reopenPast(std::uint64_t headers) {
     return true;
 }
 
-std::optional<ArchiveEntryInfo> ArchiveReader::next() {
+void ArchiveReader::drain(const std::atomic<bool>* stop) {
+    archive* a = archive_.get();
+    for (;;) {
+        if (stop && stop->load()) throw ExtractionCut(ExtractionCut::Why::Stopped, "stopped");
+        const void* block = nullptr;
+        std::size_t size = 0;
+        la_int64_t offset = 0;
+        const int r = archive_read_data_block(a, &block, &size, &offset);
+        if (r == ARCHIVE_EOF) break;
+        if (r != ARCHIVE_OK)
+            throw ArchiveDamaged(ArchiveDamaged::Kind::Damaged, ErrorText(a, "the archive cannot be read"));
+    }
+    unread_ = false;
+}
+
+std::optional<ArchiveEntryInfo> ArchiveReader::next(const std::atomic<bool>* stop) {
     archive* a = archive_.get();
     int retries = 0;
     for (;;) {
+        // libarchive's skip of 7z data loses the rest of a large solid
+        // block and looks at no stop: read through instead.
+        if (unread_ && IsSevenZip(a)) drain(stop);
+        unread_ = false;
         archive_entry* header = nullptr;
         int r = archive_read_next_header(a, &header);
         if (r == ARCHIVE_EOF) return std::nullopt;
-        if (r == ARCHIVE_RETRY && ++retries < kHeaderRetries) continue;
+        if (r == ARCHIVE_RETRY && ++retries < kHeaderRetries) {
+            // A header that fails its checksum: libarchive looks for the
+            // next one, and what the damaged one held is lost.
+            // Its data blocks fail as headers too; one damaged header counts once.
+            if (retries == 1) ++passedOver_;
+            continue;
+        }
         if (r < ARCHIVE_WARN && lastHeaderEncrypted_ && reopenings_ < kReopenings) {
             // Passing over the encrypted entry failed: once more from a
             // fresh start, which passes over it without decoding.
@@ -90,6 +153,7 @@ std::optional<ArchiveEntryInfo> ArchiveReader::next() {
         retries = 0;
         ++headersRead_;
         lastHeaderEncrypted_ = archive_entry_is_data_encrypted(header) != 0;
+        unread_ = !lastHeaderEncrypted_ && archive_entry_filetype(header) == AE_IFREG;
         // Folders, links, devices: no data of their own. A hard link of tar
         // is a regular entry that names an earlier one.
         if (archive_entry_filetype(header) != AE_IFREG || archive_entry_hardlink(header) != nullptr) continue;
@@ -114,8 +178,10 @@ ArchiveReader::Extraction ArchiveReader::extract(const ArchiveEntryInfo& entry, 
                                                  const ExtractionBounds& bounds) {
     if (entry.encrypted) return {Outcome::Encrypted, 0};
     archive* a = archive_.get();
+    const std::optional<StoredCheck> check = storedRarCheck();
     AtomicFile out(target);
     static const char kZeros[1 << 12] = {};
+    uLong crc = crc32(0, nullptr, 0);
     for (;;) {
         if (bounds.stop && bounds.stop->load())
             throw ExtractionCut(ExtractionCut::Why::Stopped, entry.path + ": stopped");
@@ -124,6 +190,9 @@ ArchiveReader::Extraction ArchiveReader::extract(const ArchiveEntryInfo& entry, 
         la_int64_t offset = 0;
         const int r = archive_read_data_block(a, &block, &size, &offset);
         if (r == ARCHIVE_EOF) break;
+        // After a read error the data is not read through again: libarchive
+        // passes over what is left.
+        if (r != ARCHIVE_OK) unread_ = false;
         if (r != ARCHIVE_OK)
             throw ArchiveEntryDamaged(entry.path + ": " + ErrorText(a, "cannot be read"), r == ARCHIVE_FATAL);
         // Blocks come in order; a gap is a hole of a sparse file, zeros.
@@ -136,13 +205,59 @@ ArchiveReader::Extraction ArchiveReader::extract(const ArchiveEntryInfo& entry, 
         for (std::uint64_t left = gap; left > 0;) {
             const std::size_t n = left < sizeof kZeros ? static_cast<std::size_t>(left) : sizeof kZeros;
             out.write(kZeros, n);
+            if (check) crc = crc32(crc, reinterpret_cast<const Bytef*>(kZeros), static_cast<uInt>(n));
             left -= n;
         }
         if (size > 0) out.write(block, size);
+        if (check && size > 0) crc = crc32_z(crc, static_cast<const Bytef*>(block), size);
     }
+    unread_ = false;
     const std::uint64_t bytes = out.size();
+    if (check && bytes != check->size)
+        throw ArchiveEntryDamaged(entry.path + ": holds " + std::to_string(bytes) + " bytes where its header says " +
+                                      std::to_string(check->size),
+                                  false);
+    if (check && crc != check->crc) throw ArchiveEntryDamaged(entry.path + ": its CRC does not match its data", false);
     out.commit();
     return {Outcome::Written, bytes};
+}
+
+std::optional<ArchiveReader::StoredCheck> ArchiveReader::storedRarCheck() {
+    archive* a = archive_.get();
+    if (archive_format(a) != ARCHIVE_FORMAT_RAR) return std::nullopt;
+    const la_int64_t position = archive_read_header_position(a);
+    if (position < 0) return std::nullopt;
+    const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    // The header read last began here: service blocks may come before the
+    // file's own.
+    std::optional<StoredCheck> check;
+    std::uint64_t at = static_cast<std::uint64_t>(position);
+    for (int i = 0; i < 64; ++i) {
+        RarBlock block;
+        if (!ReadRarBlock(fd, at, block)) break;
+        if (block.type == 0x74) {
+            constexpr unsigned kStored = 0x30;
+            constexpr unsigned kSplit = 0x01 | 0x02;  // continued from or in another volume
+            if (block.headerSize >= 32 && block.head[25] == kStored && (block.flags & kSplit) == 0) {
+                StoredCheck c;
+                c.size = block.head[11] | (block.head[12] << 8) | (block.head[13] << 16) |
+                         (static_cast<std::uint64_t>(block.head[14]) << 24);
+                if (block.flags & 0x100)
+                    c.size |= static_cast<std::uint64_t>(block.head[36] | (block.head[37] << 8) |
+                                                         (block.head[38] << 16) |
+                                                         (static_cast<std::uint32_t>(block.head[39]) << 24))
+                              << 32;
+                c.crc = block.head[16] | (block.head[17] << 8) | (block.head[18] << 16) |
+                        (static_cast<std::uint32_t>(block.head[19]) << 24);
+                check = c;
+            }
+            break;
+        }
+        at += block.headerSize + block.dataSize;
+    }
+    ::close(fd);
+    return check;
 }
 
 }  // namespace glimmer

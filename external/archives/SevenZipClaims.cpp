@@ -1,0 +1,302 @@
+#include "SevenZipClaims.h"
+
+#include <lzma.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <initializer_list>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace glimmer {
+
+namespace {
+
+// The header of the header: 7z lists its entries at the end of the file.
+constexpr unsigned char kSignature[6] = {'7', 'z', 0xBC, 0xAF, 0x27, 0x1C};
+// A header larger than this is a claim of its own (libarchive reads it whole).
+constexpr std::uint64_t kHeaderBound = 64ull << 20;
+
+enum : unsigned char {
+    kEnd = 0x00,
+    kHeader = 0x01,
+    kArchiveProperties = 0x02,
+    kAdditionalStreamsInfo = 0x03,
+    kMainStreamsInfo = 0x04,
+    kPackInfo = 0x06,
+    kUnpackInfo = 0x07,
+    kSize = 0x09,
+    kCrc = 0x0A,
+    kFolder = 0x0B,
+    kCodersUnpackSize = 0x0C,
+    kEncodedHeader = 0x17,
+};
+
+struct Malformed {};
+
+class Bytes {
+public:
+    explicit Bytes(const std::vector<unsigned char>& data) : data_(data) {}
+    unsigned char byte() {
+        if (at_ >= data_.size()) throw Malformed{};
+        return data_[at_++];
+    }
+    // A number: as many bytes follow the first as it has leading one bits.
+    std::uint64_t number() {
+        const unsigned char first = byte();
+        unsigned char mask = 0x80;
+        std::uint64_t value = 0;
+        for (int i = 0; i < 8; ++i) {
+            if ((first & mask) == 0) {
+                const std::uint64_t high = first & (mask - 1u);
+                return value | (high << (8 * i));
+            }
+            value |= static_cast<std::uint64_t>(byte()) << (8 * i);
+            mask >>= 1;
+        }
+        return value;
+    }
+    void skip(std::uint64_t n) {
+        if (n > data_.size() - at_) throw Malformed{};
+        at_ += static_cast<std::size_t>(n);
+    }
+    const unsigned char* here() const { return data_.data() + at_; }
+
+private:
+    const std::vector<unsigned char>& data_;
+    std::size_t at_ = 0;
+};
+
+struct Coder {
+    std::vector<unsigned char> id;
+    std::vector<unsigned char> props;
+};
+struct Folder {
+    std::vector<Coder> coders;
+    std::uint64_t unpackSize = 0;  // of its last output stream: what the folder gives
+};
+struct Streams {
+    std::uint64_t packPos = 0;
+    std::vector<std::uint64_t> packSizes;
+    std::vector<Folder> folders;
+};
+
+std::uint32_t Le32(const unsigned char* p) {
+    return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+}
+
+bool Is(const Coder& c, std::initializer_list<unsigned char> id) {
+    return c.id.size() == id.size() && std::equal(id.begin(), id.end(), c.id.begin());
+}
+
+// What one coder asks of memory, with its name; 0 for the small ones.
+std::uint64_t Claim(const Coder& c, std::string& what) {
+    if (Is(c, {0x03, 0x01, 0x01}) && c.props.size() >= 5) {
+        what = "an LZMA dictionary";
+        return Le32(c.props.data() + 1);
+    }
+    if (Is(c, {0x21}) && !c.props.empty()) {
+        what = "an LZMA2 dictionary";
+        const unsigned p = c.props[0] & 0x3F;
+        if (p >= 40) return 0xFFFFFFFFull;
+        return static_cast<std::uint64_t>(2 | (p & 1)) << (p / 2 + 11);
+    }
+    if (Is(c, {0x03, 0x04, 0x01}) && c.props.size() >= 5) {
+        what = "a PPMd model";
+        return Le32(c.props.data() + 1);
+    }
+    return 0;
+}
+
+void SkipDigests(Bytes& in, std::uint64_t count) {
+    std::uint64_t defined = count;
+    if (in.byte() == 0) {
+        defined = 0;
+        for (std::uint64_t i = 0; i < count; i += 8) {
+            const unsigned char bits = in.byte();
+            for (int b = 0; b < 8 && i + b < count; ++b) defined += (bits >> (7 - b)) & 1;
+        }
+    }
+    in.skip(defined * 4);
+}
+
+void ReadFolder(Bytes& in, Folder& folder) {
+    const std::uint64_t coders = in.number();
+    if (coders == 0 || coders > 64) throw Malformed{};
+    std::uint64_t inTotal = 0, outTotal = 0;
+    for (std::uint64_t i = 0; i < coders; ++i) {
+        const unsigned char flags = in.byte();
+        Coder coder;
+        for (int n = 0; n < (flags & 0x0F); ++n) coder.id.push_back(in.byte());
+        std::uint64_t ins = 1, outs = 1;
+        if (flags & 0x10) {
+            ins = in.number();
+            outs = in.number();
+            if (ins > 64 || outs > 64) throw Malformed{};
+        }
+        if (flags & 0x20) {
+            const std::uint64_t size = in.number();
+            if (size > 1024) throw Malformed{};
+            for (std::uint64_t n = 0; n < size; ++n) coder.props.push_back(in.byte());
+        }
+        if (flags & 0x80) throw Malformed{};  // alternative methods: never written
+        inTotal += ins;
+        outTotal += outs;
+        folder.coders.push_back(std::move(coder));
+    }
+    if (outTotal == 0 || inTotal + 1 < outTotal) throw Malformed{};
+    const std::uint64_t bindPairs = outTotal - 1;
+    for (std::uint64_t i = 0; i < bindPairs; ++i) {
+        in.number();
+        in.number();
+    }
+    const std::uint64_t packed = inTotal - bindPairs;
+    if (packed > 1)
+        for (std::uint64_t i = 0; i < packed; ++i) in.number();
+    folder.unpackSize = outTotal;  // the count, until the sizes are read
+}
+
+Streams ReadStreams(Bytes& in) {
+    Streams streams;
+    for (;;) {
+        const unsigned char id = in.byte();
+        if (id == kEnd) return streams;
+        if (id == kPackInfo) {
+            streams.packPos = in.number();
+            const std::uint64_t count = in.number();
+            if (count > (1u << 20)) throw Malformed{};
+            for (unsigned char p = in.byte(); p != kEnd; p = in.byte()) {
+                if (p == kSize)
+                    for (std::uint64_t i = 0; i < count; ++i) streams.packSizes.push_back(in.number());
+                else if (p == kCrc)
+                    SkipDigests(in, count);
+                else
+                    throw Malformed{};
+            }
+        } else if (id == kUnpackInfo) {
+            if (in.byte() != kFolder) throw Malformed{};
+            const std::uint64_t count = in.number();
+            if (count > (1u << 20) || in.byte() != 0) throw Malformed{};  // folders kept elsewhere: rare
+            streams.folders.resize(static_cast<std::size_t>(count));
+            for (Folder& folder : streams.folders) ReadFolder(in, folder);
+            if (in.byte() != kCodersUnpackSize) throw Malformed{};
+            for (Folder& folder : streams.folders) {
+                const std::uint64_t outs = folder.unpackSize;
+                for (std::uint64_t i = 0; i < outs; ++i) folder.unpackSize = in.number();
+            }
+            for (unsigned char p = in.byte(); p != kEnd; p = in.byte()) {
+                if (p != kCrc) throw Malformed{};
+                SkipDigests(in, streams.folders.size());
+            }
+        } else {
+            // The substreams come last and claim nothing.
+            return streams;
+        }
+    }
+}
+
+std::optional<std::string> Overclaim(const Streams& streams, std::uint64_t bound) {
+    for (const Folder& folder : streams.folders)
+        for (const Coder& coder : folder.coders) {
+            std::string what;
+            const std::uint64_t claim = Claim(coder, what);
+            if (claim > bound) return what + " of " + std::to_string((claim + (1 << 20) - 1) >> 20) + " MiB";
+        }
+    return std::nullopt;
+}
+
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
+bool ReadAt(std::FILE* f, std::uint64_t offset, std::vector<unsigned char>& into) {
+    return fseeko(f, static_cast<off_t>(offset), SEEK_SET) == 0 &&
+           std::fread(into.data(), 1, into.size(), f) == into.size();
+}
+
+// The plain header that an encoded header packs: one LZMA or LZMA2 coder,
+// decoded into a buffer of its stated (bounded) size.
+std::optional<std::vector<unsigned char>> DecodeHeader(std::FILE* f, const Streams& streams) {
+    if (streams.folders.size() != 1 || streams.packSizes.size() != 1) return std::nullopt;
+    const Folder& folder = streams.folders[0];
+    if (folder.coders.size() != 1 || folder.unpackSize > kHeaderBound || streams.packSizes[0] > kHeaderBound)
+        return std::nullopt;
+    const Coder& coder = folder.coders[0];
+    lzma_filter filters[2] = {{LZMA_VLI_UNKNOWN, nullptr}, {LZMA_VLI_UNKNOWN, nullptr}};
+    if (Is(coder, {0x03, 0x01, 0x01}))
+        filters[0].id = LZMA_FILTER_LZMA1;
+    else if (Is(coder, {0x21}))
+        filters[0].id = LZMA_FILTER_LZMA2;
+    else
+        return std::nullopt;  // encrypted or rare: libarchive says what it is
+    if (lzma_properties_decode(&filters[0], nullptr, coder.props.data(), coder.props.size()) != LZMA_OK)
+        return std::nullopt;
+    std::unique_ptr<void, void (*)(void*)> options(filters[0].options, std::free);
+    std::vector<unsigned char> packed(static_cast<std::size_t>(streams.packSizes[0]));
+    if (!ReadAt(f, 32 + streams.packPos, packed)) return std::nullopt;
+    lzma_stream stream = LZMA_STREAM_INIT;
+    if (lzma_raw_decoder(&stream, filters) != LZMA_OK) return std::nullopt;
+    std::vector<unsigned char> plain(static_cast<std::size_t>(folder.unpackSize));
+    stream.next_in = packed.data();
+    stream.avail_in = packed.size();
+    stream.next_out = plain.data();
+    stream.avail_out = plain.size();
+    lzma_ret r = LZMA_OK;
+    while (r == LZMA_OK && stream.avail_out > 0) r = lzma_code(&stream, LZMA_FINISH);
+    lzma_end(&stream);
+    if (stream.avail_out != 0) return std::nullopt;
+    return plain;
+}
+
+std::optional<std::string> MainHeaderOverclaim(Bytes& in, std::uint64_t bound) {
+    unsigned char id = in.byte();
+    if (id == kArchiveProperties) {
+        for (std::uint64_t type = in.byte(); type != kEnd; type = in.byte()) in.skip(in.number());
+        id = in.byte();
+    }
+    if (id == kAdditionalStreamsInfo) {
+        if (auto claim = Overclaim(ReadStreams(in), bound)) return claim;
+        id = in.byte();
+    }
+    if (id != kMainStreamsInfo) return std::nullopt;
+    return Overclaim(ReadStreams(in), bound);
+}
+
+}  // namespace
+
+std::optional<std::string> SevenZipOverclaim(const std::filesystem::path& archive, std::uint64_t bound) {
+    File f(std::fopen(archive.c_str(), "rb"));
+    if (!f) return std::nullopt;
+    std::vector<unsigned char> start(32);
+    if (!ReadAt(f.get(), 0, start) || std::memcmp(start.data(), kSignature, sizeof kSignature) != 0)
+        return std::nullopt;
+    std::uint64_t offset = 0, size = 0;
+    for (int i = 7; i >= 0; --i) {
+        offset = (offset << 8) | start[12 + i];
+        size = (size << 8) | start[20 + i];
+    }
+    if (size == 0 || offset > UINT64_MAX - 32 - size) return std::nullopt;
+    if (size > kHeaderBound) return "a header of " + std::to_string((size + (1 << 20) - 1) >> 20) + " MiB";
+    std::vector<unsigned char> header(static_cast<std::size_t>(size));
+    if (!ReadAt(f.get(), 32 + offset, header)) return std::nullopt;
+    try {
+        Bytes in(header);
+        const unsigned char id = in.byte();
+        if (id == kHeader) return MainHeaderOverclaim(in, bound);
+        if (id != kEncodedHeader) return std::nullopt;
+        const Streams packedHeader = ReadStreams(in);
+        if (auto claim = Overclaim(packedHeader, bound)) return claim;
+        const std::optional<std::vector<unsigned char>> plain = DecodeHeader(f.get(), packedHeader);
+        if (!plain) return std::nullopt;
+        Bytes inner(*plain);
+        if (inner.byte() != kHeader) return std::nullopt;
+        return MainHeaderOverclaim(inner, bound);
+    } catch (const Malformed&) {
+        return std::nullopt;
+    }
+}
+
+}  // namespace glimmer
