@@ -10,7 +10,7 @@
 #include <cstring>
 
 #include "AtomicFile.h"
-#include "SevenZipClaims.h"
+#include "SevenZipHeader.h"
 
 namespace glimmer {
 
@@ -59,10 +59,12 @@ bool ReadRarBlock(int fd, std::uint64_t at, RarBlock& block) {
 }  // namespace
 
 ArchiveReader::ArchiveReader(const std::filesystem::path& path) : path_(path), archive_(nullptr, archive_read_free) {
-    if (const std::optional<std::string> claim = SevenZipOverclaim(path_))
+    SevenZipHeader header = ReadSevenZipHeader(path_);
+    if (header.overclaim)
         throw ArchiveDamaged(ArchiveDamaged::Kind::Refused,
-                             "its coders ask for " + *claim + ", more than the " +
+                             "its coders ask for " + *header.overclaim + ", more than the " +
                                  std::to_string(kSevenZipMemoryBound >> 20) + " MiB allowed");
+    sharesBlockWithNext_ = std::move(header.sharesBlockWithNext);
     open();
 }
 
@@ -99,6 +101,12 @@ bool ArchiveReader::reopenPast(std::uint64_t headers) {
     return true;
 }
 
+bool ArchiveReader::mustReadThrough() const {
+    // When the header could not be read here, reading through is the safe way.
+    const std::uint64_t index = headersRead_ - 1;
+    return sharesBlockWithNext_.empty() || index >= sharesBlockWithNext_.size() || sharesBlockWithNext_[index];
+}
+
 void ArchiveReader::drain(const std::atomic<bool>* stop) {
     archive* a = archive_.get();
     for (;;) {
@@ -118,9 +126,9 @@ std::optional<ArchiveEntryInfo> ArchiveReader::next(const std::atomic<bool>* sto
     archive* a = archive_.get();
     int retries = 0;
     for (;;) {
-        // libarchive's skip of 7z data loses the rest of a large solid
-        // block and looks at no stop: read through instead.
-        if (unread_ && IsSevenZip(a)) drain(stop);
+        // libarchive's skip of 7z data inside a solid block loses the rest
+        // of a large block and looks at no stop: read through instead.
+        if (unread_ && IsSevenZip(a) && mustReadThrough()) drain(stop);
         unread_ = false;
         archive_entry* header = nullptr;
         int r = archive_read_next_header(a, &header);

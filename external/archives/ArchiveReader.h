@@ -11,9 +11,10 @@
 //
 // What libarchive leaves unchecked or unbounded is done here: a 7z whose
 // coders claim more memory than a bound is refused before it is opened
-// (SevenZipClaims.h); a 7z entry that is not extracted is read through and
-// dropped block by block, looking at the stop, rather than skipped (its
-// skip loses the rest of a large solid block, and cannot be stopped);
+// (SevenZipHeader.h); a 7z entry that is not extracted and shares its solid
+// block with a later entry is read through and dropped chunk by chunk,
+// looking at the stop, rather than skipped (libarchive's skip there loses
+// the rest of a large block, and cannot be stopped);
 // headers passed over as damaged are counted for the caller to say; and a
 // stored RAR entry is checked against the size and CRC of its header,
 // which libarchive does not check for stored data. Read problems of an entry, of the archive as a
@@ -29,6 +30,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "AtomicFile.h"
 #include "ExtractionBounds.h"
@@ -131,6 +133,9 @@ private:
     bool lastHeaderEncrypted_ = false;  // its data is passed over, never read
     int reopenings_ = 0;
     bool unread_ = false;  // the current entry has data not yet read
+    // Per 7z entry: a later entry's data follows in the same solid block.
+    std::vector<bool> sharesBlockWithNext_;
+    bool mustReadThrough() const;
     std::uint64_t passedOver_ = 0;
 };
 

@@ -149,6 +149,8 @@ TEST_F(HostileArchivesTest, EachEndsWithItsStatusAndNoteWithinItsBounds) {
         // Solid: the entries before the page are read through, not skipped.
         {"solid-64m.cb7", "ok", "", 1, 10},
         {"big-entry.cb7", "ok", "", 1, 60},
+        // A block that no later entry needs is passed over, not decoded.
+        {"big-entry-own-block.cb7", "ok", "", 1, 1},
         {"broken-header.cbt", "partial",
          "a damaged entry header was passed over after 001.png; what it held is left out", 2, 5},
         {"stored-sound.cbr", "ok", "", 1, 5},

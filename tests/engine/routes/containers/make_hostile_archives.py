@@ -175,6 +175,8 @@ def main():
     seven_zip(at("solid-64m.cb7"), [lzma_folder([("notes.bin", bytes(64 << 20)), page])])
     # Solid: a huge non-picture entry, then the page.
     seven_zip(at("big-entry.cb7"), [deflate_folder(big, [page])])
+    # Not solid: the huge entry ends its block, the page has one of its own.
+    seven_zip(at("big-entry-own-block.cb7"), [deflate_folder(big, []), lzma_folder([page])])
     tar_broken_checksum(at("broken-header.cbt"))
     good = zlib.crc32(PAGE)
     rar4(at("stored-sound.cbr"), [("001.png", PAGE, len(PAGE), good)])

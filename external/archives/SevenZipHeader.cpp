@@ -1,4 +1,4 @@
-#include "SevenZipClaims.h"
+#include "SevenZipHeader.h"
 
 #include <lzma.h>
 
@@ -27,10 +27,14 @@ enum : unsigned char {
     kMainStreamsInfo = 0x04,
     kPackInfo = 0x06,
     kUnpackInfo = 0x07,
+    kSubStreamsInfo = 0x08,
     kSize = 0x09,
     kCrc = 0x0A,
     kFolder = 0x0B,
     kCodersUnpackSize = 0x0C,
+    kNumUnpackStream = 0x0D,
+    kEmptyStream = 0x0E,
+    kFilesInfo = 0x05,
     kEncodedHeader = 0x17,
 };
 
@@ -76,12 +80,26 @@ struct Coder {
 struct Folder {
     std::vector<Coder> coders;
     std::uint64_t unpackSize = 0;  // of its last output stream: what the folder gives
+    bool crcDefined = false;
+    std::uint64_t streams = 1;  // the entries' data streams it holds
 };
 struct Streams {
     std::uint64_t packPos = 0;
     std::vector<std::uint64_t> packSizes;
     std::vector<Folder> folders;
 };
+
+// Bit vectors are written first bit highest.
+std::vector<bool> ReadBits(Bytes& in, std::uint64_t count) {
+    if (count > (1u << 24)) throw Malformed{};
+    std::vector<bool> bits(static_cast<std::size_t>(count));
+    unsigned char byte = 0;
+    for (std::size_t i = 0; i < bits.size(); ++i) {
+        if (i % 8 == 0) byte = in.byte();
+        bits[i] = (byte >> (7 - i % 8)) & 1;
+    }
+    return bits;
+}
 
 std::uint32_t Le32(const unsigned char* p) {
     return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
@@ -110,16 +128,32 @@ std::uint64_t Claim(const Coder& c, std::string& what) {
     return 0;
 }
 
-void SkipDigests(Bytes& in, std::uint64_t count) {
-    std::uint64_t defined = count;
-    if (in.byte() == 0) {
-        defined = 0;
-        for (std::uint64_t i = 0; i < count; i += 8) {
-            const unsigned char bits = in.byte();
-            for (int b = 0; b < 8 && i + b < count; ++b) defined += (bits >> (7 - b)) & 1;
+std::vector<bool> SkipDigests(Bytes& in, std::uint64_t count) {
+    std::vector<bool> defined;
+    if (in.byte() == 0)
+        defined = ReadBits(in, count);
+    else
+        defined.assign(static_cast<std::size_t>(std::min<std::uint64_t>(count, 1u << 24)), true);
+    in.skip(4 * static_cast<std::uint64_t>(std::count(defined.begin(), defined.end(), true)));
+    return defined;
+}
+
+void ReadSubStreams(Bytes& in, std::vector<Folder>& folders) {
+    for (unsigned char p = in.byte(); p != kEnd; p = in.byte()) {
+        if (p == kNumUnpackStream) {
+            for (Folder& folder : folders) folder.streams = in.number();
+        } else if (p == kSize) {
+            for (const Folder& folder : folders)
+                for (std::uint64_t i = 1; i < folder.streams; ++i) in.number();
+        } else if (p == kCrc) {
+            std::uint64_t unknown = 0;
+            for (const Folder& folder : folders)
+                if (folder.streams != 1 || !folder.crcDefined) unknown += folder.streams;
+            SkipDigests(in, unknown);
+        } else {
+            throw Malformed{};
         }
     }
-    in.skip(defined * 4);
 }
 
 void ReadFolder(Bytes& in, Folder& folder) {
@@ -188,11 +222,14 @@ Streams ReadStreams(Bytes& in) {
             }
             for (unsigned char p = in.byte(); p != kEnd; p = in.byte()) {
                 if (p != kCrc) throw Malformed{};
-                SkipDigests(in, streams.folders.size());
+                const std::vector<bool> defined = SkipDigests(in, streams.folders.size());
+                for (std::size_t i = 0; i < streams.folders.size() && i < defined.size(); ++i)
+                    streams.folders[i].crcDefined = defined[i];
             }
+        } else if (id == kSubStreamsInfo) {
+            ReadSubStreams(in, streams.folders);
         } else {
-            // The substreams come last and claim nothing.
-            return streams;
+            throw Malformed{};
         }
     }
 }
@@ -251,52 +288,96 @@ std::optional<std::vector<unsigned char>> DecodeHeader(std::FILE* f, const Strea
     return plain;
 }
 
-std::optional<std::string> MainHeaderOverclaim(Bytes& in, std::uint64_t bound) {
+// Which entries share their block with the entry after them: the entries
+// with data take the folders' streams in order.
+std::vector<bool> Sharing(Bytes& in, const Streams& streams) {
+    const std::uint64_t files = in.number();
+    if (files > (1u << 24)) throw Malformed{};
+    std::vector<bool> empty(static_cast<std::size_t>(files), false);
+    for (unsigned char p = in.byte(); p != kEnd; p = in.byte()) {
+        const std::uint64_t size = in.number();
+        if (p == kEmptyStream) {
+            Bytes bits = in;
+            empty = ReadBits(bits, files);
+        }
+        in.skip(size);
+    }
+    std::vector<bool> shares(empty.size(), false);
+    std::size_t folder = 0;
+    std::uint64_t inFolder = 0;
+    for (std::size_t i = 0; i < empty.size(); ++i) {
+        if (empty[i]) continue;
+        while (folder < streams.folders.size() && inFolder >= streams.folders[folder].streams) {
+            ++folder;
+            inFolder = 0;
+        }
+        if (folder >= streams.folders.size()) return {};
+        shares[i] = ++inFolder < streams.folders[folder].streams;
+    }
+    return shares;
+}
+
+void ReadMainHeader(Bytes& in, std::uint64_t bound, SevenZipHeader& header) {
     unsigned char id = in.byte();
     if (id == kArchiveProperties) {
         for (std::uint64_t type = in.byte(); type != kEnd; type = in.byte()) in.skip(in.number());
         id = in.byte();
     }
     if (id == kAdditionalStreamsInfo) {
-        if (auto claim = Overclaim(ReadStreams(in), bound)) return claim;
+        header.overclaim = Overclaim(ReadStreams(in), bound);
+        if (header.overclaim) return;
         id = in.byte();
     }
-    if (id != kMainStreamsInfo) return std::nullopt;
-    return Overclaim(ReadStreams(in), bound);
+    Streams streams;
+    if (id == kMainStreamsInfo) {
+        streams = ReadStreams(in);
+        header.overclaim = Overclaim(streams, bound);
+        if (header.overclaim) return;
+        id = in.byte();
+    }
+    if (id != kFilesInfo) return;
+    header.sharesBlockWithNext = Sharing(in, streams);
 }
 
 }  // namespace
 
-std::optional<std::string> SevenZipOverclaim(const std::filesystem::path& archive, std::uint64_t bound) {
+SevenZipHeader ReadSevenZipHeader(const std::filesystem::path& archive, std::uint64_t bound) {
+    SevenZipHeader header;
     File f(std::fopen(archive.c_str(), "rb"));
-    if (!f) return std::nullopt;
+    if (!f) return header;
     std::vector<unsigned char> start(32);
-    if (!ReadAt(f.get(), 0, start) || std::memcmp(start.data(), kSignature, sizeof kSignature) != 0)
-        return std::nullopt;
+    if (!ReadAt(f.get(), 0, start) || std::memcmp(start.data(), kSignature, sizeof kSignature) != 0) return header;
     std::uint64_t offset = 0, size = 0;
     for (int i = 7; i >= 0; --i) {
         offset = (offset << 8) | start[12 + i];
         size = (size << 8) | start[20 + i];
     }
-    if (size == 0 || offset > UINT64_MAX - 32 - size) return std::nullopt;
-    if (size > kHeaderBound) return "a header of " + std::to_string((size + (1 << 20) - 1) >> 20) + " MiB";
-    std::vector<unsigned char> header(static_cast<std::size_t>(size));
-    if (!ReadAt(f.get(), 32 + offset, header)) return std::nullopt;
-    try {
-        Bytes in(header);
-        const unsigned char id = in.byte();
-        if (id == kHeader) return MainHeaderOverclaim(in, bound);
-        if (id != kEncodedHeader) return std::nullopt;
-        const Streams packedHeader = ReadStreams(in);
-        if (auto claim = Overclaim(packedHeader, bound)) return claim;
-        const std::optional<std::vector<unsigned char>> plain = DecodeHeader(f.get(), packedHeader);
-        if (!plain) return std::nullopt;
-        Bytes inner(*plain);
-        if (inner.byte() != kHeader) return std::nullopt;
-        return MainHeaderOverclaim(inner, bound);
-    } catch (const Malformed&) {
-        return std::nullopt;
+    if (size == 0 || offset > UINT64_MAX - 32 - size) return header;
+    if (size > kHeaderBound) {
+        header.overclaim = "a header of " + std::to_string((size + (1 << 20) - 1) >> 20) + " MiB";
+        return header;
     }
+    std::vector<unsigned char> raw(static_cast<std::size_t>(size));
+    if (!ReadAt(f.get(), 32 + offset, raw)) return header;
+    try {
+        Bytes in(raw);
+        const unsigned char id = in.byte();
+        if (id == kHeader) {
+            ReadMainHeader(in, bound, header);
+            return header;
+        }
+        if (id != kEncodedHeader) return header;
+        const Streams packedHeader = ReadStreams(in);
+        header.overclaim = Overclaim(packedHeader, bound);
+        if (header.overclaim) return header;
+        const std::optional<std::vector<unsigned char>> plain = DecodeHeader(f.get(), packedHeader);
+        if (!plain) return header;
+        Bytes inner(*plain);
+        if (inner.byte() == kHeader) ReadMainHeader(inner, bound, header);
+    } catch (const Malformed&) {
+        header.sharesBlockWithNext.clear();
+    }
+    return header;
 }
 
 }  // namespace glimmer
