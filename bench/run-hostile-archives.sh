@@ -49,7 +49,8 @@ measure() {
 }
 
 for book in dictionary-4g.cb7 dictionary-4g-packed-header.cb7 lzma2-4g.cb7 solid-64m.cb7 big-entry.cb7 \
-            big-entry-own-block.cb7 broken-header.cbt stored-bad-crc.cbr stored-4g-claim.cbr; do
+            big-entry-own-block.cb7 broken-header.cbt stored-bad-crc.cbr stored-4g-claim.cbr \
+            stored-bad-crc-rar5.cbr stored-4g-claim-rar5.cbr; do
   sound_like "$corpus/$book" "$out/sound.cbt"
   echo "== $book ($(stat -c %s "$corpus/$book") bytes)"
   measure "hostile" "$cli" -q -j 1 -f -o "$out/x" "$corpus/$book"

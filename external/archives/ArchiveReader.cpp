@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 #include "AtomicFile.h"
 #include "SevenZipHeader.h"
@@ -232,40 +233,114 @@ ArchiveReader::Extraction ArchiveReader::extract(const ArchiveEntryInfo& entry, 
 
 std::optional<ArchiveReader::StoredCheck> ArchiveReader::storedRarCheck() {
     archive* a = archive_.get();
-    if (archive_format(a) != ARCHIVE_FORMAT_RAR) return std::nullopt;
+    const int format = archive_format(a);
+    if (format != ARCHIVE_FORMAT_RAR && format != ARCHIVE_FORMAT_RAR_V5) return std::nullopt;
     const la_int64_t position = archive_read_header_position(a);
     if (position < 0) return std::nullopt;
     const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return std::nullopt;
-    // The header read last began here: service blocks may come before the
-    // file's own.
-    std::optional<StoredCheck> check;
-    std::uint64_t at = static_cast<std::uint64_t>(position);
+    // The header read last began here: the archive's own headers and
+    // service headers may come before the file's.
+    const std::uint64_t at = static_cast<std::uint64_t>(position);
+    const std::optional<StoredCheck> check = format == ARCHIVE_FORMAT_RAR ? rar4Check(fd, at) : rar5Check(fd, at);
+    ::close(fd);
+    return check;
+}
+
+std::optional<ArchiveReader::StoredCheck> ArchiveReader::rar4Check(int fd, std::uint64_t at) {
     for (int i = 0; i < 64; ++i) {
         RarBlock block;
-        if (!ReadRarBlock(fd, at, block)) break;
+        if (!ReadRarBlock(fd, at, block)) return std::nullopt;
         if (block.type == 0x74) {
             constexpr unsigned kStored = 0x30;
             constexpr unsigned kSplit = 0x01 | 0x02;  // continued from or in another volume
-            if (block.headerSize >= 32 && block.head[25] == kStored && (block.flags & kSplit) == 0) {
-                StoredCheck c;
-                c.size = block.head[11] | (block.head[12] << 8) | (block.head[13] << 16) |
-                         (static_cast<std::uint64_t>(block.head[14]) << 24);
-                if (block.flags & 0x100)
-                    c.size |= static_cast<std::uint64_t>(block.head[36] | (block.head[37] << 8) |
-                                                         (block.head[38] << 16) |
-                                                         (static_cast<std::uint32_t>(block.head[39]) << 24))
-                              << 32;
-                c.crc = block.head[16] | (block.head[17] << 8) | (block.head[18] << 16) |
-                        (static_cast<std::uint32_t>(block.head[19]) << 24);
-                check = c;
-            }
-            break;
+            if (block.headerSize < 32 || block.head[25] != kStored || (block.flags & kSplit) != 0)
+                return std::nullopt;
+            StoredCheck c;
+            c.size = block.head[11] | (block.head[12] << 8) | (block.head[13] << 16) |
+                     (static_cast<std::uint64_t>(block.head[14]) << 24);
+            if (block.flags & 0x100)
+                c.size |= static_cast<std::uint64_t>(block.head[36] | (block.head[37] << 8) | (block.head[38] << 16) |
+                                                     (static_cast<std::uint32_t>(block.head[39]) << 24))
+                          << 32;
+            c.crc = block.head[16] | (block.head[17] << 8) | (block.head[18] << 16) |
+                    (static_cast<std::uint32_t>(block.head[19]) << 24);
+            return c;
         }
         at += block.headerSize + block.dataSize;
     }
-    ::close(fd);
-    return check;
+    return std::nullopt;
+}
+
+std::optional<ArchiveReader::StoredCheck> ArchiveReader::rar5Check(int fd, std::uint64_t at) {
+    static const unsigned char kSignature[8] = {'R', 'a', 'r', '!', 0x1A, 0x07, 0x01, 0x00};
+    unsigned char head[16];
+    if (pread(fd, head, sizeof kSignature, static_cast<off_t>(at)) == sizeof kSignature &&
+        std::memcmp(head, kSignature, sizeof kSignature) == 0)
+        at += sizeof kSignature;
+    for (int i = 0; i < 64; ++i) {
+        // A header: its CRC32, its size, then the fields, numbers in 7-bit groups.
+        const ssize_t got = pread(fd, head, sizeof head, static_cast<off_t>(at));
+        if (got < 6) return std::nullopt;
+        std::size_t p = 4;
+        std::uint64_t size = 0;
+        for (int shift = 0; p < static_cast<std::size_t>(got) && shift < 21; shift += 7) {
+            size |= static_cast<std::uint64_t>(head[p] & 0x7F) << shift;
+            if ((head[p++] & 0x80) == 0) break;
+        }
+        if (size == 0 || size > (2u << 20)) return std::nullopt;
+        std::vector<unsigned char> body(static_cast<std::size_t>(size));
+        if (pread(fd, body.data(), body.size(), static_cast<off_t>(at + p)) != static_cast<ssize_t>(body.size()))
+            return std::nullopt;
+        std::size_t q = 0;
+        bool ok = true;
+        auto number = [&]() {
+            std::uint64_t value = 0;
+            for (int shift = 0; shift < 64; shift += 7) {
+                if (q >= body.size()) break;
+                value |= static_cast<std::uint64_t>(body[q] & 0x7F) << shift;
+                if ((body[q++] & 0x80) == 0) return value;
+            }
+            ok = false;
+            return value;
+        };
+        auto le32 = [&]() {
+            if (q + 4 > body.size()) {
+                ok = false;
+                return std::uint32_t{0};
+            }
+            const std::uint32_t v = body[q] | (body[q + 1] << 8) | (body[q + 2] << 16) |
+                                    (static_cast<std::uint32_t>(body[q + 3]) << 24);
+            q += 4;
+            return v;
+        };
+        const std::uint64_t type = number();
+        const std::uint64_t flags = number();
+        if (flags & 0x01) number();  // the size of the extra area
+        const std::uint64_t data = (flags & 0x02) ? number() : 0;
+        if (!ok) return std::nullopt;
+        if (type == 2) {
+            constexpr std::uint64_t kSplit = 0x08 | 0x10;  // continued from or in another volume
+            const std::uint64_t fileFlags = number();
+            const std::uint64_t unpacked = number();
+            number();  // attributes
+            if (fileFlags & 0x02) le32();  // modification time
+            const bool hasCrc = (fileFlags & 0x04) != 0;
+            const std::uint32_t crc = hasCrc ? le32() : 0;
+            const std::uint64_t method = (number() >> 7) & 7;
+            // Only the size is checked when the header gives no CRC32 (a
+            // BLAKE2 hash in the extra area is left to libarchive).
+            if (!ok || !hasCrc || method != 0 || (flags & kSplit) != 0 || (fileFlags & 0x08) != 0)
+                return std::nullopt;
+            StoredCheck c;
+            c.size = unpacked;
+            c.crc = crc;
+            return c;
+        }
+        if (type == 5) return std::nullopt;  // the end of the archive
+        at += p + size + data;
+    }
+    return std::nullopt;
 }
 
 }  // namespace glimmer

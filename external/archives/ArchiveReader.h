@@ -14,11 +14,12 @@
 // (SevenZipHeader.h); a 7z entry that is not extracted and shares its solid
 // block with a later entry is read through and dropped chunk by chunk,
 // looking at the stop, rather than skipped (libarchive's skip there loses
-// the rest of a large block, and cannot be stopped);
-// headers passed over as damaged are counted for the caller to say; and a
-// stored RAR entry is checked against the size and CRC of its header,
-// which libarchive does not check for stored data. Read problems of an entry, of the archive as a
-// whole, and write problems of the target are told apart by their exception
+// the rest of a large block, and cannot be stopped); headers passed over as
+// damaged are counted for the caller to say; and a stored RAR entry (4 or
+// 5) is checked against the size and CRC of its header, which libarchive
+// does not check for stored data.
+//
+// Read problems of an entry, of the archive as a whole, and write problems of the target are told apart by their exception
 // types, so that a caller can go on where going on makes sense.
 //
 // One reader serves one job on one thread; readers share nothing.
@@ -119,13 +120,15 @@ private:
     bool reopenPast(std::uint64_t headers);
     // Reads the rest of the current entry's data and drops it.
     void drain(const std::atomic<bool>* stop);
-    // The size and CRC32 that the current RAR 4 header gives its data, when
-    // the data is stored: libarchive checks neither then.
+    // The size and CRC32 that the current RAR (4 or 5) header gives its
+    // data, when the data is stored: libarchive checks neither then.
     struct StoredCheck {
         std::uint64_t size = 0;
         std::uint32_t crc = 0;
     };
     std::optional<StoredCheck> storedRarCheck();
+    static std::optional<StoredCheck> rar4Check(int fd, std::uint64_t at);
+    static std::optional<StoredCheck> rar5Check(int fd, std::uint64_t at);
 
     std::filesystem::path path_;
     std::unique_ptr<archive, int (*)(archive*)> archive_;

@@ -156,6 +156,10 @@ TEST_F(HostileArchivesTest, EachEndsWithItsStatusAndNoteWithinItsBounds) {
         {"stored-sound.cbr", "ok", "", 1, 5},
         {"stored-bad-crc.cbr", "partial", "001.png: its CRC does not match its data; left out", 1, 5},
         {"stored-4g-claim.cbr", "partial", "001.png: holds 70 bytes where its header says 4294967296; left out", 1, 5},
+        {"stored-sound-rar5.cbr", "ok", "", 1, 5},
+        {"stored-bad-crc-rar5.cbr", "partial", "001.png: its CRC does not match its data; left out", 1, 5},
+        {"stored-4g-claim-rar5.cbr", "partial", "001.png: holds 70 bytes where its header says 4294967296; left out", 1,
+         5},
     };
     const std::string page = glimmer::test::ReadFile(Book("page.png"));
     for (const Case& c : cases) {

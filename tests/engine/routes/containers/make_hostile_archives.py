@@ -141,6 +141,31 @@ def rar4(path, entries):
         f.write(out)
 
 
+def vint(n):
+    out = bytearray()
+    while True:
+        low, n = n & 0x7F, n >> 7
+        out.append(low | (0x80 if n else 0))
+        if not n:
+            return bytes(out)
+
+
+def rar5(path, entries):
+    """entries: (name, data, claimed_size, crc) stored, Unix host, CRC32 in the header."""
+    def header(body):
+        size = vint(len(body))
+        return struct.pack("<I", zlib.crc32(size + body)) + size + body
+    out = bytearray(b"Rar!\x1a\x07\x01\x00")
+    out += header(vint(1) + vint(0) + vint(0))
+    for name, data, claimed, crc in entries:
+        raw = name.encode()
+        out += header(vint(2) + vint(0x02) + vint(len(data)) + vint(0x04) + vint(claimed) + vint(0o100644)
+                      + struct.pack("<I", crc) + vint(0) + vint(1) + vint(len(raw)) + raw) + data
+    out += header(vint(5) + vint(0) + vint(0))
+    with open(path, "wb") as f:
+        f.write(out)
+
+
 def tar_broken_checksum(path):
     buf = io.BytesIO()
     with tarfile.open(fileobj=buf, mode="w", format=tarfile.USTAR_FORMAT) as t:
@@ -182,6 +207,9 @@ def main():
     rar4(at("stored-sound.cbr"), [("001.png", PAGE, len(PAGE), good)])
     rar4(at("stored-bad-crc.cbr"), [("001.png", PAGE, len(PAGE), good ^ 0x5A5A5A5A), ("002.png", PAGE, len(PAGE), good)])
     rar4(at("stored-4g-claim.cbr"), [("001.png", PAGE, 4 << 30, good), ("002.png", PAGE, len(PAGE), good)])
+    rar5(at("stored-sound-rar5.cbr"), [("001.png", PAGE, len(PAGE), good)])
+    rar5(at("stored-bad-crc-rar5.cbr"), [("001.png", PAGE, len(PAGE), good ^ 0x5A5A5A5A), ("002.png", PAGE, len(PAGE), good)])
+    rar5(at("stored-4g-claim-rar5.cbr"), [("001.png", PAGE, 4 << 30, good), ("002.png", PAGE, len(PAGE), good)])
 
 
 if __name__ == "__main__":
