@@ -19,8 +19,9 @@
 // 5) is checked against the size and CRC of its header, which libarchive
 // does not check for stored data.
 //
-// Read problems of an entry, of the archive as a whole, and write problems of the target are told apart by their exception
-// types, so that a caller can go on where going on makes sense.
+// Read problems of an entry, of the archive as a whole, and write problems
+// of the target are told apart by their exception types, so that a caller
+// can go on where going on makes sense.
 //
 // One reader serves one job on one thread; readers share nothing.
 

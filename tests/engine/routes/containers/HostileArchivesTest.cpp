@@ -111,8 +111,9 @@ protected:
     void SetUp() override {
         if (books != nullptr) return;
         auto made = std::make_unique<glimmer::test::TempDir>();
-        const glimmer::test::ProgramRun run = glimmer::test::RunProgram(
-            GLIMMERDOC_PYTHON, {GLIMMERDOC_HOSTILE_ARCHIVES, (made->path() / "books").string(), std::to_string(kBigMib)});
+        const std::string folder = made->path() / "books";
+        const glimmer::test::ProgramRun run =
+            glimmer::test::RunProgram(GLIMMERDOC_PYTHON, {GLIMMERDOC_HOSTILE_ARCHIVES, folder, std::to_string(kBigMib)});
         ASSERT_EQ(run.exitCode, 0) << run.err;
         books = made.release();
     }
