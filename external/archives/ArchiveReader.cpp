@@ -65,6 +65,9 @@ ArchiveReader::ArchiveReader(const std::filesystem::path& path) : path_(path), a
         throw ArchiveDamaged(ArchiveDamaged::Kind::Refused,
                              "its coders ask for " + *header.overclaim + ", more than the " +
                                  std::to_string(kSevenZipMemoryBound >> 20) + " MiB allowed");
+    // What cannot be vetted is not given to libarchive.
+    if (header.state == SevenZipHeader::State::Unreadable)
+        throw ArchiveDamaged(ArchiveDamaged::Kind::Damaged, header.why);
     sharesBlockWithNext_ = std::move(header.sharesBlockWithNext);
     open();
 }

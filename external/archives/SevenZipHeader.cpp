@@ -254,12 +254,15 @@ bool ReadAt(std::FILE* f, std::uint64_t offset, std::vector<unsigned char>& into
            std::fread(into.data(), 1, into.size(), f) == into.size();
 }
 
+bool IsAes(const Coder& c) { return Is(c, {0x06, 0xF1, 0x07, 0x01}); }
+
 // The plain header that an encoded header packs: one LZMA or LZMA2 coder,
 // decoded into a buffer of its stated (bounded) size.
 std::optional<std::vector<unsigned char>> DecodeHeader(std::FILE* f, const Streams& streams) {
     if (streams.folders.size() != 1 || streams.packSizes.size() != 1) return std::nullopt;
     const Folder& folder = streams.folders[0];
-    if (folder.coders.size() != 1 || folder.unpackSize > kHeaderBound || streams.packSizes[0] > kHeaderBound)
+    if (folder.coders.size() != 1 || folder.unpackSize > kHeaderBound || streams.packSizes[0] > kHeaderBound ||
+        streams.packPos > UINT64_MAX - 32)
         return std::nullopt;
     const Coder& coder = folder.coders[0];
     lzma_filter filters[2] = {{LZMA_VLI_UNKNOWN, nullptr}, {LZMA_VLI_UNKNOWN, nullptr}};
@@ -268,7 +271,7 @@ std::optional<std::vector<unsigned char>> DecodeHeader(std::FILE* f, const Strea
     else if (Is(coder, {0x21}))
         filters[0].id = LZMA_FILTER_LZMA2;
     else
-        return std::nullopt;  // encrypted or rare: libarchive says what it is
+        return std::nullopt;
     if (lzma_properties_decode(&filters[0], nullptr, coder.props.data(), coder.props.size()) != LZMA_OK)
         return std::nullopt;
     std::unique_ptr<void, void (*)(void*)> options(filters[0].options, std::free);
@@ -346,19 +349,39 @@ SevenZipHeader ReadSevenZipHeader(const std::filesystem::path& archive, std::uin
     File f(std::fopen(archive.c_str(), "rb"));
     if (!f) return header;
     std::vector<unsigned char> start(32);
-    if (!ReadAt(f.get(), 0, start) || std::memcmp(start.data(), kSignature, sizeof kSignature) != 0) return header;
+    if (!ReadAt(f.get(), 0, start)) return header;
+    if (std::memcmp(start.data(), kSignature, sizeof kSignature) != 0) {
+        // libarchive looks for a 7z archive inside a self-extracting program.
+        if ((start[0] == 'M' && start[1] == 'Z') || std::memcmp(start.data(), "\x7F" "ELF", 4) == 0) {
+            header.state = SevenZipHeader::State::Unreadable;
+            header.why = "a self-extracting program is not read";
+        }
+        return header;
+    }
+    auto unreadable = [&](const char* why) {
+        header.state = SevenZipHeader::State::Unreadable;
+        header.why = why;
+        header.sharesBlockWithNext.clear();
+        return header;
+    };
     std::uint64_t offset = 0, size = 0;
     for (int i = 7; i >= 0; --i) {
         offset = (offset << 8) | start[12 + i];
         size = (size << 8) | start[20 + i];
     }
-    if (size == 0 || offset > UINT64_MAX - 32 - size) return header;
+    header.state = SevenZipHeader::State::Read;
+    if (size == 0) return header;  // no entries
+    if (fseeko(f.get(), 0, SEEK_END) != 0) return unreadable("its header cannot be read");
+    const std::uint64_t fileSize = static_cast<std::uint64_t>(ftello(f.get()));
+    if (offset > fileSize || fileSize - offset < 32 + 1) return unreadable("its header lies past its end");
+    // A size past the end is read as far as the file goes, as libarchive does.
+    size = std::min(size, fileSize - 32 - offset);
     if (size > kHeaderBound) {
         header.overclaim = "a header of " + std::to_string((size + (1 << 20) - 1) >> 20) + " MiB";
         return header;
     }
     std::vector<unsigned char> raw(static_cast<std::size_t>(size));
-    if (!ReadAt(f.get(), 32 + offset, raw)) return header;
+    if (!ReadAt(f.get(), 32 + offset, raw)) return unreadable("its header cannot be read");
     try {
         Bytes in(raw);
         const unsigned char id = in.byte();
@@ -366,16 +389,23 @@ SevenZipHeader ReadSevenZipHeader(const std::filesystem::path& archive, std::uin
             ReadMainHeader(in, bound, header);
             return header;
         }
-        if (id != kEncodedHeader) return header;
+        if (id != kEncodedHeader) return unreadable("its header is not one that 7z writes");
         const Streams packedHeader = ReadStreams(in);
         header.overclaim = Overclaim(packedHeader, bound);
         if (header.overclaim) return header;
+        for (const Folder& folder : packedHeader.folders)
+            for (const Coder& coder : folder.coders)
+                if (IsAes(coder)) {
+                    header.state = SevenZipHeader::State::Encrypted;
+                    return header;
+                }
         const std::optional<std::vector<unsigned char>> plain = DecodeHeader(f.get(), packedHeader);
-        if (!plain) return header;
+        if (!plain) return unreadable("its packed header cannot be unpacked");
         Bytes inner(*plain);
-        if (inner.byte() == kHeader) ReadMainHeader(inner, bound, header);
+        if (inner.byte() != kHeader) return unreadable("its packed header is not one that 7z writes");
+        ReadMainHeader(inner, bound, header);
     } catch (const Malformed&) {
-        header.sharesBlockWithNext.clear();
+        return unreadable("its header cannot be read");
     }
     return header;
 }

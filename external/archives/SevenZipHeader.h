@@ -8,7 +8,11 @@
 // in every job that reads such a book. The claim sits in the archive's
 // header, which this reads on its own (decoding an LZMA-packed header into a
 // buffer of its stated size, itself bounded), so a claim past the bound is
-// refused before any coder is made.
+// refused before any coder is made. libarchive reads on where the start
+// header is damaged (a wrong CRC or size), so this does too; a header that
+// it cannot read at all, or one packed by another method than 7-Zip and
+// libarchive use (LZMA, LZMA2), is Unreadable, and refused by the caller:
+// its coders could not be vetted.
 //
 // An entry not extracted must be read through when a later entry of the same
 // solid block follows (libarchive's skip there can lose the rest of the
@@ -28,6 +32,14 @@ namespace glimmer {
 constexpr std::uint64_t kSevenZipMemoryBound = 256ull << 20;
 
 struct SevenZipHeader {
+    enum class State {
+        NotSevenZip,  // no 7z signature at the start
+        Read,         // read, and every coder claim seen
+        Encrypted,    // the entry list is encrypted: libarchive says so, and decodes nothing
+        Unreadable,   // libarchive might read what this cannot vet; see why
+    };
+    State state = State::NotSevenZip;
+    std::string why;  // for Unreadable
     // The first coder claim above the bound, said as "an LZMA dictionary of
     // 4096 MiB"; nothing when every claim that can be read is within it.
     std::optional<std::string> overclaim;

@@ -145,6 +145,7 @@ TEST_F(HostileArchivesTest, EachEndsWithItsStatusAndNoteWithinItsBounds) {
         {"lzma2-sound.cb7", "ok", "", 1, 5},
         {"dictionary-4g.cb7", "unsupported", refused + "an LZMA dictionary of 4096 MiB" + allowed, 0, 5},
         {"dictionary-4g-packed-header.cb7", "unsupported", refused + "an LZMA dictionary of 4096 MiB" + allowed, 0, 5},
+        {"dictionary-4g-bad-start.cb7", "unsupported", refused + "an LZMA dictionary of 4096 MiB" + allowed, 0, 5},
         {"lzma2-4g.cb7", "unsupported", refused + "an LZMA2 dictionary of 4096 MiB" + allowed, 0, 5},
         {"lzma2-1g.cb7", "unsupported", refused + "an LZMA2 dictionary of 1024 MiB" + allowed, 0, 5},
         // Solid: the entries before the page are read through, not skipped.

@@ -34,6 +34,14 @@ def num(n):
     raise ValueError(n)
 
 
+def damage_start(path):
+    """Lets the start header say a header size past the end, its CRC no longer
+    matching: libarchive reads on from the header's offset all the same."""
+    with open(path, "r+b") as f:
+        f.seek(21)
+        f.write(b"\xa6")
+
+
 def lzma_props(dict_size):
     return bytes([(2 * 5 + 0) * 9 + 3]) + struct.pack("<I", dict_size)
 
@@ -192,6 +200,8 @@ def main():
     seven_zip(at("sound.cb7"), [lzma_folder([page])])
     seven_zip(at("dictionary-4g.cb7"), [lzma_folder([page], claimed=0xFFFFFFFF)])
     seven_zip(at("dictionary-4g-packed-header.cb7"), [lzma_folder([page], claimed=0xFFFFFFFF)], packed_header=True)
+    seven_zip(at("dictionary-4g-bad-start.cb7"), [lzma_folder([page], claimed=0xFFFFFFFF)])
+    damage_start(at("dictionary-4g-bad-start.cb7"))
     seven_zip(at("sound-packed-header.cb7"), [lzma_folder([page])], packed_header=True)
     seven_zip(at("lzma2-sound.cb7"), [lzma2_folder([page], 16)])
     seven_zip(at("lzma2-4g.cb7"), [lzma2_folder([page], 16, claimed_prop=40)])
