@@ -62,9 +62,7 @@ bool ReadRarBlock(int fd, std::uint64_t at, RarBlock& block) {
 ArchiveReader::ArchiveReader(const std::filesystem::path& path) : path_(path), archive_(nullptr, archive_read_free) {
     SevenZipHeader header = ReadSevenZipHeader(path_);
     if (header.overclaim)
-        throw ArchiveDamaged(ArchiveDamaged::Kind::Refused,
-                             "its coders ask for " + *header.overclaim + ", more than the " +
-                                 std::to_string(kSevenZipMemoryBound >> 20) + " MiB allowed");
+        throw ArchiveDamaged(ArchiveDamaged::Kind::Refused, *header.overclaim);
     // What cannot be vetted is not given to libarchive.
     if (header.state == SevenZipHeader::State::Unreadable)
         throw ArchiveDamaged(ArchiveDamaged::Kind::Damaged, header.why);

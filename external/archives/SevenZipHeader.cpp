@@ -239,7 +239,9 @@ std::optional<std::string> Overclaim(const Streams& streams, std::uint64_t bound
         for (const Coder& coder : folder.coders) {
             std::string what;
             const std::uint64_t claim = Claim(coder, what);
-            if (claim > bound) return what + " of " + std::to_string((claim + (1 << 20) - 1) >> 20) + " MiB";
+            if (claim > bound)
+                return "its coders ask for " + what + " of " + std::to_string((claim + (1 << 20) - 1) >> 20) +
+                       " MiB, more than the " + std::to_string(bound >> 20) + " MiB allowed";
         }
     return std::nullopt;
 }
@@ -377,7 +379,8 @@ SevenZipHeader ReadSevenZipHeader(const std::filesystem::path& archive, std::uin
     // A size past the end is read as far as the file goes, as libarchive does.
     size = std::min(size, fileSize - 32 - offset);
     if (size > kHeaderBound) {
-        header.overclaim = "a header of " + std::to_string((size + (1 << 20) - 1) >> 20) + " MiB";
+        header.overclaim = "its header is " + std::to_string((size + (1 << 20) - 1) >> 20) + " MiB, more than the " +
+                           std::to_string(kHeaderBound >> 20) + " MiB allowed";
         return header;
     }
     std::vector<unsigned char> raw(static_cast<std::size_t>(size));

@@ -40,8 +40,9 @@ struct SevenZipHeader {
     };
     State state = State::NotSevenZip;
     std::string why;  // for Unreadable
-    // The first coder claim above the bound, said as "an LZMA dictionary of
-    // 4096 MiB"; nothing when every claim that can be read is within it.
+    // The first claim above the bound, said as "its coders ask for an LZMA
+    // dictionary of 4096 MiB, more than the 256 MiB allowed" (or a header
+    // past 64 MiB); nothing when every claim that can be read is within it.
     std::optional<std::string> overclaim;
     // Per entry in archive order (folders and empty files too): whether the
     // next data stream of its block belongs to a later entry. Empty when the
