@@ -7,18 +7,32 @@
 // before its data, and an entry not extracted is skipped when the next
 // header is asked for. Extraction goes through an AtomicFile in chunks, so
 // memory stays flat whatever the size of an entry and a final name never
-// holds half a picture. Read problems of an entry, of the archive as a
-// whole, and write problems of the target are told apart by their exception
-// types, so that a caller can go on where going on makes sense.
+// holds half a picture.
+//
+// What libarchive leaves unchecked or unbounded is done here: a 7z whose
+// coders claim more memory than a bound is refused before it is opened
+// (SevenZipHeader.h); a 7z entry that is not extracted and shares its solid
+// block with a later entry is read through and dropped chunk by chunk,
+// looking at the stop, rather than skipped (libarchive's skip there loses
+// the rest of a large block, and cannot be stopped); headers passed over as
+// damaged are counted for the caller to say; and a stored RAR entry (4 or
+// 5) is checked against the size and CRC of its header, which libarchive
+// does not check for stored data.
+//
+// Read problems of an entry, of the archive as a whole, and write problems
+// of the target are told apart by their exception types, so that a caller
+// can go on where going on makes sense.
 //
 // One reader serves one job on one thread; readers share nothing.
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "AtomicFile.h"
 #include "ExtractionBounds.h"
@@ -43,6 +57,7 @@ public:
         Unreadable,  // missing, no permission
         Damaged,     // not an archive of these formats, or broken
         Encrypted,   // the entry list itself is encrypted (names hidden)
+        Refused,     // readable, but it claims more memory than we give
     };
     ArchiveDamaged(Kind kind, const std::string& message) : std::runtime_error(message), kind_(kind) {}
     Kind kind() const { return kind_; }
@@ -73,8 +88,15 @@ public:
 
     // The next file entry (folders, links and special files are passed
     // over); nothing at the end of the archive. Throws ArchiveDamaged when
-    // the next header cannot be read.
-    std::optional<ArchiveEntryInfo> next();
+    // the next header cannot be read, and ExtractionCut when the stop ends
+    // the reading through of an entry not extracted.
+    std::optional<ArchiveEntryInfo> next(const std::atomic<bool>* stop = nullptr);
+    // The headers passed over as damaged since the last call.
+    std::uint64_t takePassedOver() {
+        const std::uint64_t n = passedOver_;
+        passedOver_ = 0;
+        return n;
+    }
 
     enum class Outcome { Written, Encrypted };
     struct Extraction {
@@ -97,12 +119,28 @@ private:
     // decoding until data is read, so the reader opens the archive again and
     // passes the headers it had read.
     bool reopenPast(std::uint64_t headers);
+    // Reads the rest of the current entry's data and drops it.
+    void drain(const std::atomic<bool>* stop);
+    // The size and CRC32 that the current RAR (4 or 5) header gives its
+    // data, when the data is stored: libarchive checks neither then.
+    struct StoredCheck {
+        std::uint64_t size = 0;
+        std::uint32_t crc = 0;
+    };
+    std::optional<StoredCheck> storedRarCheck();
+    static std::optional<StoredCheck> rar4Check(int fd, std::uint64_t at);
+    static std::optional<StoredCheck> rar5Check(int fd, std::uint64_t at);
 
     std::filesystem::path path_;
     std::unique_ptr<archive, int (*)(archive*)> archive_;
     std::uint64_t headersRead_ = 0;   // every kind of entry, as libarchive counts them
     bool lastHeaderEncrypted_ = false;  // its data is passed over, never read
     int reopenings_ = 0;
+    bool unread_ = false;  // the current entry has data not yet read
+    // Per 7z entry: a later entry's data follows in the same solid block.
+    std::vector<bool> sharesBlockWithNext_;
+    bool mustReadThrough() const;
+    std::uint64_t passedOver_ = 0;
 };
 
 }  // namespace glimmer

@@ -11,8 +11,16 @@
 // archive cannot be read past a point, what came before stays and the
 // document is damaged.
 //
+// Damage that libarchive passes over quietly is said: a header passed over
+// for a broken checksum makes the document damaged (partial when pictures
+// were kept), and a stored RAR entry whose bytes do not match the size or
+// CRC of its header is lost like any damaged entry. Entries not taken are
+// read through where a solid 7z block needs it, looking at the stop.
+//
 // A file that cannot be opened is unreadable; one that is none of these
-// formats is damaged; one whose entry list is encrypted is encrypted. A
+// formats is damaged; one whose entry list is encrypted is encrypted; a 7z
+// whose coders claim more memory than we give (ArchiveReader.h) is
+// unsupported, and not read at all. A
 // .cbr that is in truth a ZIP archive never comes here: the route table
 // sends it to the container route (RouteTable.h).
 
