@@ -36,17 +36,7 @@ with tarfile.open(path, "w", format=tarfile.USTAR_FORMAT) as t:
 PY
 }
 
-# One line per book: the exit status, wall time, peak memory, what was written.
-measure() {
-  label=$1
-  shift
-  rm -rf "$out/x"
-  status=0
-  /usr/bin/time -o "$out/time" -f "%e %M" "$@" >/dev/null 2>"$out/err" || status=$?
-  set -- $(tail -n 1 "$out/time")
-  files=$(find "$out/x" -type f 2>/dev/null | wc -l)
-  printf '%-44s exit %-3s %7s s %9s KB peak  %6s files\n' "$label" "$status" "$1" "$2" "$files"
-}
+. "$here/measure.sh"
 
 for book in dictionary-4g.cb7 dictionary-4g-packed-header.cb7 lzma2-4g.cb7 solid-64m.cb7 big-entry.cb7 \
             big-entry-own-block.cb7 broken-header.cbt stored-bad-crc.cbr stored-4g-claim.cbr \

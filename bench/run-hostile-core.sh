@@ -21,18 +21,7 @@ out=$(mktemp -d /tmp/glimmerdoc-hostile-core-out.XXXXXX)
 trap 'rm -rf "$out"' EXIT
 python3 "$here/make_hostile_core_corpus.py" "$corpus" "$empties" "$notes" "$copies"
 
-# One line per case: what it is, the exit status, wall time, peak memory, what was written.
-measure() {
-  label=$1
-  shift
-  rm -rf "$out/x"
-  status=0
-  /usr/bin/time -o "$out/time" -f "%e %M" "$@" >/dev/null 2>"$out/err" || status=$?
-  set -- $(tail -n 1 "$out/time")
-  files=$(find "$out/x" -type f 2>/dev/null | wc -l)
-  bytes=$(du -sb "$out/x" 2>/dev/null | cut -f1)
-  printf '%-48s exit %-3s %7s s %9s KB peak  %6s files %12s bytes\n' "$label" "$status" "$1" "$2" "$files" "${bytes:-0}"
-}
+. "$here/measure.sh"
 
 # How long the run takes to end after a SIGINT sent a second into it.
 stop_after_a_second() {

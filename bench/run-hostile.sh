@@ -20,18 +20,7 @@ trap 'rm -rf "$out"' EXIT
 python3 "$here/make_hostile_corpus.py" "$corpus" "$names" "$bomb_mb"
 python3 "$here/make_swf_corpus.py" "$corpus/swf" 1024 65536 >/dev/null
 
-# One line per case: what it is, the exit status, wall time, peak memory, what was written.
-measure() {
-  label=$1
-  shift
-  rm -rf "$out/x"
-  status=0
-  /usr/bin/time -o "$out/time" -f "%e %M" "$@" >/dev/null 2>"$out/err" || status=$?
-  set -- $(tail -n 1 "$out/time")
-  files=$(find "$out/x" -type f 2>/dev/null | wc -l)
-  bytes=$(du -sb "$out/x" 2>/dev/null | cut -f1)
-  printf '%-44s exit %-3s %7s s %9s KB peak  %6s files %12s bytes\n' "$label" "$status" "$1" "$2" "$files" "${bytes:-0}"
-}
+. "$here/measure.sh"
 
 echo "== many names ($names entries)"
 measure "same bare name in $names folders" "$cli" -q -f -o "$out/x" "$corpus/same-names.cbz"
