@@ -57,13 +57,18 @@ std::uint64_t PathDigest(const std::string& path) { return std::hash<std::string
 // the list cannot be read or holds a bad line (after a message on err):
 // nothing is done then, for the shorter path a NUL leaves may be the
 // document itself.
-std::optional<std::vector<std::string>> GatherInto(PathSpool& spool, const CliOptions& options,
-                                                   const CliEnvironment& env) {
+struct Gathered {
     std::vector<std::string> missing;
+    std::size_t given = 0;  // the paths of the command line and of the list
+};
+std::optional<Gathered> GatherInto(PathSpool& spool, const CliOptions& options, const CliEnvironment& env) {
+    Gathered gathered;
+    std::vector<std::string>& missing = gathered.missing;
     auto take = [&](std::string document) { spool.Add(document); };
     for (const std::string& path : options.paths)
         if (!VisitDocuments(path, take)) missing.push_back(path);
-    if (options.filesFrom.empty()) return missing;
+    gathered.given = options.paths.size();
+    if (options.filesFrom.empty()) return gathered;
     const std::string listName = ShownName(options.filesFrom, env.errIsTerminal);
     std::ifstream file;
     std::istream* in = &env.in;
@@ -85,8 +90,10 @@ std::optional<std::vector<std::string>> GatherInto(PathSpool& spool, const CliOp
         in = &file;
     }
     PathListReader reader(*in, options.nullSeparated);
-    while (std::optional<std::string> path = reader.Next())
+    while (std::optional<std::string> path = reader.Next()) {
+        ++gathered.given;
         if (!VisitDocuments(*path, take)) missing.push_back(std::move(*path));
+    }
     if (reader.BadLine() > 0) {
         const unsigned char c = reader.BadCharacter();
         char code[8];
@@ -98,7 +105,7 @@ std::optional<std::vector<std::string>> GatherInto(PathSpool& spool, const CliOp
                    "-print0) with -0\n";
         return std::nullopt;
     }
-    return missing;
+    return gathered;
 }
 
 // The paths the spool holds more than once, as digests (a digest met by
@@ -311,11 +318,11 @@ int RunCli(int argc, const char* const* argv, const CliEnvironment& env) {
 
     // The whole list first: a bad line refuses the run before anything is
     // done, and every shard counts the same places.
-    std::optional<std::vector<std::string>> missing;
+    std::optional<Gathered> gathered;
     std::vector<std::uint64_t> repeated;
     try {
-        missing = GatherInto(*spool, options, env);
-        if (!missing) return kExitUsage;
+        gathered = GatherInto(*spool, options, env);
+        if (!gathered) return kExitUsage;
         spool->Close();
         repeated = RepeatedPaths(*spool);
     } catch (const std::exception& e) {
@@ -324,12 +331,12 @@ int RunCli(int argc, const char* const* argv, const CliEnvironment& env) {
     }
     // A path that names nothing is reported and skipped; the others are
     // still worth doing, and the exit status tells that something was amiss.
+    const std::vector<std::string>* missing = &gathered->missing;
     for (const std::string& path : *missing)
         env.err << "glimmerdoc-cli: no such file or folder: " << ShownName(path, env.errIsTerminal) << '\n';
-    const std::size_t givenPaths = options.paths.size() + missing->size();
     if (spool->Count() == 0) {
         // Nothing at all can be done: that is the command line's fault.
-        if (missing->size() < givenPaths || givenPaths == 0)
+        if (missing->size() < gathered->given || gathered->given == 0)
             env.err << "glimmerdoc-cli: no supported document found\n";
         return kExitUsage;
     }

@@ -163,6 +163,22 @@ TEST_F(RunRecords, AJournalLineCutByACrashIsPassedOver) {
     EXPECT_EQ(documents, 3);
 }
 
+TEST(RunRecordsUsage, PathsThatNameNothingAreSaidOnce) {
+    TempDir dir;
+    fs::create_directories(dir / "empty");
+    glimmer::test::WriteFile(dir / "list", std::string(dir / "gone.odt") + "\n");
+    // Only missing paths: each is said, and nothing more.
+    ProgramRun gone = RunCli({dir / "gone.docx", "--files-from", dir / "list"});
+    EXPECT_EQ(gone.exitCode, 2);
+    EXPECT_EQ(gone.err, "glimmerdoc-cli: no such file or folder: " + std::string(dir / "gone.docx") +
+                            "\nglimmerdoc-cli: no such file or folder: " + std::string(dir / "gone.odt") + "\n");
+    // A folder without documents is no mistake of a path: the run says what it found.
+    ProgramRun empty = RunCli({dir / "empty", dir / "gone.docx"});
+    EXPECT_EQ(empty.exitCode, 2);
+    EXPECT_EQ(empty.err, "glimmerdoc-cli: no such file or folder: " + std::string(dir / "gone.docx") +
+                             "\nglimmerdoc-cli: no supported document found\n");
+}
+
 TEST(RunRecordsUsage, WrongPartsAndFormsAreUsageErrors) {
     TempDir dir;
     glimmer::test::WriteFile(dir / "a.docx", "x");
