@@ -1,5 +1,6 @@
 #include "PictureEntry.h"
 
+#include <string_view>
 #include <system_error>
 
 #include "ArchiveReader.h"
@@ -9,9 +10,42 @@
 
 namespace glimmer {
 
+namespace {
+
+std::string Lower(std::string_view text) {
+    std::string lower(text);
+    for (char& c : lower)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return lower;
+}
+
+// The rendering of the first page that the authoring program stores for
+// file managers, not a picture of the document: an Office package's (and a
+// Visio drawing's, and an XPS document's saved by Office)
+// docProps/thumbnail.*, an XPS document's Metadata/..._Thumbnail.*.
+bool IsPackagePreview(const std::string& directory, const std::string& fileName) {
+    const std::string folder = Lower(directory);
+    const std::size_t dot = fileName.rfind('.');
+    const std::string stem = Lower(std::string_view(fileName).substr(0, dot == std::string::npos ? fileName.size() : dot));
+    if (folder == "docprops" && stem == "thumbnail") return true;
+    const std::size_t slash = folder.rfind('/');
+    const std::string_view last = std::string_view(folder).substr(slash == std::string::npos ? 0 : slash + 1);
+    return last == "metadata" && stem.size() > 10 && stem.compare(stem.size() - 10, 10, "_thumbnail") == 0;
+}
+
+// What a Mac's archiver stores beside each file: its resource fork and
+// attributes as an AppleDouble file "._name", under "__MACOSX/".
+bool IsAppleDouble(const std::string& directory, const std::string& fileName) {
+    if (fileName.rfind("._", 0) == 0) return true;
+    const std::string folder = "/" + directory + "/";
+    return folder.find("/__MACOSX/") != std::string::npos;
+}
+
+}  // namespace
+
 bool IsPictureEntry(const std::string& directory, const std::string& fileName) {
-    return IsContainerPictureName(fileName) && !IsPreviewFolder(directory) &&
-           IsSafeFileName(fileName);
+    return IsContainerPictureName(fileName) && !IsPreviewFolder(directory) && !IsPackagePreview(directory, fileName) &&
+           !IsAppleDouble(directory, fileName) && IsSafeFileName(fileName);
 }
 
 void TakePictureEntry(JobContext& context, const std::string& path, const std::string& fileName,

@@ -14,7 +14,10 @@
 namespace glimmer {
 
 // A picture by its suffix, outside a folder of previews (thumbnails of the
-// document, not its pictures), under a name that is safe to write.
+// document, not its pictures), not the preview an Office or XPS package
+// keeps of its first page (docProps/thumbnail.*, Metadata/*_Thumbnail.*),
+// not a Mac archiver's AppleDouble file ("._name", "__MACOSX/"), under a
+// name that is safe to write.
 bool IsPictureEntry(const std::string& directory, const std::string& fileName);
 
 // Writes the entry to the target: the bytes written, or nothing when the

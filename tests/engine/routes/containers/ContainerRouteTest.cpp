@@ -88,9 +88,15 @@ TEST_F(ContainerRouteTest, ChoosesPicturesBySuffixOutsidePreviewFolders) {
         {"media/f.wmf", true},             {"media/g.emf", true},          {"media/h.svg", true},
         {"media/i.bmp", true},             {"media/j.jpe", false},         {"media/k.emz", false},
         {"media/l.wmz", false},            {"media/m.svgz", false},        {"media/n.webp", false},
-        {"docProps/thumbnail.jpeg", true}, {"Thumbnails/thumbnail.png", false},
+        {"docProps/thumbnail.jpeg", false}, {"Thumbnails/thumbnail.png", false},
         {"QuickLook/Thumbnail.jpg", false}, {"Previews/p.png", false},     {"Preview/q.png", true},
-        {"my_thumbs/r.png", false},        {"content.xml", false},         {"media/s.pct", true}};
+        {"my_thumbs/r.png", false},        {"content.xml", false},         {"media/s.pct", true},
+        // The package's preview of its first page, Office's and XPS's; a
+        // picture of that name elsewhere is a picture.
+        {"Documents/1/Metadata/Page1_Thumbnail.JPG", false}, {"Metadata/Job_thumbnail.png", false},
+        {"Metadata/photo.png", true},      {"media/thumbnail.png", true},
+        // A Mac archiver's AppleDouble files beside the pages.
+        {"__MACOSX/media/._t.jpg", false}, {"media/._u.jpg", false},      {"__MACOSX/v.jpg", false}};
     for (const auto& [name, chosen] : table) entries.push_back({name, name});
     ExtractionJob job = Run(Docx(entries), dir / "out", "d", 1);
     std::vector<std::string> expected;

@@ -84,8 +84,7 @@ TEST_F(PackageProvenanceTest, RealDocumentsOfEveryFamily) {
         {"provenance/testEPUB.epub", {{"OPS/CoverDesign.jpg", "spine 1:OPS/CoverPage.html used"}}},
         {"provenance/testXPS_various.xps",
          {{"Resources/Images/image_0.png", "pages 1 used"},
-          {"Resources/Images/image_1.jpg", "pages 1 used"},
-          {"docProps/thumbnail.jpeg", "unused"}}},
+          {"Resources/Images/image_1.jpg", "pages 1 used"}}},
     };
     for (const auto& [document, expected] : cases) EXPECT_EQ(Places(kData + document), expected) << document;
 }
@@ -129,8 +128,7 @@ TEST_F(PackageProvenanceTest, OfficeOpenXmlFollowsRelationshipsNotMarkup) {
     };
     EXPECT_EQ(Places(Zip("deck.pptx", entries)), (Table{{"ppt/media/photo one.png", "slides 1 used"},
                                                          {"ppt/media/fill.jpeg", "slides 2 used"},
-                                                         {"ppt/media/logo.png", "used"},
-                                                         {"docProps/thumbnail.jpeg", "unused"}}));
+                                                         {"ppt/media/logo.png", "used"}}));
 
     // Word parts: a relationship of a part counts whether or not its markup
     // still names it; the glossary shows nothing.
