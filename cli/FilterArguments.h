@@ -25,6 +25,7 @@ MediaTypeList ParseMediaTypes(std::string_view list);
 
 // The words --types takes, for its help and its error message.
 inline constexpr const char* kMediaTypeWords =
-    "jpeg (jpg), png, gif, tiff (tif), bmp, wmf, emf, svg (svg+xml), pict (pct, x-pict)";
+    "jpeg (jpg), png, gif, tiff (tif), bmp, wmf, emf, svg (svg+xml), pict (pct, x-pict), webp, avif, jxl, "
+    "heic, heif";
 
 }  // namespace glimmer::cli

@@ -23,7 +23,9 @@ TEST(PictureFilter, WordsOfTheTypesOption) {
         {"jpeg", "image/jpeg"}, {"JPG", "image/jpeg"},       {"image/png", "image/png"}, {"gif", "image/gif"},
         {"tif", "image/tiff"},  {"tiff", "image/tiff"},      {"bmp", "image/bmp"},       {"wmf", "image/wmf"},
         {"emf", "image/emf"},   {"svg", "image/svg+xml"},    {"svg+xml", "image/svg+xml"},
-        {"pict", "image/x-pict"}, {"x-pict", "image/x-pict"}, {"pct", "image/x-pict"}};
+        {"pict", "image/x-pict"}, {"x-pict", "image/x-pict"}, {"pct", "image/x-pict"},
+        {"webp", "image/webp"}, {"AVIF", "image/avif"},      {"jxl", "image/jxl"},       {"heic", "image/heic"},
+        {"image/heif", "image/heif"}};
     for (const auto& [word, type] : known) EXPECT_EQ(glimmer::MediaTypeForWord(word), type) << word;
     for (const char* unknown : {"", "image/", "txt", "pn", "png/x", ".png", "docx"})
         EXPECT_FALSE(glimmer::MediaTypeForWord(unknown)) << unknown;

@@ -118,11 +118,12 @@ TEST_F(ArchiveRouteTest, TheSuffixDoesNotDecideTheFormat) {
 TEST_F(ArchiveRouteTest, SameBareNamesGetTheCountersOfTheJob) {
     const std::string book = dir / "scan.cbt";
     WriteTar(book, {{"ch1/001.jpg", "one"}, {"ch2/001.jpg", "two"}, {"ch3/001-2.jpg", "three"},
-                    {"../../escape.png", "four"}, {"ch4/.", "dot"}, {"ch5/page.webp", "not taken"}});
+                    {"../../escape.png", "four"}, {"ch4/.", "dot"}, {"ch5/page.txt", "not taken"}, {"ch6/page.webp", "taken"}});
     ExtractionJob job = Run(book, "scan.cbt", 0);
     EXPECT_EQ(job.Status, JobStatus::Ok);
     EXPECT_EQ(test::ListFolder(dir / "out"), (std::vector<std::string>{"scan.cbt-001-2-2.jpg", "scan.cbt-001-2.jpg",
-                                                                       "scan.cbt-001.jpg", "scan.cbt-escape.png"}));
+                                                                       "scan.cbt-001.jpg", "scan.cbt-escape.png",
+                                                                       "scan.cbt-page.webp"}));
     EXPECT_EQ(test::ReadFile(dir / "out/scan.cbt-001.jpg"), "one");
     EXPECT_EQ(test::ReadFile(dir / "out/scan.cbt-001-2.jpg"), "two");
     EXPECT_EQ(test::ReadFile(dir / "out/scan.cbt-001-2-2.jpg"), "three");

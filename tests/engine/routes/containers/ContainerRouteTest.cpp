@@ -87,7 +87,7 @@ TEST_F(ContainerRouteTest, ChoosesPicturesBySuffixOutsidePreviewFolders) {
         {"media/c.gif", true},             {"media/d.tif", true},          {"media/e.tiff", true},
         {"media/f.wmf", true},             {"media/g.emf", true},          {"media/h.svg", true},
         {"media/i.bmp", true},             {"media/j.jpe", false},         {"media/k.emz", false},
-        {"media/l.wmz", false},            {"media/m.svgz", false},        {"media/n.webp", false},
+        {"media/l.wmz", false},            {"media/m.svgz", false},        {"media/n.webp", true},
         {"docProps/thumbnail.jpeg", false}, {"Thumbnails/thumbnail.png", false},
         {"QuickLook/Thumbnail.jpg", false}, {"Previews/p.png", false},     {"Preview/q.png", true},
         {"my_thumbs/r.png", false},        {"content.xml", false},         {"media/s.pct", true},
@@ -96,7 +96,10 @@ TEST_F(ContainerRouteTest, ChoosesPicturesBySuffixOutsidePreviewFolders) {
         {"Documents/1/Metadata/Page1_Thumbnail.JPG", false}, {"Metadata/Job_thumbnail.png", false},
         {"Metadata/photo.png", true},      {"media/thumbnail.png", true},
         // A Mac archiver's AppleDouble files beside the pages.
-        {"__MACOSX/media/._t.jpg", false}, {"media/._u.jpg", false},      {"__MACOSX/v.jpg", false}};
+        {"__MACOSX/media/._t.jpg", false}, {"media/._u.jpg", false},      {"__MACOSX/v.jpg", false},
+        // The pictures of recent comics and e-books.
+        {"media/w.AVIF", true},            {"media/x.jxl", true},          {"media/y.heic", true},
+        {"media/z.heif", true}};
     for (const auto& [name, chosen] : table) entries.push_back({name, name});
     ExtractionJob job = Run(Docx(entries), dir / "out", "d", 1);
     std::vector<std::string> expected;
