@@ -75,21 +75,7 @@ std::string WriteList(const TempDir& dir, const std::vector<std::string>& paths)
 // line end is one a kill cut short and is left out; any other line that is
 // not JSON is a fault, or counted in unreadable when that is given.
 std::vector<json> Records(const std::string& text, int* unreadable = nullptr) {
-    std::vector<json> records;
-    std::size_t start = 0;
-    for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
-        const std::string line = text.substr(start, end - start);
-        json record = json::parse(line, nullptr, false);
-        if (record.is_discarded() || !record.is_object()) {
-            if (unreadable)
-                ++*unreadable;
-            else
-                ADD_FAILURE() << "not a JSON record: " << line;
-            continue;
-        }
-        records.push_back(std::move(record));
-    }
-    return records;
+    return glimmer::test::JsonRecords(text, unreadable);
 }
 
 std::vector<json> OfKind(const std::vector<json>& records, const std::string& kind) {
@@ -99,14 +85,7 @@ std::vector<json> OfKind(const std::vector<json>& records, const std::string& ki
     return found;
 }
 
-// Relative path -> bytes of every file below a folder.
-std::map<std::string, std::string> Files(const fs::path& folder) {
-    std::map<std::string, std::string> files;
-    for (const std::string& name : glimmer::test::ListFolder(folder, true))
-        if (fs::is_regular_file(folder / name))
-            files[name] = glimmer::test::ReadFile(folder / name);
-    return files;
-}
+using glimmer::test::FilesBelow;
 
 std::vector<std::string> Names(const std::map<std::string, std::string>& files) {
     std::vector<std::string> names;
@@ -116,7 +95,7 @@ std::vector<std::string> Names(const std::map<std::string, std::string>& files) 
 
 // The same files with the same bytes, the names listed when they differ.
 void ExpectSameFiles(const fs::path& got, const fs::path& expected) {
-    const auto gotFiles = Files(got), expectedFiles = Files(expected);
+    const auto gotFiles = FilesBelow(got), expectedFiles = FilesBelow(expected);
     ASSERT_EQ(Names(gotFiles), Names(expectedFiles));
     for (const auto& [name, bytes] : expectedFiles)
         EXPECT_TRUE(gotFiles.at(name) == bytes) << name << " differs";
@@ -229,7 +208,7 @@ TEST(Resume, ARunKilledAtARandomDocumentAndResumedGivesTheFilesOfAWholeRun) {
     // Files of documents in progress, or done but not yet recorded: the
     // resumed run must write them again into the same names.
     std::printf("%zu documents ended; %zu files on disk beside the %zu pictures recorded\n", ended,
-                Files(out).size() - recorded, recorded);
+                FilesBelow(out).size() - recorded, recorded);
 
     const ProgramRun resumed = RunCli({"-j", "2", "--json-lines", "--journal", journal, "--resume",
                                        "--files-from", list, "-o", out});
@@ -360,7 +339,7 @@ TEST(Resume, ALineCutByACrashIsPassedOverAndItsDocumentDoneAgain) {
     ASSERT_EQ(again.exitCode, 0) << again.err;
     EXPECT_EQ(OfKind(Records(again.out), "document").size(), 0u) << again.out;
     EXPECT_EQ(Records(again.out).back().value("skipped", -1), kDocuments);
-    EXPECT_EQ(Files(dir / "out").size(), static_cast<std::size_t>(kDocuments * kPictures));
+    EXPECT_EQ(FilesBelow(dir / "out").size(), static_cast<std::size_t>(kDocuments * kPictures));
 }
 
 TEST(Resume, WithoutAJournalIsAUsageError) {

@@ -19,21 +19,9 @@ using glimmer::test::RunCli;
 using glimmer::test::TempDir;
 using nlohmann::json;
 
-std::vector<json> Records(const std::string& out) {
-    std::vector<json> records;
-    std::istringstream lines(out);
-    for (std::string line; std::getline(lines, line);) records.push_back(json::parse(line));
-    return records;
-}
+std::vector<json> Records(const std::string& out) { return glimmer::test::JsonRecords(out); }
 
-// Every file below folder, by its path there, with its bytes.
-std::map<std::string, std::string> Files(const fs::path& folder) {
-    std::map<std::string, std::string> files;
-    for (const auto& entry : fs::recursive_directory_iterator(folder))
-        if (entry.is_regular_file())
-            files[fs::relative(entry.path(), folder).string()] = glimmer::test::ReadFile(entry.path());
-    return files;
-}
+using glimmer::test::FilesBelow;
 
 class RunRecords : public testing::Test {
 protected:
@@ -109,9 +97,9 @@ TEST_F(RunRecords, ShardsIntoOneFolderWriteWhatOneRunWrites) {
             }
     }
     EXPECT_EQ(places.size(), 9u);
-    const auto files = Files(dir / "one");
+    const auto files = FilesBelow(dir / "one");
     EXPECT_EQ(files.size(), 16u);
-    EXPECT_EQ(Files(dir / "parts"), files);
+    EXPECT_EQ(FilesBelow(dir / "parts"), files);
     EXPECT_TRUE(files.count("story (2).epub-image0001.jpg")) << "the second story.epub named apart in both";
 }
 
@@ -152,13 +140,10 @@ TEST_F(RunRecords, AJournalLineCutByACrashIsPassedOver) {
     EXPECT_EQ(resumed.out, "[story (2).epub] 2 images extracted!\n"
                            "2 images extracted! 2 documents skipped: the journal says they ended.\n");
     // The next run's records start lines of their own.
-    std::istringstream lines(glimmer::test::ReadFile(dir / "journal"));
-    int unreadable = 0, documents = 0;
-    for (std::string line; std::getline(lines, line);) {
-        const json record = json::parse(line, nullptr, false);
-        if (record.is_discarded()) ++unreadable;
-        else if (record["record"] == "document") ++documents;
-    }
+    int unreadable = 0;
+    const std::vector<json> records = glimmer::test::JsonRecords(glimmer::test::ReadFile(dir / "journal"), &unreadable);
+    const auto documents = std::count_if(records.begin(), records.end(),
+                                         [](const json& record) { return record["record"] == "document"; });
     EXPECT_EQ(unreadable, 1);
     EXPECT_EQ(documents, 3);
 }

@@ -48,20 +48,7 @@ std::string Origin(const fs::path& file) {
     return n < 0 ? std::string() : std::string(buffer, static_cast<std::size_t>(n));
 }
 
-// Every file below folder (hidden ones and links too) with its bytes; a
-// link shows as "-> target".
-std::map<std::string, std::string> FilesBelow(const fs::path& folder) {
-    std::map<std::string, std::string> files;
-    if (!fs::exists(folder)) return files;
-    for (const auto& e : fs::recursive_directory_iterator(folder)) {
-        const std::string name = e.path().lexically_relative(folder).string();
-        if (e.is_symlink())
-            files[name] = "-> " + fs::read_symlink(e.path()).string();
-        else if (!e.is_directory())
-            files[name] = test::ReadFile(e.path());
-    }
-    return files;
-}
+using test::FilesBelow;
 
 struct Document {
     std::string path;  // below the test's folder

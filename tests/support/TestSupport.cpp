@@ -67,6 +67,19 @@ std::vector<std::string> ListFolder(const fs::path& folder, bool recursive) {
     return names;
 }
 
+std::map<std::string, std::string> FilesBelow(const fs::path& folder) {
+    std::map<std::string, std::string> files;
+    if (!fs::exists(folder)) return files;
+    for (const auto& e : fs::recursive_directory_iterator(folder)) {
+        const std::string name = e.path().lexically_relative(folder).string();
+        if (e.is_symlink())
+            files[name] = "-> " + fs::read_symlink(e.path()).string();
+        else if (!e.is_directory())
+            files[name] = ReadFile(e.path());
+    }
+    return files;
+}
+
 void WriteZip(const fs::path& path, const std::vector<ZipEntry>& entries) {
     int error = 0;
     zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -33,6 +34,10 @@ void WriteFile(const std::filesystem::path& path, const std::string& content);
 // Sorted names of the entries of a folder, hidden ones included; with
 // recursive, relative paths of every file below it.
 std::vector<std::string> ListFolder(const std::filesystem::path& folder, bool recursive = false);
+
+// Every file below folder (hidden ones and links too) by its relative path,
+// with its bytes; a link shows as "-> target". Empty when there is no folder.
+std::map<std::string, std::string> FilesBelow(const std::filesystem::path& folder);
 
 struct ZipEntry {
     std::string name;      // stored path; a name ending in '/' is a folder entry
