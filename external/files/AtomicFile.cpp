@@ -215,13 +215,16 @@ void AtomicFile::closeOrThrow() {
     }
 }
 
-void AtomicFile::commit() {
+bool AtomicFile::closeAndPlace() {
     closeOrThrow();
     markDone();
-    if (placer_) {
-        placeOrThrow();
-        return;
-    }
+    if (!placer_) return false;
+    placeOrThrow();
+    return true;
+}
+
+void AtomicFile::commit() {
+    if (closeAndPlace()) return;
     // ext4 flushes the data of a file renamed over another one (its guard
     // for editors that replace files that way), which makes a second run
     // into the same folder several times slower. The file replaced here is a
@@ -245,12 +248,7 @@ void AtomicFile::commit() {
 }
 
 bool AtomicFile::commitIfAbsent() {
-    closeOrThrow();
-    markDone();
-    if (placer_) {
-        placeOrThrow();
-        return true;
-    }
+    if (closeAndPlace()) return true;
     try {
         if (RenameNoReplace(tempPath_, finalPath_)) return true;
     } catch (...) {

@@ -124,6 +124,9 @@ public:
 
 private:
     void closeOrThrow();
+    // Closes the file; with a placer, has it placed (true). Without one the
+    // caller renames it.
+    bool closeAndPlace();
     void appendBytes(const char* p, std::size_t size);
     bool inOrder(std::size_t size);
     void markDone();
