@@ -8,7 +8,6 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -553,7 +552,10 @@ int RunCli(int argc, const char* const* argv, const CliEnvironment& env) {
             ordered.Done(unstarted->Index, Dumped(DocumentJson(*unstarted->Job), 2));
         }
     }
-    std::string headline = options.list ? ListedHeadline(totals.Tally()) : totals.Tally().Headline();
+    // A resumed run that found everything done did not look for pictures at all.
+    std::string headline = totals.Tally().Documents() == 0 && totals.Skipped() > 0 ? std::string("No document was left to do.")
+                           : options.list ? ListedHeadline(totals.Tally())
+                                          : totals.Tally().Headline();
     // A listing's headline ends without a stop of its own.
     auto sentence = [&](const std::string& more) {
         if (!headline.empty() && headline.back() != '.' && headline.back() != '!') headline += '.';

@@ -57,7 +57,6 @@ public:
     // The last record of documentPath ended it, with this stamp and these
     // options (the run record's "options", as dumped).
     bool Ended(const std::string& documentPath, const DocumentStamp& stamp, const std::string& options) const;
-    std::size_t Documents() const { return last_.size(); }
     std::size_t UnreadLines() const { return unreadLines_; }
 
 private:

@@ -62,9 +62,4 @@ void OrderedOutput::Done(std::size_t index, std::string text) {
         if (!it->second.empty()) put_(it->second);
 }
 
-std::size_t OrderedOutput::Waiting() const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return waiting_.size();
-}
-
 }  // namespace glimmer::cli

@@ -35,12 +35,10 @@ class OrderedOutput {
 public:
     explicit OrderedOutput(std::function<void(const std::string&)> put) : put_(std::move(put)) {}
     void Done(std::size_t index, std::string text);
-    // Texts given and not yet put out.
-    std::size_t Waiting() const;
 
 private:
     std::function<void(const std::string&)> put_;
-    mutable std::mutex mutex_;
+    std::mutex mutex_;
     std::map<std::size_t, std::string> waiting_;
     std::size_t next_ = 1;
 };

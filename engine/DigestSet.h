@@ -35,7 +35,6 @@ public:
             if (slots_[at] == digest) return true;
         return false;
     }
-    std::size_t Size() const { return size_ + (hasEmpty_ ? 1 : 0); }
 
 private:
     static constexpr std::uint64_t kEmpty = 0;

@@ -104,7 +104,6 @@ public:
     // After the last Add, before the first Contains.
     void Seal();
     bool Contains(dev_t device, ino_t inode) const;
-    std::size_t Size() const { return digests_.size(); }
 
 private:
     std::vector<std::uint64_t> digests_;

@@ -146,6 +146,11 @@ TEST_F(RunRecords, AJournalLineCutByACrashIsPassedOver) {
                                          [](const json& record) { return record["record"] == "document"; });
     EXPECT_EQ(unreadable, 1);
     EXPECT_EQ(documents, 3);
+    // With every document done, there is nothing to look for.
+    ProgramRun again = RunCli({"-o", dir / "out", "--journal", dir / "journal", "--resume", dir / "in/a/story.epub",
+                               dir / "in/a/harbour-comic.cbz", dir / "in/b/story.epub"});
+    EXPECT_EQ(again.exitCode, 0) << again.err;
+    EXPECT_EQ(again.out, "No document was left to do. 3 documents skipped: the journal says they ended.\n");
 }
 
 TEST(RunRecordsUsage, PathsThatNameNothingAreSaidOnce) {
