@@ -3,7 +3,8 @@
 costs: deck.pptx (SLIDES slides, each with its relationships and one
 picture) and talk.odp (a content.xml of about CONTENT_MB MB, deflated, with
 a picture on every 50th slide). Usage: make_provenance_corpus.py FOLDER
-[SLIDES] [CONTENT_MB]."""
+[SLIDES] [CONTENT_MB]; or make_provenance_corpus.py --many FOLDER DOCUMENTS
+(see many())."""
 import os
 import random
 import sys
@@ -57,7 +58,39 @@ def talk(path, rng, content_mb):
             z.writestr(f"Pictures/p{i}.png", picture(rng, 10000), compress_type=zipfile.ZIP_STORED)
 
 
+def many(folder, documents, slides=60):
+    """DOCUMENTS copies of a deck of SLIDES slides sharing one small picture:
+    the reading of many XML parts, with almost nothing to write."""
+    os.makedirs(folder, exist_ok=True)
+    first = os.path.join(folder, "deck00000.pptx")
+    if os.path.exists(os.path.join(folder, f"deck{documents - 1:05}.pptx")):
+        return
+    with zipfile.ZipFile(first, "w", zipfile.ZIP_DEFLATED) as z:
+        z.writestr("_rels/.rels", '<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">'
+                   f'<Relationship Id="r1" Type="{REL}/officeDocument" Target="ppt/presentation.xml"/></Relationships>')
+        ids = "".join(f'<p:sldId id="{256 + i}" r:id="s{i}"/>' for i in range(slides))
+        z.writestr("ppt/presentation.xml", '<p:presentation xmlns:p="http://schemas.openxmlformats.org/presentationml/2006/main" '
+                   f'xmlns:r="{REL}"><p:sldIdLst>{ids}</p:sldIdLst></p:presentation>')
+        rels = "".join(f'<Relationship Id="s{i}" Type="{REL}/slide" Target="slides/slide{i + 1}.xml"/>' for i in range(slides))
+        z.writestr("ppt/_rels/presentation.xml.rels",
+                   f'<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">{rels}</Relationships>')
+        for i in range(slides):
+            z.writestr(f"ppt/slides/slide{i + 1}.xml", "<p:sld/>")
+            z.writestr(f"ppt/slides/_rels/slide{i + 1}.xml.rels",
+                       '<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">'
+                       f'<Relationship Id="i" Type="{REL}/image" Target="../media/image1.png"/></Relationships>')
+        z.writestr("ppt/media/image1.png", picture(random.Random(7), 100), compress_type=zipfile.ZIP_STORED)
+    with open(first, "rb") as f:
+        data = f.read()
+    for n in range(1, documents):
+        with open(os.path.join(folder, f"deck{n:05}.pptx"), "wb") as f:
+            f.write(data)
+
+
 def main():
+    if sys.argv[1] == "--many":
+        many(sys.argv[2], int(sys.argv[3]))
+        return
     folder = sys.argv[1]
     slides = int(sys.argv[2]) if len(sys.argv) > 2 else 2000
     content_mb = int(sys.argv[3]) if len(sys.argv) > 3 else 100

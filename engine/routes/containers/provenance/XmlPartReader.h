@@ -5,6 +5,7 @@
 // entity, no network. A part that cannot be opened or is not well-formed
 // ends the reading early; Failed() then tells it from the end of the part.
 
+#include <cstdint>
 #include <initializer_list>
 #include <memory>
 #include <optional>
@@ -42,9 +43,15 @@ public:
 
 private:
     static int ReadChunk(void* self, char* buffer, int size);
+    // Gives the reader back to this thread's readers, or frees it.
+    void Release();
     std::unique_ptr<ZipEntryStream> stream_;
     xmlTextReader* reader_ = nullptr;
     bool failed_ = false;
+    std::uint64_t bytesRead_ = 0;  // by the reader, over every part it read
+    unsigned char head_[4];        // the part's first bytes, read to learn its encoding
+    std::size_t headSize_ = 0;
+    std::size_t headPos_ = 0;
 };
 
 }  // namespace glimmer

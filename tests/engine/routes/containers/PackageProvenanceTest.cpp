@@ -188,6 +188,40 @@ TEST_F(PackageProvenanceTest, XpsPagesAcrossDocumentsWithDictionariesAndConverte
                                                          {"Res/spare.png", "unused"}}));
 }
 
+// Parts in each encoding an XML part may come in, read twice so that the
+// second reading gets readers that already read other parts.
+TEST_F(PackageProvenanceTest, PartsInEveryEncodingReadAlikeByFreshAndReusedReaders) {
+    auto utf16 = [](const std::string& ascii, bool little, bool mark) {
+        std::string out = mark ? (little ? "\xFF\xFE" : "\xFE\xFF") : "";
+        for (char c : ascii) out += little ? std::string{c, '\0'} : std::string{'\0', c};
+        return out;
+    };
+    const std::string ns = "xmlns=\"http://schemas.microsoft.com/xps/2005/06\"";
+    const std::string declared16 = "<?xml version=\"1.0\" encoding=\"UTF-16\"?>";
+    const std::vector<ZipEntry> entries = {
+        {"_rels/.rels",
+         "\xEF\xBB\xBF<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+         "<Relationship Id=\"r\" Type=\"http://schemas.microsoft.com/xps/2005/06/fixedrepresentation\" "
+         "Target=\"/Seq.fdseq\"/></Relationships>"},
+        {"Seq.fdseq", utf16("<FixedDocumentSequence " + ns + "><DocumentReference Source=\"A.fdoc\"/>"
+                            "<DocumentReference Source=\"B.fdoc\"/></FixedDocumentSequence>", false, true)},
+        {"A.fdoc", utf16("<FixedDocument " + ns + "><PageContent Source=\"1.fpage\"/>"
+                         "<PageContent Source=\"2.fpage\"/></FixedDocument>", true, true)},
+        {"B.fdoc", utf16(declared16 + "<FixedDocument " + ns + "><PageContent Source=\"3.fpage\"/></FixedDocument>",
+                         true, false)},
+        {"1.fpage", utf16(declared16 + "<FixedPage " + ns + "><ImageBrush ImageSource=\"a.png\"/></FixedPage>",
+                          false, false)},
+        {"2.fpage", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><FixedPage " + ns +
+                        "><ImageBrush ImageSource=\"\xE9t\xE9.png\"/></FixedPage>"},
+        {"3.fpage", "\xEF\xBB\xBF<FixedPage " + ns + "><ImageBrush ImageSource=\"c.jpg\"/></FixedPage>"},
+        {"a.png", "1"}, {"\xC3\xA9t\xC3\xA9.png", "2"}, {"c.jpg", "3"},
+    };
+    const std::string package = Zip("encodings.xps", entries);
+    const Table expected{{"a.png", "pages 1 used"}, {"\xC3\xA9t\xC3\xA9.png", "pages 2 used"}, {"c.jpg", "pages 3 used"}};
+    EXPECT_EQ(Places(package), expected);
+    EXPECT_EQ(Places(package), expected);
+}
+
 TEST_F(PackageProvenanceTest, EpubChaptersResolveAgainstTheirFolders) {
     const std::vector<ZipEntry> entries = {
         {"mimetype", "application/epub+zip"},
