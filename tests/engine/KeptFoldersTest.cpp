@@ -247,3 +247,19 @@ TEST_F(KeepFolders, ManyChaptersMetInTurn) {
 }
 
 }  // namespace
+
+namespace {
+
+// A comic whose folder holds only its chapters' folders is still known as
+// its own: a later run that lists another comic of its name first gives it
+// the folder it had.
+TEST_F(KeepFolders, ARunAgainFindsTheFolderByItsChapters) {
+    const fs::path first = Zip("a/comic.cbz", {{"ch1/001.jpg", "a"}});
+    Run({first}, true);
+    const fs::path other = Zip("b/comic.cbz", {{"ch1/001.jpg", "b"}});
+    const std::vector<ExtractionJob> jobs = Run({other, first}, true);
+    EXPECT_EQ(test::FilesBelow(Out()), (Files{{"comic/ch1/001.jpg", "a"}, {"comic (2)/ch1/001.jpg", "b"}}));
+    EXPECT_TRUE(jobs.at(1).Pictures.at(0).Replaced);
+}
+
+}  // namespace
