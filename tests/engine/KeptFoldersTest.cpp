@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -241,9 +242,24 @@ TEST_F(KeepFolders, ManyChaptersMetInTurn) {
             expected["comic/" + folder + (round == 0 ? "/001.jpg" : "/001-" + std::to_string(round + 1) + ".jpg")] =
                 bytes;
         }
-    const std::vector<ExtractionJob> jobs = Run({Zip("comic.cbz", entries)}, true);
+    std::vector<test::ZipEntry> zipped;
+    for (const auto& [entry, bytes] : entries) zipped.push_back({entry, bytes, true});
+    // Its notice comes while the pages are written: the folders open then.
+    zipped.push_back({"locked.jpg", "secret", true, true});
+    fs::create_directories(In(""));
+    test::WriteZip(In("comic.cbz"), zipped);
+    std::size_t openBelowOut = 0;
+    options.PasswordNotice = [&](const ExtractionJob&, const std::string&) {
+        for (const auto& fd : fs::directory_iterator("/proc/self/fd")) {
+            std::error_code ec;
+            const std::string target = fs::read_symlink(fd.path(), ec).string();
+            if (!ec && target.rfind(Out().string(), 0) == 0) ++openBelowOut;
+        }
+    };
+    const std::vector<ExtractionJob> jobs = Run({In("comic.cbz")}, true);
     EXPECT_EQ(jobs.at(0).ImageCount, 120);
     EXPECT_EQ(test::FilesBelow(Out()), expected);
+    EXPECT_LE(openBelowOut, 3u) << "the output folder, the comic's and the last chapter's";
 }
 
 }  // namespace
@@ -261,5 +277,51 @@ TEST_F(KeepFolders, ARunAgainFindsTheFolderByItsChapters) {
     EXPECT_EQ(test::FilesBelow(Out()), (Files{{"comic/ch1/001.jpg", "a"}, {"comic (2)/ch1/001.jpg", "b"}}));
     EXPECT_TRUE(jobs.at(1).Pictures.at(0).Replaced);
 }
+
+}  // namespace
+
+namespace {
+
+// A chapter's folder swapped for a link, or for another folder, while the
+// job writes elsewhere (the notice of an encrypted page is the moment here)
+// is not entered again: its later pages are left out with a note, and
+// nothing reaches what took its place.
+class KeepFoldersSwapped : public KeepFolders, public testing::WithParamInterface<bool> {};
+
+TEST_P(KeepFoldersSwapped, TheFolderIsNotEnteredAgain) {
+    const bool link = GetParam();
+    std::vector<test::ZipEntry> entries = {{"ch1/001.jpg", "1", true},
+                                           {"ch2/001.jpg", "2", true},
+                                           {"locked.jpg", "secret page", true, true},
+                                           {"ch1/002.jpg", "3", true}};
+    fs::create_directories(In(""));
+    test::WriteZip(In("comic.cbz"), entries);
+    fs::create_directories(root.path() / "elsewhere");
+    options.PasswordNotice = [this, link](const ExtractionJob&, const std::string&) {
+        fs::rename(Out() / "comic/ch1", root.path() / "moved");
+        if (link)
+            fs::create_directory_symlink(root.path() / "elsewhere", Out() / "comic/ch1");
+        else
+            fs::create_directory(Out() / "comic/ch1");
+    };
+    const std::vector<ExtractionJob> jobs = Run({In("comic.cbz")}, true);
+    EXPECT_TRUE(test::FilesBelow(root.path() / "elsewhere").empty());
+    if (!link) {
+        EXPECT_TRUE(test::FilesBelow(Out() / "comic/ch1").empty());
+    }
+    EXPECT_EQ(test::FilesBelow(root.path() / "moved"), (Files{{"001.jpg", "1"}}));
+    const ExtractionJob& job = jobs.at(0);
+    EXPECT_EQ(job.ImageCount, 2);
+    EXPECT_EQ(job.Status, JobStatus::Partial);
+    const std::string expected = Below("comic/ch1") +
+                                 " is no longer the folder the run made there; nothing is written through it; "
+                                 "ch1/002.jpg left out";
+    EXPECT_NE(std::find(job.Notes.begin(), job.Notes.end(), expected), job.Notes.end())
+        << testing::PrintToString(job.Notes);
+}
+
+INSTANTIATE_TEST_SUITE_P(For, KeepFoldersSwapped, testing::Bool(), [](const testing::TestParamInfo<bool>& info) {
+    return std::string(info.param ? "ALink" : "AnotherFolder");
+});
 
 }  // namespace
