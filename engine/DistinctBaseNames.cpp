@@ -77,8 +77,10 @@ FolderSample Sample(const std::string& path, const OriginAttributes& origins) {
     if (!S_ISDIR(st.st_mode)) return sample;
     const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) return sample;
-    // The folder, then a few folders below it, breadth first: a comic that
-    // kept its chapters' folders has its pictures there, not beside them.
+    // The folder, then, while no file was met, a few folders below it,
+    // breadth first: a comic that kept its chapters' folders has its
+    // pictures there, not beside them. A folder that holds a file (a user's
+    // notes beside a folder of pictures) is judged by its files alone.
     std::deque<int> folders{fd};
     int foldersSeen = 1;
     int files = 0;
@@ -122,7 +124,7 @@ FolderSample Sample(const std::string& path, const OriginAttributes& origins) {
             }
         }
         ::closedir(dir);
-        if (files >= kFilesSampled) done = true;
+        if (files > 0) done = true;
     }
     for (const int left : folders) ::close(left);
     return sample;
