@@ -33,6 +33,11 @@ ParseResult ParseCommandLine(int argc, const char* const* argv, std::ostream& ou
                               ->type_name("DIR");
     app.add_flag("-f,--folder-per-document", options.folderPerDocument,
                  "Make a folder per document instead of prefixing the picture names");
+    app.add_flag("--keep-folders", options.keepFolders,
+                 "Keep the folders of a comic book's pages (cbz, cbr, cb7, cbt) below the output folder, "
+                 "as an unpacker does: ch1/001.jpg and ch2/001.jpg stay apart and in reading order (no "
+                 "'..' or absolute part is kept; an Office, OpenDocument, EPUB or XPS package's folders "
+                 "are its format's and are not kept)");
     app.add_option("-j,--jobs", options.jobs, "Process N documents at once (default: number of cores)")
         ->type_name("N")
         ->check(CLI::Range(1, 1024));

@@ -18,6 +18,7 @@ struct CliOptions {
     bool nullSeparated = false;      // the --files-from list ends each path with a NUL (-0)
     std::string outputFolder;        // "" = each document's own folder
     bool folderPerDocument = false;
+    bool keepFolders = false;        // a comic's pictures keep the archive's folders
     int jobs = 0;                    // 0 = number of cores
     bool json = false;
     bool jsonLines = false;          // one JSON record per line, each document as it ends

@@ -150,6 +150,8 @@ Json RunOptionsJson(const CliOptions& options, const std::string& outputFolder) 
     else
         PutText(json, "output", outputFolder);
     json["folder_per_document"] = options.folderPerDocument;
+    // Only when given: a journal of a run without it still resumes.
+    if (options.keepFolders) json["keep_folders"] = true;
     json["list"] = options.list;
     json["embedded"] = !options.noEmbedded;
     if (options.maxOutput)
@@ -455,6 +457,7 @@ int RunCli(int argc, const char* const* argv, const CliEnvironment& env) {
     if (options.maxEmbedded) engineOptions.MaxEmbeddedDocuments = *options.maxEmbedded;
     engineOptions.Filter = options.filter;
     engineOptions.ListOnly = options.list;
+    engineOptions.KeepFolders = options.keepFolders;
     engineOptions.ReadEmbedded = !options.noEmbedded;
     engineOptions.PasswordNotice = [&](const ExtractionJob& job, const std::string& message) {
         if (!options.quiet)

@@ -1,5 +1,6 @@
 #include "DistinctBaseNames.h"
 
+#include <deque>
 #include <dirent.h>
 #include <fcntl.h>
 #include <map>
@@ -55,7 +56,8 @@ std::string FolderKey(const std::string& folder) {
 // are read, so that a huge folder costs no more than a small one: the
 // pictures of one document share a folder, so a handful tells whose it is.
 constexpr int kFilesSampled = 16;
-constexpr int kEntriesRead = 64;
+constexpr int kEntriesRead = 64;     // in each folder read
+constexpr int kFoldersSampled = 8;   // the folder and those below it
 
 struct FolderSample {
     bool exists = false;            // something is at the name
@@ -75,33 +77,56 @@ FolderSample Sample(const std::string& path, const OriginAttributes& origins) {
     if (!S_ISDIR(st.st_mode)) return sample;
     const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) return sample;
-    DIR* dir = ::fdopendir(fd);
-    if (!dir) {
-        ::close(fd);
-        return sample;
-    }
-    int entries = 0;
+    // The folder, then, while no file was met, a few folders below it,
+    // breadth first: a comic that kept its chapters' folders has its
+    // pictures there, not beside them. A folder that holds a file (a user's
+    // notes beside a folder of pictures) is judged by its files alone.
+    std::deque<int> folders{fd};
+    int foldersSeen = 1;
     int files = 0;
-    while (files < kFilesSampled && entries < kEntriesRead) {
-        const dirent* entry = ::readdir(dir);
-        if (!entry) break;
-        const std::string name = entry->d_name;
-        if (name == "." || name == "..") continue;
-        ++entries;
-        bool regular = entry->d_type == DT_REG;
-        if (entry->d_type == DT_UNKNOWN) {
-            struct stat entrySt {};
-            regular = ::fstatat(::dirfd(dir), name.c_str(), &entrySt, AT_SYMLINK_NOFOLLOW) == 0 &&
-                      S_ISREG(entrySt.st_mode);
+    bool done = false;
+    while (!folders.empty() && !done) {
+        const int folderFd = folders.front();
+        folders.pop_front();
+        DIR* dir = ::fdopendir(folderFd);
+        if (!dir) {
+            ::close(folderFd);
+            continue;
         }
-        if (!regular) continue;
-        ++files;
-        const OriginRead read = origins.Read(::dirfd(dir), name);
-        if (read.kind == OriginRead::Kind::Known) sample.origins.insert(read.url);
-        // A file system that keeps no user attributes has nothing more to say.
-        if (read.kind == OriginRead::Kind::Unsupported) break;
+        int entries = 0;
+        while (files < kFilesSampled && entries < kEntriesRead) {
+            const dirent* entry = ::readdir(dir);
+            if (!entry) break;
+            const std::string name = entry->d_name;
+            if (name == "." || name == "..") continue;
+            ++entries;
+            unsigned char type = entry->d_type;
+            if (type == DT_UNKNOWN) {
+                struct stat entrySt {};
+                if (::fstatat(::dirfd(dir), name.c_str(), &entrySt, AT_SYMLINK_NOFOLLOW) == 0)
+                    type = S_ISREG(entrySt.st_mode) ? DT_REG : S_ISDIR(entrySt.st_mode) ? DT_DIR : DT_UNKNOWN;
+            }
+            if (type == DT_DIR && foldersSeen < kFoldersSampled) {
+                const int below = ::openat(::dirfd(dir), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+                if (below >= 0) {
+                    folders.push_back(below);
+                    ++foldersSeen;
+                }
+            }
+            if (type != DT_REG) continue;
+            ++files;
+            const OriginRead read = origins.Read(::dirfd(dir), name);
+            if (read.kind == OriginRead::Kind::Known) sample.origins.insert(read.url);
+            // A file system that keeps no user attributes has nothing more to say.
+            if (read.kind == OriginRead::Kind::Unsupported) {
+                done = true;
+                break;
+            }
+        }
+        ::closedir(dir);
+        if (files > 0) done = true;
     }
-    ::closedir(dir);
+    for (const int left : folders) ::close(left);
     return sample;
 }
 

@@ -28,14 +28,16 @@ namespace glimmer {
 // With a folder per document, what is already on disk counts too, judged by
 // the origin (OriginAttribute.h) of a few regular files directly in each
 // candidate folder (at most 16 files among its first 64 entries; no link is
-// followed, no folder below entered). Among the candidates that no document
-// of the run holds, the first whose files are all this document's wins; else
-// the first holding this document's among others' (an older version mixed
-// them); else the first holding nothing of known origin (nothing, a user's
-// own files, a file system without user attributes). A folder holding only
-// other documents' pictures is taken. The candidates are looked at up to the
-// first name where nothing is. Prefixed names do not look at the disk:
-// placement keeps another document's files apart by name.
+// followed) or, when it holds no file at all, in up to 7 folders below it,
+// breadth first, up to the first that holds files (a comic that keeps its
+// chapters' folders has its pictures there). Among the candidates that no
+// document of the run holds, the first whose files are all this document's
+// wins; else the first holding this document's among others' (an older
+// version mixed them); else the first holding nothing of known origin
+// (nothing, a user's own files, a file system without user attributes). A
+// folder holding only other documents' pictures is taken. The candidates are
+// looked at up to the first name where nothing is. Prefixed names do not look
+// at the disk: placement keeps another document's files apart by name.
 //
 // Documents that write beside themselves cannot share a file name, so only
 // a folder per document (report.docx and report.odt both claiming

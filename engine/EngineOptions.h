@@ -60,6 +60,10 @@ struct EngineOptions {
     // reports it under the name a real run gives it in its destination,
     // which is not made.
     bool ListOnly = false;
+    // The pictures of a comic-book archive keep its folders below the
+    // destination (ch1/001.jpg, ch2/001.jpg), as an unpacker keeps them;
+    // off, every picture goes in the destination itself.
+    bool KeepFolders = false;
     // Reads and writes the pictures' origin attribute; when null, the files'
     // extended attributes (tests put a file system without them here).
     std::shared_ptr<const OriginAttributes> Origins;

@@ -1,6 +1,7 @@
 #include "JobContext.h"
 
 #include <cerrno>
+#include <algorithm>
 #include <chrono>
 #include <fcntl.h>
 #include <filesystem>
@@ -199,8 +200,66 @@ JobContext::TargetFolder JobContext::FolderFor(const std::string& ownName) {
     return where;
 }
 
-FileTarget JobContext::ClaimTarget(const std::string& ownName) {
-    TargetFolder where = FolderFor(ownName);
+namespace {
+
+// The most folders a document keeps: a small archive could otherwise name a
+// folder of its own for each of a million entries.
+constexpr std::uint64_t kMaxKeptFolders = 10000;
+
+}  // namespace
+
+bool JobContext::KeepsFolders() const {
+    return options.KeepFolders && inside_.empty() && inputOrigin_ == Origin::Document && KeepsEntryFolders(kind_);
+}
+
+JobContext::TargetFolder JobContext::KeptFolderFor(const std::string& fileName,
+                                                  const std::vector<std::string>& keptFolders) {
+    const std::string& destination = Destination();
+    if (!keptRoot_.folder) {
+        keptRoot_.folder = destinationFolder_;
+        keptRoot_.path = options.ListOnly ? listedDestination_ : destination;
+        keptRoot_.standIn = destination;
+    }
+    KeptFolderNode* node = &keptRoot_;
+    std::vector<KeptFolderNode*> chain;
+    for (const std::string& name : keptFolders) {
+        std::unique_ptr<KeptFolderNode>& child = node->below[name];
+        if (!child) {
+            if (keptFolderCount_ >= kMaxKeptFolders) {
+                node->below.erase(name);
+                AddNote("the document keeps more than " + std::to_string(kMaxKeptFolders) +
+                        " folders; the pictures of the others are written in the deepest of their folders kept");
+                break;
+            }
+            RunOutput::KeptFolder opened = run_.OpenKept(*node->folder, name, node->path, options.ListOnly);
+            for (const std::string& passed : opened.passedBy)
+                AddNote(passed + "; the folder " + name + " is made as " + opened.name);
+            child = std::make_unique<KeptFolderNode>();
+            child->folder = std::move(opened.folder);
+            child->name = std::move(opened.name);
+            child->path = JoinPath(node->path, child->name);
+            child->standIn = JoinPath(node->standIn, child->name);
+            ++keptFolderCount_;
+            keptOpen_.push_back(child.get());
+        } else if (!child->folder->IsOpen()) {
+            run_.Reopen(*node->folder, *child->folder, child->name, child->path);
+            keptOpen_.push_back(child.get());
+        }
+        node = child.get();
+        chain.push_back(node);
+    }
+    // Only the folders of this picture stay open.
+    for (KeptFolderNode* open : keptOpen_)
+        if (std::find(chain.begin(), chain.end(), open) == chain.end()) open->folder->Close();
+    keptOpen_ = std::move(chain);
+    if (options.ListOnly) CreateFolderTree(node->standIn);
+    return TargetFolder{node->folder, node->path, node->standIn, fileName};
+}
+
+FileTarget JobContext::ClaimTarget(const std::string& ownName, const std::vector<std::string>& keptFolders) {
+    TargetFolder where = keptFolders.empty() || !embeddedNames_.empty()
+                             ? FolderFor(ownName)
+                             : KeptFolderFor(ImageFileName(job, ownName), keptFolders);
     const std::string claimed = where.folder->Claim(where.fileName);
     std::string name = claimed;
     if (!options.ListOnly) {

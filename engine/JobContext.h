@@ -107,7 +107,17 @@ public:
     // to what the file system takes. Written through an AtomicFile (or
     // PlaceFile), the picture is put in place by the run's rule
     // (PicturePlacement.h), which may give it another name.
-    FileTarget ClaimTarget(const std::string& ownName);
+    //
+    // keptFolders (KeptFolders of the entry's directory, when KeepsFolders):
+    // the folders below the destination the picture goes in, each made once
+    // for the job with the run's rule for kept folders (RunOutput::OpenKept)
+    // and entered without following a link; the picture keeps the job's
+    // naming inside (its prefix, without a folder per document).
+    FileTarget ClaimTarget(const std::string& ownName, const std::vector<std::string>& keptFolders = {});
+    // True when the pictures of what is read now keep their entries'
+    // folders: --keep-folders, a kind whose folders are its author's
+    // (KeepsEntryFolders), and the document itself, not one embedded in it.
+    bool KeepsFolders() const;
     // Moves a complete file that a tool wrote elsewhere (the work folder)
     // to a claimed target; sha256 is its digest as the tool reported it
     // ("" when it did not: the file is then read once for it). Throws
@@ -182,6 +192,19 @@ private:
         std::string fileName;  // the name the job gives it
     };
     TargetFolder FolderFor(const std::string& ownName);
+    TargetFolder KeptFolderFor(const std::string& fileName, const std::vector<std::string>& keptFolders);
+    // The kept folders below the destination, by the document's names of
+    // them: each made once per job, open only while the job writes there.
+    struct KeptFolderNode {
+        std::shared_ptr<OutputFolder> folder;
+        std::string name;     // on disk
+        std::string path;     // where its pictures are reported
+        std::string standIn;  // when listing: where they are written
+        std::map<std::string, std::unique_ptr<KeptFolderNode>> below;
+    };
+    KeptFolderNode keptRoot_;                 // the destination
+    std::vector<KeptFolderNode*> keptOpen_;   // kept folders open now
+    std::uint64_t keptFolderCount_ = 0;
     std::vector<std::string> inside_;         // embedded parts being read, outermost first
     std::vector<std::string> embeddedNames_;  // their subfolders or name prefixes
     std::optional<JobStatus> trouble_;  // the gravest trouble met

@@ -1,6 +1,9 @@
 #include "OutputPlacement.h"
 
+#include "DocumentKinds.h"
+#include "NameAllocator.h"
 #include "PathHelpers.h"
+#include "SafeName.h"
 
 namespace glimmer {
 
@@ -70,6 +73,25 @@ PictureTarget EmbeddedPictureTarget(const ExtractionJob& job, const std::string&
     for (const std::string& name : partNames) prefix += name + "-";
     target.FileName = ImageFileName(job, prefix + ownName);
     return target;
+}
+
+bool KeepsEntryFolders(const DocumentKind* kind) {
+    if (!kind) return false;
+    // Every kind the archive route reads is a comic book of RAR, 7z or tar.
+    return kind->route == RouteId::Archive || kind == KindForPath(".cbz");
+}
+
+std::vector<std::string> KeptFolders(const std::string& directory) {
+    std::vector<std::string> folders;
+    std::size_t start = 0;
+    while (start <= directory.size() && folders.size() < kMaxKeptFolderDepth) {
+        std::size_t slash = directory.find('/', start);
+        if (slash == std::string::npos) slash = directory.size();
+        const std::string part = directory.substr(start, slash - start);
+        if (IsSafeFileName(part)) folders.push_back(CutUtf8(part, kMaxFileNameBytes));
+        start = slash + 1;
+    }
+    return folders;
 }
 
 std::string ResultText(std::int64_t imageCount) {

@@ -10,6 +10,8 @@
 
 namespace glimmer {
 
+struct DocumentKind;
+
 // A name that names no file of its own, ".", ".." or empty, is never a
 // folder or a prefix: as a folder it would be the output folder itself or
 // its parent, and as a prefix it would hide the pictures (".-image1.png")
@@ -47,6 +49,24 @@ struct PictureTarget {
 };
 PictureTarget EmbeddedPictureTarget(const ExtractionJob& job, const std::string& destination,
                                     const std::vector<std::string>& partNames, const std::string& ownName);
+
+// Keeping an archive's folders (--keep-folders): only the kinds whose
+// folders their author chose, the comic-book archives (cbz, cbr, cb7, cbt,
+// chapters and volumes); an Office, OpenDocument, EPUB or XPS package's
+// folders (word/media/, Pictures/, OEBPS/images/) are the format's or its
+// program's, not the user's, and its pictures stay where they are today.
+bool KeepsEntryFolders(const DocumentKind* kind);
+
+// The folders of an archive entry's directory ("ch1/extra" of
+// "ch1/extra/001.jpg") as they are kept below the destination: every
+// '/'-separated part that is a safe file name (SafeName.h), cut to what the
+// file system takes; empty parts, "." and ".." are dropped, as unzip and tar
+// drop them, so a leading '/' or a ".." never reaches past the destination
+// ("/abs/x.jpg" keeps "abs", "a/../../b.jpg" keeps "a"). Past
+// kMaxKeptFolderDepth folders the deeper ones are dropped: a hostile entry
+// of thousands of levels makes no more than that.
+inline constexpr std::size_t kMaxKeptFolderDepth = 32;
+std::vector<std::string> KeptFolders(const std::string& directory);
 
 // "No images to extract...", "1 image extracted!", "N images extracted!".
 std::string ResultText(std::int64_t imageCount);

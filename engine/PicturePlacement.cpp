@@ -66,8 +66,55 @@ void FolderNames::Release(const std::vector<std::string>& names) {
     }
 }
 
+bool FolderNames::ClaimFolder(const std::string& name) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (auto held = folders_.find(name); held != folders_.end()) {
+        ++held->second;
+        return true;
+    }
+    if (!names_.ClaimIfFree(path_, name)) return false;
+    folders_.emplace(name, 1);
+    return true;
+}
+
+void FolderNames::ReleaseFolders(const std::vector<std::string>& names) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (const std::string& name : names) {
+        const auto held = folders_.find(name);
+        if (held == folders_.end() || --held->second > 0) continue;
+        folders_.erase(held);
+        names_.Release(JoinPath(path_, name));
+    }
+}
+
 OutputFolder::~OutputFolder() {
-    if (!keepNames_ && !claimed_.empty()) names_->Release(claimed_);
+    if (keepNames_) return;
+    if (!claimed_.empty()) names_->Release(claimed_);
+    if (!claimedFolders_.empty()) names_->ReleaseFolders(claimedFolders_);
+}
+
+bool OutputFolder::ClaimFolder(const std::string& name) {
+    if (!names_->ClaimFolder(name)) return false;
+    std::lock_guard<std::mutex> lock(mutex_);
+    claimedFolders_.push_back(name);
+    return true;
+}
+
+void OutputFolder::Close() {
+    struct stat st {};
+    if (!known_ && fd_.valid() && ::fstat(fd_.get(), &st) == 0) {
+        known_ = true;
+        device_ = st.st_dev;
+        inode_ = st.st_ino;
+    }
+    fd_.reset();
+}
+
+bool OutputFolder::Reopen(FileDescriptor fd) {
+    struct stat st {};
+    if (known_ && (::fstat(fd.get(), &st) != 0 || st.st_dev != device_ || st.st_ino != inode_)) return false;
+    fd_ = std::move(fd);
+    return true;
 }
 
 std::string OutputFolder::Claim(const std::string& fileName) {
@@ -197,6 +244,70 @@ std::shared_ptr<OutputFolder> RunOutput::Listed(const std::string& path, const O
         names = known;
     }
     return std::make_shared<OutputFolder>(FileDescriptor(fd), std::move(names), true);
+}
+
+namespace {
+
+// "name (n)", cut so that it still fits a file name.
+std::string NumberedFolderName(const std::string& name, unsigned long long number) {
+    const std::string counter = " (" + std::to_string(number) + ")";
+    return CutUtf8(name, kMaxFileNameBytes - counter.size()) + counter;
+}
+
+// What is at a name that a kept folder cannot enter.
+std::string NoFolder(const struct stat& st) {
+    if (S_ISLNK(st.st_mode)) return "a symbolic link";
+    if (S_ISREG(st.st_mode)) return "a file";
+    return "a file of another kind";
+}
+
+}  // namespace
+
+RunOutput::KeptFolder RunOutput::OpenKept(OutputFolder& parent, const std::string& name,
+                                          const std::string& parentPath, bool listing) {
+    KeptFolder kept;
+    for (unsigned long long number = 1; number < 10000; ++number) {
+        const std::string candidate = number == 1 ? name : NumberedFolderName(name, number);
+        // A picture of the run has the name: it waits for its file there.
+        if (!parent.ClaimFolder(candidate)) continue;
+        const std::string path = JoinPath(parentPath, candidate);
+        struct stat st {};
+        if (listing) {
+            if (parent.fd() < 0 || ::fstatat(parent.fd(), candidate.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+                S_ISDIR(st.st_mode)) {
+                kept.folder = Listed(path, &parent, candidate);
+                kept.name = candidate;
+                return kept;
+            }
+        } else {
+            if (::mkdirat(parent.fd(), candidate.c_str(), 0777) != 0 && errno != EEXIST)
+                ThrowErrno(errno, "cannot create the folder " + path);
+            FileDescriptor fd(
+                ::openat(parent.fd(), candidate.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+            if (fd.valid()) {
+                kept.folder = Share(std::move(fd), path);
+                kept.name = candidate;
+                return kept;
+            }
+            const int err = errno;
+            if ((err != ELOOP && err != ENOTDIR) || ::fstatat(parent.fd(), candidate.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+                ThrowErrno(err, "cannot open the folder " + path);
+        }
+        // Never entered, never replaced: the next name is tried.
+        kept.passedBy.push_back(path + ": " + NoFolder(st) + " is there and is kept");
+    }
+    ThrowErrno(EEXIST, "cannot find a free folder name for " + JoinPath(parentPath, name));
+}
+
+void RunOutput::Reopen(const OutputFolder& parent, OutputFolder& folder, const std::string& name,
+                       const std::string& path) {
+    // A folder a listing found missing stays so.
+    if (folder.IsOpen() || !folder.WasOpen()) return;
+    FileDescriptor fd(parent.fd() < 0 ? -1
+                                      : ::openat(parent.fd(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    const int err = fd.valid() ? ESTALE : errno;
+    if (!fd.valid() || !folder.Reopen(std::move(fd)))
+        throw RefusedFolder(err, path + " is no longer the folder the run made there; nothing is written through it");
 }
 
 ExistingFile RunOutput::Judge(int folderFd, const std::string& name, const std::string& originUrl) const {

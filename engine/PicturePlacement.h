@@ -54,12 +54,20 @@ public:
     std::string ClaimNumbered(const std::string& fileName);
     // Names Claim or ClaimNumbered gave out, given back.
     void Release(const std::vector<std::string>& names);
+    // A folder an archive keeps (--keep-folders): true when no picture of
+    // the run took the name. A folder name is shared by every job that
+    // keeps a folder of that name (the pictures of several documents may
+    // share a chapter's folder), and a picture that wants it takes the next
+    // name, as it would for a picture's.
+    bool ClaimFolder(const std::string& name);
+    void ReleaseFolders(const std::vector<std::string>& names);
 
 private:
     std::string path_;
     std::mutex mutex_;
     NameAllocator names_;
     std::map<std::string, unsigned long long> nextNumber_;
+    std::map<std::string, std::size_t> folders_;  // folder names, by how many hold them
 };
 
 // One output folder as a job holds it: open while the job (or a picture of
@@ -80,6 +88,18 @@ public:
     std::string Claim(const std::string& fileName);
     // The next free "stem (n).ext" of the run, n from 2.
     std::string ClaimNumbered(const std::string& fileName);
+    // A kept folder's name in this folder (FolderNames::ClaimFolder).
+    bool ClaimFolder(const std::string& name);
+
+    // A kept folder is open only while the job writes there, so that a
+    // comic of a thousand chapters holds no thousand descriptors; its names
+    // stay claimed meanwhile. Reopen checks that it is the same folder.
+    void Close();
+    bool IsOpen() const { return fd_.valid(); }
+    // Closed after it was open (a listed folder that is not there never was).
+    bool WasOpen() const { return known_; }
+    // Takes fd when it is the folder that was closed.
+    bool Reopen(FileDescriptor fd);
 
 private:
     FileDescriptor fd_;
@@ -87,6 +107,10 @@ private:
     bool keepNames_;
     std::mutex mutex_;
     std::vector<std::string> claimed_;  // given back when the job lets go
+    std::vector<std::string> claimedFolders_;
+    bool known_ = false;  // the folder's identity, once it was open
+    dev_t device_ = 0;
+    ino_t inode_ = 0;
 };
 
 // The input documents of a run, known by device and inode, so that no
@@ -134,6 +158,23 @@ public:
     // When only listing: the folder at path as it is, opened to be read only
     // (-1 when it does not exist), never made; names kept apart per path.
     std::shared_ptr<OutputFolder> Listed(const std::string& path, const OutputFolder* parent, const std::string& name);
+
+    // The folder an archive entry's folder `name` is kept in, inside parent
+    // (whose path is parentPath): the first of name, "name (2)", "name (3)"
+    // ... that no picture of the run took and that is a real folder or can
+    // be made one, entered without following a link. A file, a link or
+    // anything else at a name is kept and passed by (in passedBy, with what
+    // it is); a folder of that name is shared. When listing, nothing is
+    // made: a folder that is not there yet lists as free.
+    struct KeptFolder {
+        std::shared_ptr<OutputFolder> folder;
+        std::string name;
+        std::vector<std::string> passedBy;  // "<path>: <what> is there"
+    };
+    KeptFolder OpenKept(OutputFolder& parent, const std::string& name, const std::string& parentPath, bool listing);
+    // A kept folder closed meanwhile, opened again below its parent the
+    // same way. Throws std::system_error when it is no longer that folder.
+    void Reopen(const OutputFolder& parent, OutputFolder& folder, const std::string& name, const std::string& path);
 
     // Judges the file at name in folderFd for a picture of the document
     // whose origin URL is originUrl.

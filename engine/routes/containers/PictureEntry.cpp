@@ -5,6 +5,7 @@
 
 #include "ArchiveReader.h"
 #include "DocumentKinds.h"
+#include "OutputPlacement.h"
 #include "SafeName.h"
 #include "ZipReader.h"
 
@@ -50,8 +51,20 @@ bool IsPictureEntry(const std::string& directory, const std::string& fileName) {
 
 void TakePictureEntry(JobContext& context, const std::string& path, const std::string& fileName,
                       const WriteEntry& write, const PictureProvenance& provenance) {
-    const FileTarget target = context.ClaimTarget(fileName);
+    // The entry's own folders, when they are kept: its path up to the name.
+    std::vector<std::string> folders;
+    if (context.KeepsFolders() && path.size() > fileName.size())
+        folders = KeptFolders(path.substr(0, path.size() - fileName.size() - 1));
+    // The destination that cannot be made ends the job, as it always did; a
+    // kept folder that cannot be made loses only the pictures meant for it.
+    std::optional<FileTarget> claimed;
+    if (folders.empty())
+        claimed.emplace(context.ClaimTarget(fileName));
+    else
+        context.Destination();
     try {
+        if (!claimed) claimed.emplace(context.ClaimTarget(fileName, folders));
+        const FileTarget& target = *claimed;
         if (const std::optional<std::uint64_t> bytes = write(target)) {
             context.RecordPicture(target, PictureSource{path, std::nullopt, std::nullopt}, *bytes,
                                   provenance);
