@@ -131,7 +131,7 @@ TEST(WorkbookWalkTest, RefusesPasswordsOlderWorkbooksAndOtherStreams) {
     Bytes older = bof(0x0500);
     Bytes noWorkbook = biffRecord(0x0042, {0xE4, 0x04});
     const std::pair<Bytes, Failure> cases[] = {
-        {locked, Failure::Encrypted}, {older, Failure::WrongKind}, {noWorkbook, Failure::Damaged}, {Bytes{}, Failure::Damaged}};
+        {locked, Failure::Encrypted}, {older, Failure::OlderVersion}, {noWorkbook, Failure::Damaged}, {Bytes{}, Failure::Damaged}};
     for (const auto& [stream, failure] : cases) {
         MemorySource workbook("Workbook", stream);
         BlipCollection found;

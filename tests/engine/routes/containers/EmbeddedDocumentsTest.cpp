@@ -255,6 +255,24 @@ TEST_F(EmbeddedDocumentsTest, ALegacyExcelWorkbookOfItsOwn) {
     EXPECT_EQ(job.DocumentPath, kData + "/xls/lo-pictures.xls");
 }
 
+TEST_F(EmbeddedDocumentsTest, AnExcel95WorkbookIsUnsupportedOnItsOwnAndANoteInsideAnother) {
+    // A version we do not read at all, not a damaged file: xls2x's line says which.
+    const std::string older = kData + "/xls/lo-pictures-biff5.xls";
+    ExtractionJob job = Run(older, "w", 0);
+    EXPECT_EQ(job.Status, JobStatus::Unsupported);
+    EXPECT_TRUE(HasNoteWith(job, "an Excel 5.0/95 or older workbook; only Excel 97-2003 workbooks are read"));
+    EXPECT_TRUE(job.WrittenFiles.empty());
+
+    // Inside a package it costs the package nothing.
+    const std::string doc = Zip("o.docx", {{"word/media/image1.png", test::PictureBytes("own")},
+                                           {"word/embeddings/oleObject1.bin", test::ReadFile(older)}});
+    ExtractionJob outer = Run(doc, "o", 0);
+    EXPECT_EQ(outer.Status, JobStatus::Ok);
+    EXPECT_EQ(outer.WrittenFiles, std::vector<std::string>{dir / "out/o-image1.png"});
+    EXPECT_TRUE(HasNoteWith(outer, "word/embeddings/oleObject1.bin: xls2x: "));
+    EXPECT_TRUE(std::filesystem::is_empty(work.path()));
+}
+
 TEST(OlePackageHeaderTest, ReadsTheNameAndPlaceOfTheFileAndRefusesWhatDoesNotHoldTogether) {
     const std::vector<std::uint8_t> stream = OlePackage("dir\\notes.docx", "PKDATA");
     const std::string head(stream.begin(), stream.end());
