@@ -255,6 +255,23 @@ TEST_F(EmbeddedDocumentsTest, ALegacyExcelWorkbookOfItsOwn) {
     EXPECT_EQ(job.DocumentPath, kData + "/xls/lo-pictures.xls");
 }
 
+TEST_F(EmbeddedDocumentsTest, TheDocumentsEmbeddedInALegacyWorkbookAreOpenedToTheirDepth) {
+    // Two EMF in the workbook, two in each of its Word documents and one in
+    // the document nested in the first (counted in its streams).
+    ExtractionJob job = Run(kData + "/xls/WithEmbeddedObjects.xls", "w.xls", 1);
+    EXPECT_EQ(job.Status, JobStatus::Ok) << (job.Notes.empty() ? "" : job.Notes.front());
+    EXPECT_EQ(test::ListFolder(dir / "out/w", true),
+              (std::vector<std::string>{"image1.emf", "image2.emf", "oleObject1.bin/image1.emf",
+                                        "oleObject1.bin/image2.emf", "oleObject1.bin/oleObject3.bin/image1.emf",
+                                        "oleObject2.bin/image1.emf", "oleObject2.bin/image2.emf"}));
+    const WrittenPicture* nested = Picture(job, dir / "out/w/oleObject1.bin/oleObject3.bin/image1.emf");
+    ASSERT_NE(nested, nullptr);
+    EXPECT_EQ(nested->Provenance.Inside, (Inside{"xl/embeddings/oleObject1.bin", "word/embeddings/oleObject3.bin"}));
+    EXPECT_EQ(test::ReadFile(nested->Path).substr(40, 4), " EMF");
+
+    EXPECT_TRUE(std::filesystem::is_empty(work.path()));
+}
+
 TEST_F(EmbeddedDocumentsTest, AnExcel95WorkbookIsUnsupportedOnItsOwnAndANoteInsideAnother) {
     // A version we do not read at all, not a damaged file: xls2x's line says which.
     const std::string older = kData + "/xls/lo-pictures-biff5.xls";
