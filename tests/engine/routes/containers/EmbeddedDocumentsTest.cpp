@@ -214,6 +214,45 @@ TEST_F(EmbeddedDocumentsTest, OleObjectsHoldingLegacyDocumentsOrAPackagedFile) {
     EXPECT_TRUE(std::filesystem::is_empty(work.path()));
 }
 
+TEST_F(EmbeddedDocumentsTest, PackagedPicturesAndOpenXmlPackageStreams) {
+    // A picture packaged as a file is one of the document's pictures, under
+    // its own name; Office 2007 and later keep an embedded Office Open XML
+    // document whole in a "Package" stream.
+    const std::string photo = test::ReadFile(kData + "/doc/lo-photo.jpg");
+    const std::string docx = test::ReadFile(Zip("inner.docx", {{"word/media/image1.png", test::PictureBytes("in")}}));
+    b2x::test::writeCompoundFile(dir / "photo.bin", {{"\x01Ole10Native", OlePackage("dir\\photo.jpg", photo)}});
+    b2x::test::writeCompoundFile(dir / "ooxml.bin", {{"Package", std::vector<std::uint8_t>(docx.begin(), docx.end())}});
+    b2x::test::writeCompoundFile(dir / "notzip.bin", {{"Package", {'n', 'o', 't', ' ', 'z', 'i', 'p'}}});
+    const std::string doc = Zip("o.docx", {{"word/embeddings/oleObject1.bin", test::ReadFile(dir / "photo.bin")},
+                                           {"word/embeddings/oleObject2.bin", test::ReadFile(dir / "ooxml.bin")},
+                                           {"word/embeddings/oleObject3.bin", test::ReadFile(dir / "notzip.bin")}});
+    ExtractionJob job = Run(doc, "o.docx", 1);
+    EXPECT_EQ(job.Status, JobStatus::Ok) << (job.Notes.empty() ? "" : job.Notes.front());
+    EXPECT_EQ(test::ListFolder(dir / "out/o", true),
+              (std::vector<std::string>{"oleObject1.bin/photo.jpg", "oleObject2.bin/image1.png"}));
+    EXPECT_EQ(test::ReadFile(dir / "out/o/oleObject1.bin/photo.jpg"), photo);
+    EXPECT_EQ(test::ReadFile(dir / "out/o/oleObject2.bin/image1.png"), test::PictureBytes("in"));
+    EXPECT_TRUE(HasNoteWith(job, "word/embeddings/oleObject3.bin: an embedded package that is no ZIP archive; not opened"));
+    EXPECT_TRUE(std::filesystem::is_empty(work.path()));
+}
+
+TEST_F(EmbeddedDocumentsTest, AnOpenXmlDocumentEmbeddedInALegacyWordDocument) {
+    // The second object of the .doc's ObjectPool is a .docx in a "Package"
+    // stream, its three pictures (sizes as unzip lists them) among its media.
+    ExtractionJob job = Run(kData + "/doc/word_with_embeded_ooxml.doc", "w.doc", 1);
+    EXPECT_EQ(job.Status, JobStatus::Ok) << (job.Notes.empty() ? "" : job.Notes.front());
+    const std::pair<const char*, std::size_t> expected[] = {
+        {"image2.png", 4444}, {"image3.jpeg", 4096}, {"image4.png", 18930}};
+    for (const auto& [name, size] : expected) {
+        const WrittenPicture* picture = Picture(job, dir / (std::string("out/w/oleObject2.bin/") + name));
+        ASSERT_NE(picture, nullptr) << name;
+        EXPECT_EQ(std::filesystem::file_size(picture->Path), size) << name;
+        EXPECT_EQ(picture->Provenance.Inside, Inside{"word/embeddings/oleObject2.bin"}) << name;
+    }
+    EXPECT_EQ(job.Pictures.size(), 13u) << "six of its own, one in the workbook, three in the presentation";
+    EXPECT_TRUE(std::filesystem::is_empty(work.path()));
+}
+
 TEST_F(EmbeddedDocumentsTest, APresentationObjectInALegacyWordDocument) {
     // LibreOffice saved the presentation as a PowerPoint 97-2003 object in
     // the .doc's ObjectPool; doc2x hands it on as word/embeddings/oleObject1.bin.
