@@ -326,6 +326,7 @@ TEST_F(EmbeddedDocumentsTest, AnExcel95WorkbookIsUnsupportedOnItsOwnAndANoteInsi
     EXPECT_EQ(outer.Status, JobStatus::Ok);
     EXPECT_EQ(outer.WrittenFiles, std::vector<std::string>{dir / "out/o-image1.png"});
     EXPECT_TRUE(HasNoteWith(outer, "word/embeddings/oleObject1.bin: xls2x: "));
+    EXPECT_TRUE(HasNoteWith(outer, "word/embeddings/oleObject1.bin: a version Glimmerdoc does not read; its pictures are left out"));
     EXPECT_TRUE(std::filesystem::is_empty(work.path()));
 }
 
