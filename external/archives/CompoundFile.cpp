@@ -128,11 +128,10 @@ void copyChildren(GsfInfile* in, GsfOutfile* out, const std::string& path, int d
 
 }  // namespace
 
-std::vector<std::string> CompoundFile::storagesIn(const std::string& storage, std::size_t limit) {
+namespace {
+
+std::vector<std::string> storagesOf(GsfInfile* folder, std::size_t limit) {
     std::vector<std::string> names;
-    InputHolder parent(childByName(infile_, storage));
-    if (!parent || !isStorage(parent.get())) return names;
-    GsfInfile* folder = GSF_INFILE(parent.get());
     const int count = gsf_infile_num_children(folder);
     for (int i = 0; i < count && names.size() < limit; ++i) {
         const char* name = gsf_infile_name_by_index(folder, i);
@@ -143,10 +142,31 @@ std::vector<std::string> CompoundFile::storagesIn(const std::string& storage, st
     return names;
 }
 
+}  // namespace
+
+std::vector<std::string> CompoundFile::storagesIn(const std::string& storage, std::size_t limit) {
+    InputHolder parent(childByName(infile_, storage));
+    if (!parent || !isStorage(parent.get())) return {};
+    return storagesOf(GSF_INFILE(parent.get()), limit);
+}
+
+std::vector<std::string> CompoundFile::topStorages(std::size_t limit) { return storagesOf(infile_, limit); }
+
+std::unique_ptr<CompoundFile> CompoundFile::openStorage(const std::string& name) {
+    GsfInput* child = childByName(infile_, name);
+    if (!child) return nullptr;
+    if (!isStorage(child)) {
+        g_object_unref(child);
+        return nullptr;
+    }
+    // The child keeps what it reads from (its parent's header and file) alive.
+    return std::unique_ptr<CompoundFile>(new CompoundFile(GSF_INFILE(child)));
+}
+
 void CompoundFile::copyStorage(const std::string& storage, const std::string& name,
                                const std::filesystem::path& to) {
-    const std::string path = storage + "/" + name;
-    InputHolder parent(childByName(infile_, storage));
+    const std::string path = storage.empty() ? name : storage + "/" + name;
+    InputHolder parent(storage.empty() ? GSF_INPUT(g_object_ref(infile_)) : childByName(infile_, storage));
     if (!parent || !isStorage(parent.get())) damagedObject("cannot read storage " + storage);
     InputHolder object(childByName(GSF_INFILE(parent.get()), name));
     if (!object || !isStorage(object.get())) damagedObject("cannot read storage " + path);

@@ -37,13 +37,21 @@ class CompoundFile {
     // there is no such storage.
     std::vector<std::string> storagesIn(const std::string& storage, std::size_t limit);
 
-    // Writes the sub-storage name of the top-level storage storage as a
-    // compound file of its own at to: its streams and storages copied
+    // Writes the sub-storage name of the top-level storage storage (of the
+    // root when storage is empty) as a compound file of its own at to: its streams and storages copied
     // unchanged, streams in chunks. Throws a Damaged CompoundFileError when it
     // cannot be read (to may then hold a partial file), WriteFailed when to
     // cannot be written.
     void copyStorage(const std::string& storage, const std::string& name,
                      const std::filesystem::path& to);
+
+    // The top-level storage of that name, in any letter case, read as a
+    // compound file of its own (its streams are then top-level streams), or
+    // nullptr when there is none. Valid on its own, after this object too.
+    std::unique_ptr<CompoundFile> openStorage(const std::string& name);
+
+    // The top-level storages, in stored order, at most limit of them.
+    std::vector<std::string> topStorages(std::size_t limit);
 
     // Keeps a source made over this file's streams (a stream pieced
     // together from records) as long as the file.

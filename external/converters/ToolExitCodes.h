@@ -10,7 +10,9 @@
 //   2 usage: a wrong command line;
 //   3 encrypted: password protected; nothing is written;
 //   4 cannot write: the output could not be written (folder missing, full
-//     disk, read-only).
+//     disk, read-only);
+//   5 unsupported: a version of the kind that the tool does not read at all
+//     (a Word 6.0/95 document, an Excel 5.0/95 workbook); nothing is written.
 //
 // Everything a tool has to say goes to stderr, one line per message, each
 // line beginning with the tool's name and ": ". A warning (something left out
@@ -27,6 +29,7 @@ enum ExitCode : int {
     kExitUsage = 2,
     kExitEncrypted = 3,
     kExitCannotWrite = 4,
+    kExitUnsupported = 5,
 };
 
 // Text for one message line: names and reasons come from documents and file

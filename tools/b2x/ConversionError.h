@@ -15,6 +15,7 @@ enum class Failure {
     Usage,            // the command line is wrong
     NotCompoundFile,  // the input is no compound file at all (or cannot be read)
     WrongKind,        // a compound file, but not a Word or PowerPoint 97-2003 document
+    OlderVersion,     // the right kind, of a version before 97-2003, which is not read at all
     Encrypted,        // protected by a password
     Damaged,          // a structure points outside its stream or contradicts itself
     WriteFailed,      // the package could not be written
@@ -29,6 +30,8 @@ constexpr int exitCodeOf(Failure failure) {
             return glimmer::tool::kExitEncrypted;
         case Failure::WriteFailed:
             return glimmer::tool::kExitCannotWrite;
+        case Failure::OlderVersion:
+            return glimmer::tool::kExitUnsupported;
         case Failure::NotCompoundFile:
         case Failure::WrongKind:
         case Failure::Damaged:

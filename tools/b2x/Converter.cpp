@@ -103,6 +103,32 @@ std::vector<EmbeddedObject> wordEmbeddedObjects(CompoundFile& file) {
     return objects;
 }
 
+// A workbook keeps each embedded object (a document, a workbook, a
+// presentation, an OLE package) as a top-level storage named "MBD" and
+// eight hex digits.
+bool isWorkbookObjectName(const std::string& name) {
+    return name.size() > 3 && (name[0] == 'M' || name[0] == 'm') && (name[1] == 'B' || name[1] == 'b') &&
+           (name[2] == 'D' || name[2] == 'd');
+}
+
+std::vector<EmbeddedObject> excelEmbeddedObjects(CompoundFile& file) {
+    std::vector<EmbeddedObject> objects;
+    // Storages of other names (none that Excel writes) are passed by: the
+    // bound asks for enough names that a thousand objects still come.
+    for (const std::string& name : file.topStorages(4 * (kMaxEmbeddedObjects + 1))) {
+        if (!isWorkbookObjectName(name)) continue;
+        if (objects.size() > kMaxEmbeddedObjects) break;
+        objects.push_back({name, [&file, name](const std::filesystem::path& to) {
+                               try {
+                                   file.copyStorage("", name, to);
+                               } catch (const CompoundFileError& e) {
+                                   throw asConversionError(e);
+                               }
+                           }});
+    }
+    return objects;
+}
+
 std::vector<EmbeddedObject> powerPointEmbeddedObjects(CompoundFile& file,
                                                       std::vector<std::string>& leftOut) {
     std::vector<EmbeddedObject> objects;
@@ -126,7 +152,20 @@ std::vector<EmbeddedObject> powerPointEmbeddedObjects(CompoundFile& file,
     return objects;
 }
 
+// PowerPoint 97's "PowerPoint 95 & 97" format: the 97-2003 presentation
+// whole in this storage beside the PowerPoint 95 streams.
+constexpr const char* kDualStorage = "PP97_DUALSTORAGE";
+
 }  // namespace
+
+CompoundFile& documentStorage(Tool tool, CompoundFile& file, std::unique_ptr<CompoundFile>& held) {
+    rejectEncryptedPackage(file);
+    if (tool != Tool::Ppt2x) return file;
+    std::unique_ptr<CompoundFile> copy = file.openStorage(kDualStorage);
+    if (!copy || !copy->stream("PowerPoint Document")) return file;
+    held = std::move(copy);
+    return *held;
+}
 
 CommandLine parseCommandLine(Tool tool, const std::vector<std::string>& args) {
     const std::string usage =
@@ -174,7 +213,7 @@ std::vector<EmbeddedObject> collectEmbeddedObjects(Tool tool, CompoundFile& file
         case Tool::Ppt2x: return powerPointEmbeddedObjects(file, leftOut);
         case Tool::Xls2x: break;
     }
-    return {};
+    return excelEmbeddedObjects(file);
 }
 
 std::optional<PicturePlaces> picturePlaces(Tool tool, PackageKind kind, CompoundFile& file,
@@ -208,7 +247,9 @@ int runConverter(Tool tool, const std::vector<std::string>& args, std::ostream& 
         std::filesystem::remove(line.output, ignored);
     };
     try {
-        auto file = CompoundFile::open(line.input);
+        auto opened = CompoundFile::open(line.input);
+        std::unique_ptr<CompoundFile> held;
+        CompoundFile* file = &documentStorage(tool, *opened, held);
         BlipCollection found = collectPictures(tool, *file);
         std::vector<std::string> leftOut = found.damage();
         std::vector<BlipRef> pictures = found.takeBlips();

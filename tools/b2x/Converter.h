@@ -41,6 +41,13 @@ struct CommandLine {
 // Parses the arguments after the program name; throws a Usage ConversionError.
 CommandLine parseCommandLine(Tool tool, const std::vector<std::string>& args);
 
+// The compound file the tool reads the document from: for a presentation
+// saved for PowerPoint 95 and 97 together, the 97-2003 copy of it that
+// PowerPoint keeps in a storage of that name (the top-level streams are
+// then the PowerPoint 95 form, which holds no 97-2003 record); else the file
+// itself. A password-protected package is refused first (Encrypted).
+CompoundFile& documentStorage(Tool tool, CompoundFile& file, std::unique_ptr<CompoundFile>& held);
+
 // The stored pictures of the document in the compound file, each once, in
 // document order, with the damage survived on the way. Throws WrongKind,
 // Encrypted, or Damaged when nothing can be looked for.

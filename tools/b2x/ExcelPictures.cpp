@@ -58,7 +58,7 @@ std::unique_ptr<SegmentedSource> workbookDrawingGroup(ByteSource& workbook, Blip
             if (type != biff::Bof || length < 2 || !workbook.readAt(body, version, 2))
                 damaged("the " + workbook.name() + " stream does not begin a workbook");
             if (ReadLe16(version) != biff::Biff8)
-                throw ConversionError(Failure::WrongKind,
+                throw ConversionError(Failure::OlderVersion,
                                       "an Excel 5.0/95 or older workbook; only Excel 97-2003 workbooks are read");
             first = false;
         }

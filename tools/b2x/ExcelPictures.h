@@ -41,8 +41,8 @@ class SegmentedSource final : public ByteSource {
 };
 
 // Reads the workbook stream's globals: throws Encrypted for a workbook with
-// a password, WrongKind for one that is no BIFF8 workbook (an Excel 5.0/95
-// workbook among them), Damaged when its first record is no beginning of a
+// a password, OlderVersion for a workbook older than BIFF8 (Excel 5.0/95),
+// Damaged when its first record is no beginning of a
 // workbook. Returns the drawing group's data as one source (empty when the
 // workbook has no drawing group); a record that runs past the stream ends
 // the walk and is recorded in damage.

@@ -430,12 +430,12 @@ WordFileInfo readWordFileInfo(ByteSource& wordDocument) {
     std::uint8_t b[12];
     const bool read = wordDocument.readAt(0, b, sizeof b);
     if (read && ReadLe16(b) == kWord6Ident)
-        throw ConversionError(Failure::WrongKind, kWord6Message);
+        throw ConversionError(Failure::OlderVersion, kWord6Message);
     if (!read || ReadLe16(b) != kWordIdent)
         throw ConversionError(Failure::WrongKind,
                               "not a Word 97-2003 document (no Word file information block)");
     if (ReadLe16(b + 2) < kFirstWord97Fib)
-        throw ConversionError(Failure::WrongKind, kWord6Message);
+        throw ConversionError(Failure::OlderVersion, kWord6Message);
     const std::uint16_t flags = ReadLe16(b + 10);
     WordFileInfo info;
     info.template_ = (flags & 0x0001) != 0;

@@ -37,8 +37,9 @@ struct WordFileInfo {
     bool useTable1 = false;
 };
 
-// Reads the start of the file information block. Throws WrongKind when the
-// stream does not begin like a Word 97-2003 document.
+// Reads the start of the file information block. Throws OlderVersion for a
+// Word 6.0/95 document, WrongKind when the stream does not begin like a Word
+// document at all.
 WordFileInfo readWordFileInfo(ByteSource& wordDocument);
 
 // Where a picture was found, so that its story can be told (WordStories.h).

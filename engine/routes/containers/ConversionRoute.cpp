@@ -6,6 +6,7 @@
 #include "ContainerRoute.h"
 #include "ConverterCommandLines.h"
 #include "PathHelpers.h"
+#include "ToolExitCodes.h"
 
 namespace glimmer {
 
@@ -44,7 +45,15 @@ void ConvertThenHarvest(JobContext& context, ConverterId converter, std::string_
     const std::string converted = ConvertedPackagePath(context, convertedSuffix);
     JobContext::ToolRun run =
         context.RunTool(ConverterCommand(converter, context.options.AppFolder, context.InputPath(), converted));
-    if (run.trouble) context.DocumentTrouble(*run.trouble, "");
+    // A version the converter does not read at all (Excel 5.0/95, Word
+    // 6.0/95) is no damage: the converter's line says which version it is.
+    const bool unsupported =
+        run.trouble && run.result.end == ConsoleEnd::Exited && run.result.status == tool::kExitUnsupported;
+    if (unsupported) run.trouble = JobStatus::Unsupported;
+    if (run.trouble)
+        context.DocumentTrouble(*run.trouble, unsupported && !context.Inside().empty()
+                                                  ? "a version Glimmerdoc does not read; its pictures are left out"
+                                                  : "");
     if (!FileExists(converted)) return;
     {
         const auto reading = context.ReadInstead(converted, JobContext::Origin::Converted);

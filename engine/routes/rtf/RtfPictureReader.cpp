@@ -28,6 +28,14 @@ void RtfPictureReader::Open(const RtfToken& first) {
         picture_ = RtfPicture{};
         picture_.number = ++count_;
         picture_.offset = tokens_.Offset();
+    } else if (word == "objdata") {
+        if (!objectData_ || pictDepth_ != 0 || fallbackDepth_ != 0) return;
+        pictDepth_ = depth_;
+        dataStarted_ = false;
+        picture_ = RtfPicture{};
+        picture_.objectData = true;
+        picture_.number = ++objectCount_;
+        picture_.offset = tokens_.Offset();
     } else if (word == "shppict" || word == "shpinst") {
         if (primaryDepth_ == 0 && pictDepth_ == 0) {
             primaryDepth_ = depth_;
@@ -118,7 +126,7 @@ std::optional<RtfPicture> RtfPictureReader::NextPicture() {
                 if (groupJustOpened_) {
                     groupJustOpened_ = false;
                     Open(token);
-                } else if (pictDepth_ != 0 && depth_ == pictDepth_ && !dataStarted_) {
+                } else if (pictDepth_ != 0 && depth_ == pictDepth_ && !dataStarted_ && !picture_.objectData) {
                     ControlWord(token);
                 }
                 break;

@@ -10,6 +10,12 @@
 // out when the group before it held a picture; a \nonshppict or \shprslt
 // picture that stands alone is.
 //
+// An OLE object (\object) keeps its data in an \objdata group: an OLE1
+// object header and the object's native data, in hex like a picture's.
+// When asked to, the reader hands that group out too, as an item of its own
+// (objectData), numbered among the objects; the object's \result picture
+// is a picture as before.
+//
 // Nesting is followed with counters of the depth at which the picture and
 // those groups began, so any depth costs nothing and nothing recurses.
 
@@ -26,6 +32,9 @@ namespace glimmer {
 enum class RtfPictureKind { Png, Jpeg, Emf, Wmf, Dib, Ddb, MacPict, Unknown };
 
 struct RtfPicture {
+    // An object's \objdata rather than a picture: only number and offset
+    // below mean anything then, and number counts the objects.
+    bool objectData = false;
     int number = 0;  // position in the document from 1, copies for old readers not counted
     RtfPictureKind kind = RtfPictureKind::Unknown;
     std::string kindWord;  // the control word that named the kind ("pngblip", "pmmetafile"), "" when none did
@@ -50,8 +59,11 @@ class RtfPictureReader {
 public:
     explicit RtfPictureReader(StreamSource& source) : tokens_(source) {}
 
-    // The next picture, its data ready to be read; nothing at the end of the
-    // document. The data of the picture before that were not read are
+    // From now on \objdata groups are handed out too (objectData).
+    void HandOutObjectData() { objectData_ = true; }
+
+    // The next picture (or object data), its data ready to be read; nothing
+    // at the end of the document. The data of the picture before that were not read are
     // skipped. Throws std::system_error when the source cannot be read.
     std::optional<RtfPicture> NextPicture();
 
@@ -72,12 +84,14 @@ private:
     RtfTokenizer tokens_;
     std::uint64_t depth_ = 0;
     bool groupJustOpened_ = false;  // the next control word names the group (a destination)
-    std::uint64_t pictDepth_ = 0;   // 0: not inside a picture
+    std::uint64_t pictDepth_ = 0;   // 0: not inside a picture or object data
     std::uint64_t primaryDepth_ = 0;   // a \shppict or \shpinst group is open
     std::uint64_t fallbackDepth_ = 0;  // a skipped \nonshppict or \shprslt group is open
     int pictureCountAtPrimary_ = 0;
     bool primaryHeldPicture_ = false;  // the last closed \shppict/\shpinst held a picture
     int count_ = 0;
+    bool objectData_ = false;  // \objdata groups are handed out
+    int objectCount_ = 0;
 
     // The current picture.
     RtfPicture picture_;

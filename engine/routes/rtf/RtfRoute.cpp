@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "AtomicFile.h"
+#include "RtfEmbeddedObject.h"
 #include "RtfPictureFile.h"
 #include "RtfPictureReader.h"
 #include "StreamSource.h"
@@ -47,6 +48,10 @@ std::string PictureName(const RtfPicture& picture) {
 void HarvestPictures(JobContext& context, RtfPictureReader& reader) {
     while (std::optional<RtfPicture> picture = reader.NextPicture()) {
         if (context.StopHere() || context.OutputLimitReached()) return;
+        if (picture->objectData) {
+            HarvestRtfObject(context, reader, *picture);
+            continue;
+        }
         try {
             CheckRtfPictureKind(*picture);
         } catch (const RtfPictureRefused& e) {
@@ -88,6 +93,7 @@ void RtfRoute::Harvest(JobContext& context) const {
         }
         FileStreamSource source(context.InputPath());
         RtfPictureReader reader(source);
+        if (context.options.ReadEmbedded) reader.HandOutObjectData();
         HarvestPictures(context, reader);
     } catch (const std::system_error& e) {
         // Opening or reading the document itself failed.

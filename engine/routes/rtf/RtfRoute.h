@@ -11,6 +11,10 @@
 // A copy kept only for older readers (\nonshppict after \shppict) is left
 // out and not counted.
 //
+// The documents and pictures its OLE objects (\objdata) embed are opened
+// after them as embedded documents (RtfEmbeddedObject.h), unless the
+// engine's options leave embedded documents out.
+//
 // A picture of an unknown kind, or whose data are damaged (broken or odd
 // hex, cut off by the end of the document) is lost with a note and counts
 // in the numbering all the same, so the names of the others do not depend

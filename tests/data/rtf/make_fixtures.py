@@ -45,6 +45,31 @@ def pict(words, raw=None, hexed=None):
     return ('{\\pict' + words + '\n' + body + '}').encode()
 
 
+def lpstr(text):
+    raw = text.encode() + b'\0'
+    return struct.pack('<I', len(raw)) + raw
+
+
+def ole1(class_name, native, format_id=2, claimed=None):
+    """An OLE1 object as \\objdata holds it: version, format, class, topic
+    and item names, the native data's size (claimed, when it lies) and data."""
+    size = len(native) if claimed is None else claimed
+    return (struct.pack('<II', 0x0501, format_id) + lpstr(class_name) + lpstr('') + lpstr('') +
+            struct.pack('<I', size) + native)
+
+
+def ole_package(label, raw):
+    """The native data of a \"Package\" object: the packaged file and its names."""
+    temp = ('C:\\Temp\\' + label).encode() + b'\0'
+    return (struct.pack('<H', 2) + label.encode() + b'\0' + ('C:\\Users\\me\\' + label).encode() + b'\0' +
+            struct.pack('<II', 0x00030000, len(temp)) + temp + struct.pack('<I', len(raw)) + raw)
+
+
+def rtf_object(class_name, objdata, result=b''):
+    return (('{\\object\\objemb{\\*\\objclass ' + class_name + '}{\\*\\objdata\n').encode() +
+            hexlines(objdata).encode() + b'}' + (b'{\\result ' + result + b'}' if result else b'') + b'}')
+
+
 header = b'{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Times;}}\n'
 kinds = (header +
          b'{\\header\\pard ' + pict('{\\*\\blipuid 0123456789abcdef}\\pngblip\\picw24\\pich16', hexed=png) +
@@ -52,9 +77,9 @@ kinds = (header +
          b'\\pard Body {\\*\\shppict' + pict('\\jpegblip\\picw20\\pich20', raw=jpg) + b'}'
          b'{\\nonshppict' + pict('\\wmetafile8\\picw20\\pich20', hexed=wmf) + b'}\\par\n'
          b'\\pard ' + pict('\\wmetafile8\\picw19000\\pich27700', hexed=wmf) + b'\\par\n'
-         b'\\pard ' + pict('\\dibitmap0\\picw4\\pich2', hexed=dib) + b'\\par\n'
-         b'{\\object\\objemb{\\*\\objclass Paint}{\\*\\objdata 01050000}'
-         b'{\\result ' + pict('\\emfblip\\picw24\\pich16', hexed=emf) + b'}}\\par\n'
+         b'\\pard ' + pict('\\dibitmap0\\picw4\\pich2', hexed=dib) + b'\\par\n' +
+         rtf_object('Paint', ole1('Paint', b'not a compound file'),
+                    pict('\\emfblip\\picw24\\pich16', hexed=emf)) + b'\\par\n' +
          b'{\\nonshppict' + pict('\\pngblip', hexed=png) + b'}\\par\n' +
          b'{' * 2000 + pict('\\jpegblip', hexed=jpg) + b'}' * 2000 + b'\\par\n' +
          pict('\\wbitmap0\\picw10\\pich3\\wbmbitspixel1\\wbmplanes1\\wbmwidthbytes2', hexed=ddb) +
@@ -71,3 +96,20 @@ damaged = (header +
            ('{\\pict\\pngblip\\bin%d ' % (len(png) + 100)).encode() + png)
 with open(os.path.join(here, 'hand-damaged.rtf'), 'wb') as f:
     f.write(damaged)
+
+# OLE objects: a Word 97-2003 document (LibreOffice's lo-pictures.doc stands
+# in for the object Office writes: its storage is the document's own), a
+# picture and a text file packaged, a link, and last a document whose data
+# end before the size its header claims.
+word = read(data, 'doc', 'lo-pictures.doc')
+objects = (header +
+           b'\\pard ' + rtf_object('Word.Document.8', ole1('Word.Document.8', word),
+                                   pict('\\emfblip\\picw24\\pich16', hexed=emf)) + b'\\par\n' +
+           b'\\pard ' + rtf_object('Package', ole1('Package', ole_package('red.png', png))) + b'\\par\n' +
+           b'\\pard ' + rtf_object('Package', ole1('Package', ole_package('notes.txt', b'plain text'))) + b'\\par\n' +
+           b'\\pard ' + rtf_object('Word.Document.8', ole1('Word.Document.8', b'', format_id=1)) + b'\\par\n' +
+           b'\\pard ' + rtf_object('Word.Document.8', ole1('Word.Document.8', word[:5000], claimed=len(word))) +
+           b'\\par\n' +
+           b'\\pard ' + pict('\\pngblip', hexed=png) + b'\\par}\n')
+with open(os.path.join(here, 'hand-objects.rtf'), 'wb') as f:
+    f.write(objects)

@@ -345,7 +345,7 @@ INSTANTIATE_TEST_SUITE_P(
                     [] { return encryptedOoxml(fs::temp_directory_path()); }, 3, "encrypted"},
         HostileCase{"EncryptedOoxmlToPpt2x", false,
                     [] { return encryptedOoxml(fs::temp_directory_path()); }, 3, "encrypted"},
-        HostileCase{"Word95Document", true, word95Document, 1, "Word 6.0/95"},
+        HostileCase{"Word95Document", true, word95Document, 5, "Word 6.0/95"},
         HostileCase{"PresentationGivenToDoc2x", true,
                     [] { return readFile(dataPath("ppt/pictures.ppt")); }, 1,
                     "not a Word document (it is a PowerPoint document)"},

@@ -41,6 +41,29 @@ TEST(Xls2xTest, WritesTheStoredPicturesOfRealWorkbooksAndTemplatesByteForByte) {
     }
 }
 
+TEST(Xls2xTest, TheWorkbooksEmbeddedDocumentsGoIntoThePackageWhole) {
+    // Two Word documents kept as the workbook's MBD storages, each holding
+    // further documents in its own ObjectPool.
+    TempDir dir;
+    const auto package = dir.path() / "out.xlsx";
+    const RunResult r = run(B2X_XLS2X, {dataPath("xls/WithEmbeddedObjects.xls").string(), "-o", package.string()});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    std::vector<std::string> objects;
+    std::vector<std::size_t> pooled;
+    for (const ZipEntry& e : readZip(package)) {
+        if (!e.name.starts_with("xl/embeddings/")) continue;
+        objects.push_back(e.name);
+        writeFile(dir.path() / "object.bin", e.bytes);
+        auto object = CompoundFile::open(dir.path() / "object.bin");
+        ASSERT_NE(object->stream("WordDocument"), nullptr) << e.name;
+        EXPECT_EQ(object->stream("WordDocument")->size(), 4096u) << e.name;
+        pooled.push_back(object->storagesIn("ObjectPool", 10).size());
+    }
+    EXPECT_EQ(objects, (std::vector<std::string>{"xl/embeddings/oleObject1.bin", "xl/embeddings/oleObject2.bin"}));
+    EXPECT_EQ(pooled, (std::vector<std::size_t>{3, 2})) << "MBD001805CA holds three objects, MBD001805CB two";
+    EXPECT_EQ(ListFolder(dir.path()), (std::vector<std::string>{"object.bin", "out.xlsx"})) << "no scratch folder left";
+}
+
 TEST(Xls2xTest, AnotherKindOfDocumentIsRefusedAndNothingIsWritten) {
     TempDir dir;
     const auto package = dir.path() / "out.xlsx";
@@ -131,7 +154,7 @@ TEST(WorkbookWalkTest, RefusesPasswordsOlderWorkbooksAndOtherStreams) {
     Bytes older = bof(0x0500);
     Bytes noWorkbook = biffRecord(0x0042, {0xE4, 0x04});
     const std::pair<Bytes, Failure> cases[] = {
-        {locked, Failure::Encrypted}, {older, Failure::WrongKind}, {noWorkbook, Failure::Damaged}, {Bytes{}, Failure::Damaged}};
+        {locked, Failure::Encrypted}, {older, Failure::OlderVersion}, {noWorkbook, Failure::Damaged}, {Bytes{}, Failure::Damaged}};
     for (const auto& [stream, failure] : cases) {
         MemorySource workbook("Workbook", stream);
         BlipCollection found;

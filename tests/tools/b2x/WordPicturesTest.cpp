@@ -227,7 +227,7 @@ TEST(WordPictures, Word6And95AreToldByTheirMarkOrTheirVersion) {
             readWordFileInfo(wd);
             FAIL() << "read as Word 97";
         } catch (const ConversionError& e) {
-            EXPECT_EQ(e.failure(), Failure::WrongKind);
+            EXPECT_EQ(e.failure(), Failure::OlderVersion);
             EXPECT_EQ(std::string(e.what()),
                       "a Word 6.0/95 document; only Word 97-2003 documents are read");
         }

@@ -33,7 +33,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::filesystem::temp_directory_path() / "fuzz_b2x_compound.pptx";
     for (Tool tool : {Tool::Doc2x, Tool::Ppt2x, Tool::Xls2x}) {
         try {
-            auto file = CompoundFile::openMemory(data, size);
+            auto opened = CompoundFile::openMemory(data, size);
+            std::unique_ptr<CompoundFile> held;
+            CompoundFile* file = &documentStorage(tool, *opened, held);
             const BlipCollection found = collectPictures(tool, *file);
             readAllPictures(found.blips());
             checkPlaces(picturePlaces(tool, kindOf(tool), *file, found.blips()), found.blips().size());

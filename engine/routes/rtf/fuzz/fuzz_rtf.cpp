@@ -1,12 +1,14 @@
 // Feeds arbitrary bytes as an RTF document to the picture reader and writes
 // every picture to memory: reading must never crash, recurse or hold more
 // than one picture's worth of output, and every picture either comes out
-// whole or is refused.
+// whole or is refused. Every object's data are read as an OLE1 object and
+// its native data to their end.
 #include <cstdint>
 #include <cstdlib>
 #include <span>
 #include <system_error>
 
+#include "RtfObjectData.h"
 #include "RtfPictureFile.h"
 #include "RtfPictureReader.h"
 #include "StreamSource.h"
@@ -30,8 +32,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     glimmer::RtfPictureReader reader(source);
     glimmer::ExtractionBounds bounds;
     bounds.maxBytes = 16u << 20;  // as the output limit would
+    reader.HandOutObjectData();
     int last = 0;
+    int lastObject = 0;
     while (std::optional<glimmer::RtfPicture> picture = reader.NextPicture()) {
+        if (picture->objectData) {
+            // Objects are counted apart, by one too.
+            if (picture->number != lastObject + 1) std::abort();
+            lastObject = picture->number;
+            try {
+                glimmer::ReadRtfObjectHeader(reader);
+                std::uint8_t chunk[4096];
+                while (reader.ReadData(chunk) > 0) {
+                }
+            } catch (const glimmer::RtfObjectRefused&) {
+            }
+            continue;
+        }
         // Numbers rise by one for every picture handed out.
         if (picture->number != last + 1) std::abort();
         last = picture->number;

@@ -214,6 +214,45 @@ TEST_F(EmbeddedDocumentsTest, OleObjectsHoldingLegacyDocumentsOrAPackagedFile) {
     EXPECT_TRUE(std::filesystem::is_empty(work.path()));
 }
 
+TEST_F(EmbeddedDocumentsTest, PackagedPicturesAndOpenXmlPackageStreams) {
+    // A picture packaged as a file is one of the document's pictures, under
+    // its own name; Office 2007 and later keep an embedded Office Open XML
+    // document whole in a "Package" stream.
+    const std::string photo = test::ReadFile(kData + "/doc/lo-photo.jpg");
+    const std::string docx = test::ReadFile(Zip("inner.docx", {{"word/media/image1.png", test::PictureBytes("in")}}));
+    b2x::test::writeCompoundFile(dir / "photo.bin", {{"\x01Ole10Native", OlePackage("dir\\photo.jpg", photo)}});
+    b2x::test::writeCompoundFile(dir / "ooxml.bin", {{"Package", std::vector<std::uint8_t>(docx.begin(), docx.end())}});
+    b2x::test::writeCompoundFile(dir / "notzip.bin", {{"Package", {'n', 'o', 't', ' ', 'z', 'i', 'p'}}});
+    const std::string doc = Zip("o.docx", {{"word/embeddings/oleObject1.bin", test::ReadFile(dir / "photo.bin")},
+                                           {"word/embeddings/oleObject2.bin", test::ReadFile(dir / "ooxml.bin")},
+                                           {"word/embeddings/oleObject3.bin", test::ReadFile(dir / "notzip.bin")}});
+    ExtractionJob job = Run(doc, "o.docx", 1);
+    EXPECT_EQ(job.Status, JobStatus::Ok) << (job.Notes.empty() ? "" : job.Notes.front());
+    EXPECT_EQ(test::ListFolder(dir / "out/o", true),
+              (std::vector<std::string>{"oleObject1.bin/photo.jpg", "oleObject2.bin/image1.png"}));
+    EXPECT_EQ(test::ReadFile(dir / "out/o/oleObject1.bin/photo.jpg"), photo);
+    EXPECT_EQ(test::ReadFile(dir / "out/o/oleObject2.bin/image1.png"), test::PictureBytes("in"));
+    EXPECT_TRUE(HasNoteWith(job, "word/embeddings/oleObject3.bin: an embedded package that is no ZIP archive; not opened"));
+    EXPECT_TRUE(std::filesystem::is_empty(work.path()));
+}
+
+TEST_F(EmbeddedDocumentsTest, AnOpenXmlDocumentEmbeddedInALegacyWordDocument) {
+    // The second object of the .doc's ObjectPool is a .docx in a "Package"
+    // stream, its three pictures (sizes as unzip lists them) among its media.
+    ExtractionJob job = Run(kData + "/doc/word_with_embeded_ooxml.doc", "w.doc", 1);
+    EXPECT_EQ(job.Status, JobStatus::Ok) << (job.Notes.empty() ? "" : job.Notes.front());
+    const std::pair<const char*, std::size_t> expected[] = {
+        {"image2.png", 4444}, {"image3.jpeg", 4096}, {"image4.png", 18930}};
+    for (const auto& [name, size] : expected) {
+        const WrittenPicture* picture = Picture(job, dir / (std::string("out/w/oleObject2.bin/") + name));
+        ASSERT_NE(picture, nullptr) << name;
+        EXPECT_EQ(std::filesystem::file_size(picture->Path), size) << name;
+        EXPECT_EQ(picture->Provenance.Inside, Inside{"word/embeddings/oleObject2.bin"}) << name;
+    }
+    EXPECT_EQ(job.Pictures.size(), 13u) << "six of its own, one in the workbook, three in the presentation";
+    EXPECT_TRUE(std::filesystem::is_empty(work.path()));
+}
+
 TEST_F(EmbeddedDocumentsTest, APresentationObjectInALegacyWordDocument) {
     // LibreOffice saved the presentation as a PowerPoint 97-2003 object in
     // the .doc's ObjectPool; doc2x hands it on as word/embeddings/oleObject1.bin.
@@ -253,6 +292,42 @@ TEST_F(EmbeddedDocumentsTest, ALegacyExcelWorkbookOfItsOwn) {
     EXPECT_EQ(job.WrittenFiles, (std::vector<std::string>{dir / "out/w-image1.png", dir / "out/w-image2.jpeg"}));
     EXPECT_EQ(test::ReadFile(dir / "out/w-image1.png"), test::ReadFile(kData + "/embedded/red.png"));
     EXPECT_EQ(job.DocumentPath, kData + "/xls/lo-pictures.xls");
+}
+
+TEST_F(EmbeddedDocumentsTest, TheDocumentsEmbeddedInALegacyWorkbookAreOpenedToTheirDepth) {
+    // Two EMF in the workbook, two in each of its Word documents and one in
+    // the document nested in the first (counted in its streams).
+    ExtractionJob job = Run(kData + "/xls/WithEmbeddedObjects.xls", "w.xls", 1);
+    EXPECT_EQ(job.Status, JobStatus::Ok) << (job.Notes.empty() ? "" : job.Notes.front());
+    EXPECT_EQ(test::ListFolder(dir / "out/w", true),
+              (std::vector<std::string>{"image1.emf", "image2.emf", "oleObject1.bin/image1.emf",
+                                        "oleObject1.bin/image2.emf", "oleObject1.bin/oleObject3.bin/image1.emf",
+                                        "oleObject2.bin/image1.emf", "oleObject2.bin/image2.emf"}));
+    const WrittenPicture* nested = Picture(job, dir / "out/w/oleObject1.bin/oleObject3.bin/image1.emf");
+    ASSERT_NE(nested, nullptr);
+    EXPECT_EQ(nested->Provenance.Inside, (Inside{"xl/embeddings/oleObject1.bin", "word/embeddings/oleObject3.bin"}));
+    EXPECT_EQ(test::ReadFile(nested->Path).substr(40, 4), " EMF");
+
+    EXPECT_TRUE(std::filesystem::is_empty(work.path()));
+}
+
+TEST_F(EmbeddedDocumentsTest, AnExcel95WorkbookIsUnsupportedOnItsOwnAndANoteInsideAnother) {
+    // A version we do not read at all, not a damaged file: xls2x's line says which.
+    const std::string older = kData + "/xls/lo-pictures-biff5.xls";
+    ExtractionJob job = Run(older, "w", 0);
+    EXPECT_EQ(job.Status, JobStatus::Unsupported);
+    EXPECT_TRUE(HasNoteWith(job, "an Excel 5.0/95 or older workbook; only Excel 97-2003 workbooks are read"));
+    EXPECT_TRUE(job.WrittenFiles.empty());
+
+    // Inside a package it costs the package nothing.
+    const std::string doc = Zip("o.docx", {{"word/media/image1.png", test::PictureBytes("own")},
+                                           {"word/embeddings/oleObject1.bin", test::ReadFile(older)}});
+    ExtractionJob outer = Run(doc, "o", 0);
+    EXPECT_EQ(outer.Status, JobStatus::Ok);
+    EXPECT_EQ(outer.WrittenFiles, std::vector<std::string>{dir / "out/o-image1.png"});
+    EXPECT_TRUE(HasNoteWith(outer, "word/embeddings/oleObject1.bin: xls2x: "));
+    EXPECT_TRUE(HasNoteWith(outer, "word/embeddings/oleObject1.bin: a version Glimmerdoc does not read; its pictures are left out"));
+    EXPECT_TRUE(std::filesystem::is_empty(work.path()));
 }
 
 TEST(OlePackageHeaderTest, ReadsTheNameAndPlaceOfTheFileAndRefusesWhatDoesNotHoldTogether) {

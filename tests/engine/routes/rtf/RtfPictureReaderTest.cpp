@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "LittleEndian.h"
+#include "RtfObjectData.h"
 #include "RtfPictureFile.h"
 #include "RtfPictureReader.h"
 #include "StreamSource.h"
@@ -113,6 +114,90 @@ TEST(RtfPictureReader, CopiesForOldReadersAreLeftOutOnlyAfterTheirPicture) {
             EXPECT_EQ(o.number, ++number) << c.name;
         }
         EXPECT_EQ(kinds, c.kinds) << c.name;
+    }
+}
+
+// Every item handed out, in order: "pict N: bytes" or "object N: bytes".
+std::vector<std::string> Items(const std::string& document, bool objects) {
+    MemoryStreamSource source(
+        std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(document.data()), document.size()));
+    RtfPictureReader reader(source);
+    if (objects) reader.HandOutObjectData();
+    std::vector<std::string> items;
+    while (std::optional<RtfPicture> item = reader.NextPicture()) {
+        std::string bytes;
+        std::uint8_t chunk[3];
+        while (const std::size_t n = reader.ReadData(chunk)) bytes.append(reinterpret_cast<char*>(chunk), n);
+        items.push_back((item->objectData ? "object " : "pict ") + std::to_string(item->number) + ": " + bytes);
+    }
+    return items;
+}
+
+TEST(RtfPictureReader, ObjectDataAreHandedOutWhenAskedForAndCountedApart) {
+    // The object's \result picture keeps its number among the pictures; a
+    // \pict inside object data handed out is part of them, no picture.
+    const std::string document =
+        "{\\rtf1{\\pict\\pngblip 41}{\\object\\objemb{\\*\\objclass Word.Document.8}{\\*\\objdata 4243\n44}"
+        "{\\result{\\pict\\emfblip 45}}}{\\object{\\*\\objdata{\\pict\\pngblip 46}47}}{\\*\\objdata\\bin2 HI}}";
+    EXPECT_EQ(Items(document, false), (std::vector<std::string>{"pict 1: A", "pict 2: E", "pict 3: F"}));
+    EXPECT_EQ(Items(document, true), (std::vector<std::string>{"pict 1: A", "object 1: BCD", "pict 2: E",
+                                                               "object 2: G", "object 3: HI"}));
+}
+
+// Object data: an OLE1 header (version, format, class, topic, item, native size) and the native data.
+std::string Ole1(std::uint32_t format, const std::string& className, const std::string& native,
+                 std::uint32_t nameLength = 0) {
+    std::string bytes;
+    auto le32 = [&](std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) bytes += static_cast<char>(v >> (8 * i) & 0xFF);
+    };
+    auto name = [&](const std::string& text) {
+        le32(nameLength ? nameLength : static_cast<std::uint32_t>(text.size() + 1));
+        bytes += text + '\0';
+    };
+    le32(0x0501);
+    le32(format);
+    name(className);
+    if (format != 2) return bytes;
+    name("");
+    name("");
+    le32(static_cast<std::uint32_t>(native.size()));
+    return bytes + native;
+}
+
+TEST(RtfObjectHeader, TellsTheClassAndSizeOfAnEmbeddedObjectAndRefusesADamagedOne) {
+    struct Case {
+        const char* name;
+        std::string data;
+        std::string className;  // "" when nothing is embedded
+        std::string refused;    // part of the refusal, "" when read
+    } cases[] = {
+        {"embedded", Ole1(2, "Word.Document.8", "NATIVE"), "Word.Document.8", ""},
+        {"link", Ole1(1, "Word.Document.8", ""), "", ""},
+        {"static picture", Ole1(5, "METAFILEPICT", ""), "", ""},
+        {"cut in the header", Ole1(2, "Package", "x").substr(0, 20), "", "end inside the object's header"},
+        {"version only", "\x01\x05", "", "end inside the object's header"},
+        {"name too long", Ole1(2, "Package", "x", kMaxRtfObjectName + 1), "", "a name of 4097 bytes"},
+    };
+    for (const Case& c : cases) {
+        const std::string document = "{\\rtf1{\\*\\objdata " + Hex(c.data) + "}}";
+        MemoryStreamSource source(
+            std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(document.data()), document.size()));
+        RtfPictureReader reader(source);
+        reader.HandOutObjectData();
+        ASSERT_TRUE(reader.NextPicture()) << c.name;
+        try {
+            const std::optional<RtfObjectHeader> header = ReadRtfObjectHeader(reader);
+            EXPECT_EQ(c.refused, "") << c.name;
+            EXPECT_EQ(header ? header->className : "", c.className) << c.name;
+            if (!header) continue;
+            EXPECT_EQ(header->nativeSize, 6u) << c.name;
+            std::uint8_t native[16];
+            EXPECT_EQ(std::string(reinterpret_cast<char*>(native), reader.ReadData(native)), "NATIVE") << c.name;
+        } catch (const RtfObjectRefused& e) {
+            EXPECT_NE(c.refused, "") << c.name << ": " << e.what();
+            EXPECT_NE(std::string(e.what()).find(c.refused), std::string::npos) << c.name << ": " << e.what();
+        }
     }
 }
 

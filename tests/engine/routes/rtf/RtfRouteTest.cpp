@@ -1,7 +1,10 @@
 // Rich Text Format documents written by LibreOffice and by hand: the
 // pictures written are compared byte for byte with the source pictures.
+// The documents they embed as OLE objects are read through the real
+// converters and the OLE module of the build.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 
@@ -28,6 +31,18 @@ protected:
         return test::RunDocument(
             ExtractionEngine(test::TestOptions(work.str(), "", nullptr, {}, stop)), dir / name,
             dir / "out", name, folderPerDocument);
+    }
+
+    // The same with the build's converters and modules, embedded documents
+    // read or not.
+    ExtractionJob RunWithObjects(const std::string& fixture, bool readEmbedded = true) {
+        EngineOptions options = test::TestOptions(work.str(), GLIMMERDOC_APP_DIR);
+        options.ReadEmbedded = readEmbedded;
+        return test::RunDocument(ExtractionEngine(options), kData + "/" + fixture, dir / "out", "d", 1);
+    }
+    bool HasNoteWith(const ExtractionJob& job, const std::string& text) {
+        return std::any_of(job.Notes.begin(), job.Notes.end(),
+                           [&](const std::string& note) { return note.find(text) != std::string::npos; });
     }
 
     test::TempDir dir;
@@ -97,4 +112,46 @@ TEST_F(RtfRouteTest, NotRtfIsDamagedAndAStopWritesNothing) {
     ExtractionJob stopped = Run("rtf/lo-report.rtf", 1, &stop);
     EXPECT_EQ(stopped.Status, JobStatus::Stopped);
     EXPECT_EQ(stopped.ImageCount, 0);
+}
+
+TEST_F(RtfRouteTest, EmbeddedObjectsAreOpenedAndAnObjectCutShortIsANote) {
+    // A Word 97-2003 document with its \result metafile, a packaged PNG, a
+    // packaged text file, a link, and a document whose data end early.
+    ExtractionJob job = RunWithObjects("rtf/hand-objects.rtf");
+    EXPECT_EQ(job.Status, JobStatus::Partial);
+    ASSERT_EQ(job.Notes.size(), 1u);
+    EXPECT_EQ(job.Notes[0], "object5: its data end before the embedded document does; its pictures are left out");
+    EXPECT_EQ(test::ListFolder(dir / "out/d", true),
+              (std::vector<std::string>{"image1.emf", "image2.png", "object1/image1.jpeg", "object1/image2.png",
+                                        "object1/image3.png", "object1/image4.wmf", "object2/red.png"}));
+    EXPECT_EQ(test::ReadFile(dir / "out/d/object1/image1.jpeg"), Fixture("doc/lo-photo.jpg"));
+    EXPECT_EQ(test::ReadFile(dir / "out/d/object2/red.png"), Fixture("wizard/red.png"));
+    EXPECT_EQ(test::ReadFile(dir / "out/d/image1.emf"), Fixture("rtf/lo-red.emf"));
+    const auto inObject = std::find_if(job.Pictures.begin(), job.Pictures.end(),
+                                       [&](const WrittenPicture& p) { return p.Path == dir / "out/d/object2/red.png"; });
+    ASSERT_NE(inObject, job.Pictures.end());
+    EXPECT_EQ(inObject->Provenance.Inside, std::vector<std::string>{"object2"});
+    EXPECT_TRUE(std::filesystem::is_empty(work.path()));
+
+    std::filesystem::remove_all(dir / "out");
+    ExtractionJob without = RunWithObjects("rtf/hand-objects.rtf", false);
+    EXPECT_EQ(without.Status, JobStatus::Ok);
+    EXPECT_EQ(test::ListFolder(dir / "out/d", true), (std::vector<std::string>{"image1.emf", "image2.png"}));
+}
+
+TEST_F(RtfRouteTest, ThePicturesOfTheDocumentsARealDocumentEmbeds) {
+    // Fourteen objects, each with its metafile \result: Word, Excel and
+    // PowerPoint documents of 97-2003 and 2007, packaged files (a JPEG twice,
+    // a ZIP, an HTML page, a message) and a PDF object. Beside the results,
+    // the first Word document stores one picture and the JPEG is packaged twice.
+    ExtractionJob job = RunWithObjects("rtf/testRTFEmbeddedFiles.rtf");
+    EXPECT_EQ(job.Status, JobStatus::Ok) << (job.Notes.empty() ? "" : job.Notes.front());
+    EXPECT_EQ(job.Pictures.size(), 17u);
+    for (const char* packaged : {"out/d/object5/testJPEG_????.jpg", "out/d/object14/testJPEG_????.jpg"}) {
+        const std::string jpeg = test::ReadFile(dir / packaged);
+        EXPECT_EQ(jpeg.size(), 7686u) << packaged;
+        EXPECT_EQ(jpeg.substr(0, 3), "\xFF\xD8\xFF") << packaged;
+    }
+    EXPECT_TRUE(std::filesystem::exists(dir / "out/d/object1/image1.emf"));
+    EXPECT_TRUE(std::filesystem::is_empty(work.path()));
 }
