@@ -69,9 +69,9 @@ bool IsSvg(std::string_view head) {
         if (end == std::string_view::npos) return false;
         head.remove_prefix(end + close.size());
     }
-    if (StartsWith(head, "<svg:svg"sv)) head.remove_prefix(4);
-    if (!StartsWith(head, "<svg"sv) || head.size() < 5) return false;
-    return std::string_view(" \t\r\n>/"sv).find(head[4]) != std::string_view::npos;
+    const std::size_t name = StartsWith(head, "<svg:svg"sv) ? 8 : StartsWith(head, "<svg"sv) ? 4 : 0;
+    if (name == 0 || head.size() <= name) return false;
+    return std::string_view(" \t\r\n>/"sv).find(head[name]) != std::string_view::npos;
 }
 
 }  // namespace

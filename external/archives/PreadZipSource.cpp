@@ -191,6 +191,17 @@ std::optional<std::uint64_t> ZipEndBeforeTrailingBytes(const std::filesystem::pa
         if (tail.compare(at, 4, "PK\x05\x06") != 0) continue;
         const std::uint64_t comment = static_cast<unsigned char>(tail[at + 20]) |
                                       (static_cast<std::uint64_t>(static_cast<unsigned char>(tail[at + 21])) << 8);
+        // Its directory ends where the record begins (a ZIP64 archive's
+        // locator records come between: its fields are then all ones): a
+        // mark among the bytes after is no record.
+        auto le32 = [&](std::size_t i) {
+            std::uint32_t v = 0;
+            for (int k = 3; k >= 0; --k) v = (v << 8) | static_cast<unsigned char>(tail[i + static_cast<std::size_t>(k)]);
+            return v;
+        };
+        const std::uint32_t directorySize = le32(at + 12), directoryOffset = le32(at + 16);
+        const bool zip64 = directorySize == 0xFFFFFFFF || directoryOffset == 0xFFFFFFFF;
+        if (!zip64 && static_cast<std::uint64_t>(directoryOffset) + directorySize != from + at) continue;
         const std::uint64_t end = from + at + kRecord + comment;
         if (end < size) return end;
     }

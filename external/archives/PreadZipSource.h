@@ -26,7 +26,7 @@ zip_source_t* OpenPreadZipSource(const std::filesystem::path& path, std::uint64_
 
 // Where the ZIP archive at the file's end really ends when bytes follow its
 // end record: the end of the last end record (with its comment) that lies
-// whole inside the file but not at its end. Nothing when the file cannot be
+// whole inside the file but not at its end, right behind its directory. Nothing when the file cannot be
 // read or no such record is found.
 std::optional<std::uint64_t> ZipEndBeforeTrailingBytes(const std::filesystem::path& path);
 
