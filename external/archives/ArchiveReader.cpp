@@ -239,7 +239,9 @@ std::string ArchiveReader::head(std::size_t n) {
         headStarted_ = true;
         const int r = archive_read_data_block(a, &block, &size, &offset);
         if (r == ARCHIVE_EOF) {
+            // Read whole: nothing is left to pass over.
             headEnded_ = true;
+            unread_ = false;
             continue;
         }
         if (r != ARCHIVE_OK) {
