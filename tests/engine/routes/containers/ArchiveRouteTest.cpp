@@ -8,10 +8,12 @@
 #include <atomic>
 #include <map>
 
+#include "ArchiveReader.h"
 #include "EngineRun.h"
 #include "EngineTestOptions.h"
 #include "ExtractionEngine.h"
 #include "FileSignature.h"
+#include "PictureEntry.h"
 #include "TestSupport.h"
 
 using namespace glimmer;
@@ -275,6 +277,46 @@ TEST(PictureSignature, FirstBytesTellTheFormatOrNone) {
         {""s, ""},
     };
     for (const auto& [head, suffix] : cases) EXPECT_EQ(PictureSuffixOf(head), suffix) << testing::PrintToString(head);
+}
+
+TEST(PictureEntryName, OnlyWhatMayHideAPictureIsOpened) {
+    const std::string png = Picture("002.png");
+    struct Case {
+        std::string directory, fileName;
+        std::uint64_t size;
+        bool opened;
+        std::optional<std::string> name;
+    };
+    const Case cases[] = {
+        {"word/media", "image1.png", 115, false, "image1.png"},  // by its suffix
+        {"word/embeddings", "image1.bin", 115, true, "image1.bin.png"},
+        {"", "page001", 115, true, "page001.png"},
+        {"OEBPS", "cover.DAT", 115, true, "cover.DAT.png"},
+        // Parts and fonts are never opened, whatever they hold.
+        {"word", "document.xml", 115, false, std::nullopt},
+        {"_rels", ".rels", 115, false, std::nullopt},
+        {"OEBPS", "content.OPF", 115, false, std::nullopt},
+        {"Documents/1/Pages", "1.fpage", 115, false, std::nullopt},
+        {"fonts", "a.woff2", 115, false, std::nullopt},
+        // Nor are previews, AppleDouble files, or what is too short.
+        {"Thumbnails", "thumb", 115, false, std::nullopt},
+        {"docProps", "thumbnail", 115, false, std::nullopt},
+        {"__MACOSX/pages", "._page", 115, false, std::nullopt},
+        {"", "tiny", 7, false, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        int opened = 0;
+        const std::optional<std::string> name = PictureEntryName(c.directory, c.fileName, c.size, [&] {
+            ++opened;
+            return std::string_view(png);
+        });
+        EXPECT_EQ(name, c.name) << c.directory << "/" << c.fileName;
+        EXPECT_EQ(opened, c.opened ? 1 : 0) << c.directory << "/" << c.fileName;
+    }
+    // A head that cannot be read, or shows no picture: none.
+    EXPECT_EQ(PictureEntryName("", "page", 100, [] () -> std::string_view { throw ArchiveEntryDamaged("bad", false); }),
+              std::nullopt);
+    EXPECT_EQ(PictureEntryName("", "page", 100, [] { return std::string_view("plain text"); }), std::nullopt);
 }
 
 TEST_F(ArchiveRouteTest, PicturesAreKnownByTheirFirstBytesWhateverTheirNames) {
