@@ -39,7 +39,7 @@ PY
 . "$here/measure.sh"
 
 for book in dictionary-4g.cb7 dictionary-4g-packed-header.cb7 lzma2-4g.cb7 solid-64m.cb7 big-entry.cb7 \
-            big-entry-own-block.cb7 broken-header.cbt stored-bad-crc.cbr stored-4g-claim.cbr \
+            big-entry-own-block.cb7 big-entry-zstd.cbt big-entry-xz.cbt broken-header.cbt stored-bad-crc.cbr stored-4g-claim.cbr \
             stored-bad-crc-rar5.cbr stored-4g-claim-rar5.cbr; do
   sound_like "$corpus/$book" "$out/sound.cbt"
   echo "== $book ($(stat -c %s "$corpus/$book") bytes)"
@@ -48,14 +48,16 @@ for book in dictionary-4g.cb7 dictionary-4g-packed-header.cb7 lzma2-4g.cb7 solid
   measure "sound tar book of the same size" "$cli" -q -j 1 -f -o "$out/x" "$out/sound.cbt"
 done
 
-echo "== SIGINT 1 s into reading the ${big_mib} MiB entry of big-entry.cb7 through"
-rm -rf "$out/x"
-"$cli" -q -j 1 -f -o "$out/x" "$corpus/big-entry.cb7" >/dev/null 2>&1 &
-pid=$!
-sleep 1
-start=$(date +%s.%N)
-kill -INT "$pid"
-status=0
-wait "$pid" || status=$?
-end=$(date +%s.%N)
-printf 'exit %s, ended %.3f s after the signal\n' "$status" "$(echo "$end - $start" | bc)"
+for book in big-entry.cb7 big-entry-xz.cbt; do
+  echo "== SIGINT 1 s into reading the ${big_mib} MiB entry of $book through"
+  rm -rf "$out/x"
+  "$cli" -q -j 1 -f -o "$out/x" "$corpus/$book" >/dev/null 2>&1 &
+  pid=$!
+  sleep 1
+  start=$(date +%s.%N)
+  kill -INT "$pid"
+  status=0
+  wait "$pid" || status=$?
+  end=$(date +%s.%N)
+  printf 'exit %s, ended %.3f s after the signal\n' "$status" "$(echo "$end - $start" | bc)"
+done

@@ -26,6 +26,6 @@ MediaTypeList ParseMediaTypes(std::string_view list);
 // The words --types takes, for its help and its error message.
 inline constexpr const char* kMediaTypeWords =
     "jpeg (jpg), png, gif, tiff (tif), bmp, wmf, emf, svg (svg+xml), pict (pct, x-pict), webp, avif, jxl, "
-    "heic, heif";
+    "heic, heif, jp2 (j2k)";
 
 }  // namespace glimmer::cli

@@ -90,7 +90,8 @@ constexpr std::string_view kLegacyExcelTypes[] = {"application/vnd.ms-excel"};
 
 constexpr std::string_view kZipPictures =
     "every entry of the ZIP container with a picture suffix: jpg, jpeg, gif, png, tif, tiff, wmf, "
-    "emf, svg, bmp, pct, webp, avif, jxl, heic, heif";
+    "emf, svg, bmp, pct, webp, avif, jxl, heic, heif, jp2, j2k, and every other entry whose first bytes "
+    "are one of these formats (one without a picture suffix is written with it appended)";
 
 const DocumentKind kKinds[] = {
     {"Legacy Word", kLegacyWordSuffixes, kLegacyWordTypes, RouteId::Conversion, ConverterId::Doc2x,
@@ -141,9 +142,10 @@ const DocumentKind kKinds[] = {
 // .pct: Macintosh PICT, which legacy PowerPoint and Word files store and
 // our converters write as such.
 // webp, avif, jxl, heic, heif: the pictures of recent comics and e-books.
-constexpr std::array<std::string_view, 16> kContainerPictureSuffixes = {
+// jp2, j2k: JPEG 2000, as a file and as a bare codestream.
+constexpr std::array<std::string_view, 18> kContainerPictureSuffixes = {
     ".jpg", "jpeg", ".gif", ".png", ".tif", "tiff", ".wmf", ".emf", ".svg", ".bmp", ".pct",
-    "webp", "avif", ".jxl", "heic", "heif"};
+    "webp", "avif", ".jxl", "heic", "heif", ".jp2", ".j2k"};
 constexpr std::array<std::string_view, 4> kPreviewWords = {"thumbnail", "thumbs", "quicklook",
                                                            "previews"};
 
@@ -217,7 +219,7 @@ std::string PictureMediaType(const std::string& fileName) {
         {"jpg", "image/jpeg"}, {"jpeg", "image/jpeg"}, {"gif", "image/gif"},
         {"png", "image/png"},  {"tif", "image/tiff"},  {"tiff", "image/tiff"},
         {"wmf", "image/wmf"},  {"emf", "image/emf"},   {"svg", "image/svg+xml"},
-        {"bmp", "image/bmp"},  {"pct", "image/x-pict"}, {"jp2", "image/jp2"},
+        {"bmp", "image/bmp"},  {"pct", "image/x-pict"}, {"jp2", "image/jp2"}, {"j2k", "image/jp2"},
         {"webp", "image/webp"}, {"avif", "image/avif"}, {"jxl", "image/jxl"},
         {"heic", "image/heic"}, {"heif", "image/heif"}};
     std::size_t dot = fileName.rfind('.');

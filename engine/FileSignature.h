@@ -27,4 +27,15 @@ FileSignature ReadFileSignature(int fd);
 // True for the archive kinds that libarchive reads for us: RAR, 7z, tar.
 bool IsPictureArchiveSignature(FileSignature signature);
 
+// How many first bytes tell a picture's format: most marks sit in the first
+// 16, an EMF's at 40, an ISO-BMFF file's brands within its first box, and an
+// SVG's root element behind its XML prolog and comments.
+inline constexpr std::size_t kPictureSignatureBytes = 512;
+
+// The suffix of the picture format that a file's first bytes show, without
+// its dot: "jpg", "png", "gif", "tif", "bmp", "webp", "avif", "heic", "heif",
+// "jxl", "jp2", "j2k" (a bare JPEG 2000 codestream), "emf", "wmf", "svg".
+// Empty when they show none of these.
+std::string_view PictureSuffixOf(std::string_view head);
+
 }  // namespace glimmer

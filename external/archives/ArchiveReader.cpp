@@ -6,6 +6,7 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -59,7 +60,12 @@ bool ReadRarBlock(int fd, std::uint64_t at, RarBlock& block) {
 
 }  // namespace
 
-ArchiveReader::ArchiveReader(const std::filesystem::path& path) : path_(path), archive_(nullptr, archive_read_free) {
+ArchiveReader::ArchiveReader(const std::filesystem::path& path, Formats formats)
+    : path_(path), formats_(formats), archive_(nullptr, archive_read_free) {
+    if (formats_ == Formats::ZipLocalHeaders) {
+        open();
+        return;
+    }
     SevenZipHeader header = ReadSevenZipHeader(path_);
     if (header.overclaim)
         throw ArchiveDamaged(ArchiveDamaged::Kind::Refused, *header.overclaim);
@@ -74,19 +80,33 @@ void ArchiveReader::open() {
     archive_.reset(archive_read_new());
     if (!archive_) throw ArchiveDamaged(ArchiveDamaged::Kind::Unreadable, "out of memory");
     archive* a = archive_.get();
-    // The comic-book formats only: ZIP goes to our ZIP reader, and no
-    // compression filter is taken, so that a file of another kind is not
-    // read as one of these.
-    archive_read_support_format_rar(a);
-    archive_read_support_format_rar5(a);
-    archive_read_support_format_7zip(a);
-    archive_read_support_format_tar(a);
+    if (formats_ == Formats::ZipLocalHeaders) {
+        archive_read_support_format_zip_streamable(a);
+    } else {
+        // The comic-book formats only: ZIP goes to our ZIP reader. The
+        // compression filters serve tar (the others compress inside): each
+        // is built into libarchive here (none runs an outside program), and
+        // a compressed file of another kind is still no archive of these.
+        archive_read_support_format_rar(a);
+        archive_read_support_format_rar5(a);
+        archive_read_support_format_7zip(a);
+        archive_read_support_format_tar(a);
+        archive_read_support_filter_gzip(a);
+        archive_read_support_filter_bzip2(a);
+        archive_read_support_filter_xz(a);
+        archive_read_support_filter_lzma(a);
+        archive_read_support_filter_lzip(a);
+        archive_read_support_filter_zstd(a);
+        archive_read_support_filter_lz4(a);
+    }
     if (archive_read_open_filename(a, path_.c_str(), 1 << 16) != ARCHIVE_OK) {
         const int error = archive_errno(a);
         const bool unreadable = error == ENOENT || error == EACCES || error == EISDIR || error == ENOTDIR;
         throw ArchiveDamaged(unreadable ? ArchiveDamaged::Kind::Unreadable : ArchiveDamaged::Kind::Damaged,
-                             ErrorText(a, "not a RAR, 7z or tar archive"));
+                             ErrorText(a, formats_ == Formats::ZipLocalHeaders ? "no ZIP entry can be read"
+                                                                               : "not a RAR, 7z or tar archive"));
     }
+    readThrough_ = formats_ == Formats::ZipLocalHeaders || archive_filter_count(a) > 1;
 }
 
 ArchiveReader::~ArchiveReader() = default;
@@ -130,8 +150,22 @@ std::optional<ArchiveEntryInfo> ArchiveReader::next(const std::atomic<bool>* sto
     for (;;) {
         // libarchive's skip of 7z data inside a solid block loses the rest
         // of a large block and looks at no stop: read through instead.
-        if (unread_ && IsSevenZip(a) && mustReadThrough()) drain(stop);
+        if (unread_ && (readThrough_ || (IsSevenZip(a) && mustReadThrough()))) {
+            drain(stop);
+        } else if (unread_ && headStarted_ && IsSevenZip(a) && reopenings_ < kReopenings) {
+            // A 7z entry with a block of its own whose head was read: its
+            // skip would decode the rest of the block. A fresh start passes
+            // over it without decoding.
+            ++reopenings_;
+            if (!reopenPast(headersRead_))
+                throw ArchiveDamaged(ArchiveDamaged::Kind::Damaged,
+                                     ErrorText(archive_.get(), "the archive cannot be read"));
+            a = archive_.get();
+        }
         unread_ = false;
+        headStarted_ = false;
+        headBlocks_.clear();
+        headEnded_ = false;
         archive_entry* header = nullptr;
         int r = archive_read_next_header(a, &header);
         if (r == ARCHIVE_EOF) return std::nullopt;
@@ -176,11 +210,52 @@ std::optional<ArchiveEntryInfo> ArchiveReader::next(const std::atomic<bool>* sto
         entry.directory = slash == std::string::npos ? std::string() : entry.path.substr(0, slash);
         entry.fileName = slash == std::string::npos ? entry.path : entry.path.substr(slash + 1);
         if (entry.fileName.empty()) continue;
-        entry.size = archive_entry_size_is_set(header) && archive_entry_size(header) > 0
+        entry.sizeKnown = archive_entry_size_is_set(header) != 0;
+        entry.size = entry.sizeKnown && archive_entry_size(header) > 0
                          ? static_cast<std::uint64_t>(archive_entry_size(header))
                          : 0;
         entry.encrypted = archive_entry_is_data_encrypted(header) != 0;
         return entry;
+    }
+}
+
+std::string ArchiveReader::head(std::size_t n) {
+    archive* a = archive_.get();
+    auto assembled = [&] {
+        std::string bytes;
+        for (const Block& b : headBlocks_) {
+            if (bytes.size() >= n) break;
+            if (b.offset > bytes.size()) bytes.append(std::min<std::uint64_t>(b.offset, n) - bytes.size(), '\0');
+            if (b.offset == bytes.size()) bytes.append(b.bytes, 0, n - bytes.size());
+        }
+        return bytes;
+    };
+    for (;;) {
+        const std::uint64_t end = headBlocks_.empty() ? 0 : headBlocks_.back().offset + headBlocks_.back().bytes.size();
+        if (end >= n || headEnded_ || !unread_) return assembled();
+        const void* block = nullptr;
+        std::size_t size = 0;
+        la_int64_t offset = 0;
+        headStarted_ = true;
+        const int r = archive_read_data_block(a, &block, &size, &offset);
+        if (r == ARCHIVE_EOF) {
+            // Read whole: nothing is left to pass over.
+            headEnded_ = true;
+            unread_ = false;
+            continue;
+        }
+        if (r != ARCHIVE_OK) {
+            unread_ = false;
+            headBlocks_.clear();
+            throw ArchiveEntryDamaged(ErrorText(a, "cannot be read"), r == ARCHIVE_FATAL);
+        }
+        if (offset < 0) {
+            unread_ = false;
+            headBlocks_.clear();
+            throw ArchiveEntryDamaged("its data blocks overlap", false);
+        }
+        // A block that overlaps the ones before is kept for extract() to find and say.
+        headBlocks_.push_back({static_cast<std::uint64_t>(offset), std::string(static_cast<const char*>(block), size)});
     }
 }
 
@@ -192,19 +267,30 @@ ArchiveReader::Extraction ArchiveReader::extract(const ArchiveEntryInfo& entry, 
     AtomicFile out(target);
     static const char kZeros[1 << 12] = {};
     uLong crc = crc32(0, nullptr, 0);
+    // The blocks head() read come first, then the rest of the data.
+    const std::vector<Block> kept = std::move(headBlocks_);
+    headBlocks_.clear();
+    std::size_t next = 0;
     for (;;) {
         if (bounds.stop && bounds.stop->load())
             throw ExtractionCut(ExtractionCut::Why::Stopped, entry.path + ": stopped");
         const void* block = nullptr;
         std::size_t size = 0;
         la_int64_t offset = 0;
-        const int r = archive_read_data_block(a, &block, &size, &offset);
-        if (r == ARCHIVE_EOF) break;
-        // After a read error the data is not read through again: libarchive
-        // passes over what is left.
-        if (r != ARCHIVE_OK) unread_ = false;
-        if (r != ARCHIVE_OK)
-            throw ArchiveEntryDamaged(entry.path + ": " + ErrorText(a, "cannot be read"), r == ARCHIVE_FATAL);
+        if (next < kept.size()) {
+            block = kept[next].bytes.data();
+            size = kept[next].bytes.size();
+            offset = static_cast<la_int64_t>(kept[next].offset);
+            ++next;
+        } else {
+            const int r = headEnded_ ? ARCHIVE_EOF : archive_read_data_block(a, &block, &size, &offset);
+            if (r == ARCHIVE_EOF) break;
+            // After a read error the data is not read through again: libarchive
+            // passes over what is left.
+            if (r != ARCHIVE_OK) unread_ = false;
+            if (r != ARCHIVE_OK)
+                throw ArchiveEntryDamaged(entry.path + ": " + ErrorText(a, "cannot be read"), r == ARCHIVE_FATAL);
+        }
         // Blocks come in order; a gap is a hole of a sparse file, zeros.
         if (offset < 0 || static_cast<std::uint64_t>(offset) < out.size())
             throw ArchiveEntryDamaged(entry.path + ": its data blocks overlap", false);

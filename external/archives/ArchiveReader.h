@@ -47,6 +47,7 @@ struct ArchiveEntryInfo {
     std::string directory;  // up to the last '/', "" at the root
     std::string fileName;   // after the last '/'; never empty
     std::uint64_t size = 0;  // as the header says; the data decides
+    bool sizeKnown = false;  // a streamed entry may not say it before its data
     bool encrypted = false;
 };
 
@@ -79,9 +80,17 @@ private:
 
 class ArchiveReader {
 public:
-    // Opens the archive for reading as RAR, RAR 5, 7z or tar (whichever its
-    // bytes say). Throws ArchiveDamaged.
-    explicit ArchiveReader(const std::filesystem::path& archive);
+    enum class Formats {
+        // RAR, RAR 5, 7z or tar (whichever its bytes say), the tar plain or
+        // compressed with gzip, bzip2, xz, lzma, lzip, zstd or lz4.
+        ComicArchives,
+        // A ZIP archive read front to back through its local headers, for one
+        // whose directory is missing (cut short) or cannot be read. Each
+        // entry is checked by its CRC as it is read.
+        ZipLocalHeaders,
+    };
+    // Opens the archive. Throws ArchiveDamaged.
+    explicit ArchiveReader(const std::filesystem::path& archive, Formats formats = Formats::ComicArchives);
     ~ArchiveReader();
     ArchiveReader(const ArchiveReader&) = delete;
     ArchiveReader& operator=(const ArchiveReader&) = delete;
@@ -112,6 +121,12 @@ public:
     Extraction extract(const ArchiveEntryInfo& entry, const FileTarget& target,
                        const ExtractionBounds& bounds = {});
 
+    // Up to n first bytes of the current entry's data (fewer when it is
+    // shorter; none when it is encrypted), to tell what it holds. The data
+    // read is kept: extract() writes it first, so the entry is read once.
+    // Throws ArchiveEntryDamaged when the data cannot be read.
+    std::string head(std::size_t n);
+
 private:
     void open();
     // 7z cannot pass over an encrypted entry once it has decoded data: it
@@ -132,6 +147,12 @@ private:
     static std::optional<StoredCheck> rar5Check(int fd, std::uint64_t at);
 
     std::filesystem::path path_;
+    Formats formats_;
+    // The archive's bytes come through a decompression filter, or a ZIP
+    // archive is read by its local headers: an entry not
+    // taken is read through and dropped, looking at the stop, rather than
+    // skipped (a skip decompresses all the same, and cannot be stopped).
+    bool readThrough_ = false;
     std::unique_ptr<archive, int (*)(archive*)> archive_;
     std::uint64_t headersRead_ = 0;   // every kind of entry, as libarchive counts them
     bool lastHeaderEncrypted_ = false;  // its data is passed over, never read
@@ -141,6 +162,14 @@ private:
     std::vector<bool> sharesBlockWithNext_;
     bool mustReadThrough() const;
     std::uint64_t passedOver_ = 0;
+    // The data blocks of the current entry that head() read, in order.
+    struct Block {
+        std::uint64_t offset = 0;
+        std::string bytes;
+    };
+    std::vector<Block> headBlocks_;
+    bool headEnded_ = false;  // head() met the end of the data
+    bool headStarted_ = false;  // head() began to decode the current entry
 };
 
 }  // namespace glimmer

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -137,7 +138,7 @@ zip_int64_t Callback(void* userdata, void* data, zip_uint64_t len, zip_source_cm
 
 }  // namespace
 
-zip_source_t* OpenPreadZipSource(const std::filesystem::path& path) {
+zip_source_t* OpenPreadZipSource(const std::filesystem::path& path, std::uint64_t length) {
     auto state = std::make_unique<PreadSource>();
     zip_error_init(&state->error);
     auto fail = [&](int err) -> zip_source_t* {
@@ -150,7 +151,7 @@ zip_source_t* OpenPreadZipSource(const std::filesystem::path& path) {
     struct stat st {};
     if (::fstat(state->fd, &st) != 0) return fail(errno);
     if (!S_ISREG(st.st_mode)) return fail(S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
-    state->size = static_cast<std::uint64_t>(st.st_size);
+    state->size = std::min(static_cast<std::uint64_t>(st.st_size), length);
     state->mtime = st.st_mtime;
     // Entries are copied front to back: let the kernel read ahead further.
     // A document that one read-ahead buffer holds gains nothing by it (one
@@ -160,6 +161,51 @@ zip_source_t* OpenPreadZipSource(const std::filesystem::path& path) {
     if (!source) return fail(ENOMEM);
     state.release();
     return source;
+}
+
+std::optional<std::uint64_t> ZipEndBeforeTrailingBytes(const std::filesystem::path& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    const std::uint64_t size = static_cast<std::uint64_t>(st.st_size);
+    // The end record is 22 bytes and a comment of at most 65535; what
+    // follows it is looked for within as much again.
+    constexpr std::uint64_t kRecord = 22;
+    constexpr std::uint64_t kLook = 2 * (kRecord + 65535);
+    const std::uint64_t from = size > kLook ? size - kLook : 0;
+    std::string tail(static_cast<std::size_t>(size - from), '\0');
+    std::size_t got = 0;
+    while (got < tail.size()) {
+        const ssize_t n = ::pread(fd, tail.data() + got, tail.size() - got, static_cast<off_t>(from + got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    tail.resize(got);
+    for (std::size_t at = tail.size() >= kRecord ? tail.size() - kRecord + 1 : 0; at-- > 0;) {
+        if (tail.compare(at, 4, "PK\x05\x06") != 0) continue;
+        const std::uint64_t comment = static_cast<unsigned char>(tail[at + 20]) |
+                                      (static_cast<std::uint64_t>(static_cast<unsigned char>(tail[at + 21])) << 8);
+        // Its directory ends where the record begins (a ZIP64 archive's
+        // locator records come between: its fields are then all ones): a
+        // mark among the bytes after is no record.
+        auto le32 = [&](std::size_t i) {
+            std::uint32_t v = 0;
+            for (int k = 3; k >= 0; --k) v = (v << 8) | static_cast<unsigned char>(tail[i + static_cast<std::size_t>(k)]);
+            return v;
+        };
+        const std::uint32_t directorySize = le32(at + 12), directoryOffset = le32(at + 16);
+        const bool zip64 = directorySize == 0xFFFFFFFF || directoryOffset == 0xFFFFFFFF;
+        if (!zip64 && static_cast<std::uint64_t>(directoryOffset) + directorySize != from + at) continue;
+        const std::uint64_t end = from + at + kRecord + comment;
+        if (end < size) return end;
+    }
+    return std::nullopt;
 }
 
 }  // namespace glimmer

@@ -37,21 +37,39 @@ ZipOpenError OpenError(int code) {
     }
 }
 
+zip* OpenZip(const std::filesystem::path& archive, std::uint64_t length, int& code) {
+    zip_source_t* source = OpenPreadZipSource(archive, length);
+    if (!source) {
+        code = errno == ENOENT ? ZIP_ER_NOENT : errno == EISDIR ? ZIP_ER_READ : ZIP_ER_OPEN;
+        return nullptr;
+    }
+    zip_error_t error;
+    zip_error_init(&error);
+    zip* opened = zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error);
+    code = zip_error_code_zip(&error);
+    zip_error_fini(&error);
+    if (!opened) zip_source_free(source);
+    return opened;
+}
+
 }  // namespace
 
 ZipReader::ZipReader(const std::filesystem::path& archive)
     : archivePath_(archive), archive_(nullptr, DiscardArchive) {
-    zip_source_t* source = OpenPreadZipSource(archive);
-    if (!source) throw OpenError(errno == ENOENT ? ZIP_ER_NOENT : errno == EISDIR ? ZIP_ER_READ : ZIP_ER_OPEN);
-    zip_error_t error;
-    zip_error_init(&error);
-    zip* opened = zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error);
-    const int code = zip_error_code_zip(&error);
-    zip_error_fini(&error);
-    if (!opened) {
-        zip_source_free(source);
-        throw OpenError(code);
+    int code = 0;
+    zip* opened = OpenZip(archive, UINT64_MAX, code);
+    // Bytes after the end record (a byte added by a transfer, padding, a
+    // signature) make libzip find no archive or an inconsistent one. The
+    // archive before them is read as it is; the bytes after are no part of
+    // it.
+    if (!opened && (code == ZIP_ER_INCONS || code == ZIP_ER_NOZIP)) {
+        if (const std::optional<std::uint64_t> end = ZipEndBeforeTrailingBytes(archive)) {
+            int again = 0;
+            opened = OpenZip(archive, *end, again);
+            if (opened) trailingBytes_ = true;
+        }
     }
+    if (!opened) throw OpenError(code);
     archive_.reset(opened);
 
     const zip_int64_t count = zip_get_num_entries(opened, 0);
@@ -132,6 +150,19 @@ std::unique_ptr<ZipEntryStream> ZipReader::open(const ZipEntryInfo& entry) {
         throw ZipEntryDamaged(entry.path + ": " + reason);
     }
     return std::make_unique<ZipEntryStream>(file, entry.path);
+}
+
+std::string ZipReader::head(const ZipEntryInfo& entry, std::size_t n) {
+    const std::unique_ptr<ZipEntryStream> stream = open(entry);
+    std::string bytes(n, '\0');
+    std::size_t got = 0;
+    while (got < n) {
+        const std::size_t more = stream->read(bytes.data() + got, n - got);
+        if (more == 0) break;
+        got += more;
+    }
+    bytes.resize(got);
+    return bytes;
 }
 
 }  // namespace glimmer

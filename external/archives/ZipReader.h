@@ -77,6 +77,9 @@ public:
     ZipReader(const ZipReader&) = delete;
     ZipReader& operator=(const ZipReader&) = delete;
 
+    // Bytes followed the archive's end record; the archive before them was read.
+    bool trailingBytes() const { return trailingBytes_; }
+
     // Every file entry, in archive order.
     const std::vector<ZipEntryInfo>& entries() const { return entries_; }
 
@@ -99,10 +102,15 @@ public:
     // ZipEntryDamaged when it cannot be opened, an encrypted entry included.
     std::unique_ptr<ZipEntryStream> open(const ZipEntryInfo& entry);
 
+    // Up to n first bytes of the entry's data (fewer when it is shorter), to
+    // tell what it holds. Throws ZipEntryDamaged as open() does.
+    std::string head(const ZipEntryInfo& entry, std::size_t n);
+
 private:
     std::filesystem::path archivePath_;
     std::unique_ptr<zip, int (*)(zip*)> archive_;
     std::vector<ZipEntryInfo> entries_;
+    bool trailingBytes_ = false;
 };
 
 }  // namespace glimmer

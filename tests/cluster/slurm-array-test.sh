@@ -235,7 +235,7 @@ done = last.get("documents", 0) + last.get("skipped", 0) if last.get("record") =
 if done != int(sys.argv[2]):
     sys.exit(f"FAIL: {sys.argv[1]} ends with no totals over its {sys.argv[2]} documents: {lines[-1:]}")
 ' "$work/$name.out" $(( (documents - i + shards - 1) / shards ))
-  if grep -v '^glimmerdoc-cli: .*: not a readable ZIP archive' "$work/$name.err" >&2; then
+  if grep -v -E '^glimmerdoc-cli: .*: (not a readable ZIP archive|.*; left out$)' "$work/$name.err" >&2; then
     fail "$name wrote the lines above on standard error"
   fi
 done

@@ -25,7 +25,7 @@ TEST(PictureFilter, WordsOfTheTypesOption) {
         {"emf", "image/emf"},   {"svg", "image/svg+xml"},    {"svg+xml", "image/svg+xml"},
         {"pict", "image/x-pict"}, {"x-pict", "image/x-pict"}, {"pct", "image/x-pict"},
         {"webp", "image/webp"}, {"AVIF", "image/avif"},      {"jxl", "image/jxl"},       {"heic", "image/heic"},
-        {"image/heif", "image/heif"}};
+        {"image/heif", "image/heif"}, {"jp2", "image/jp2"},   {"j2k", "image/jp2"}};
     for (const auto& [word, type] : known) EXPECT_EQ(glimmer::MediaTypeForWord(word), type) << word;
     for (const char* unknown : {"", "image/", "txt", "pn", "png/x", ".png", "docx"})
         EXPECT_FALSE(glimmer::MediaTypeForWord(unknown)) << unknown;

@@ -24,6 +24,8 @@
 // .cbr that is in truth a ZIP archive never comes here: the route table
 // sends it to the container route (RouteTable.h).
 
+#include <string>
+
 #include "Route.h"
 
 namespace glimmer {
@@ -32,5 +34,13 @@ class ArchiveRoute : public Route {
 public:
     void Harvest(JobContext& context) const override;
 };
+
+// A ZIP document whose directory is missing (the file cut short) or cannot
+// be read (why: the ZIP reader's message), read front to back through the
+// local headers of its entries instead: each picture entry whose data is
+// whole (its CRC checked) is taken as above, the one cut short is left out
+// with a note, and the document is damaged with a note that says how many
+// pictures were recovered.
+void HarvestLocalHeaders(JobContext& context, const std::string& why);
 
 }  // namespace glimmer

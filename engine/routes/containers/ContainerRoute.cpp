@@ -1,7 +1,10 @@
 #include "ContainerRoute.h"
 
+#include "ArchiveRoute.h"
+
 #include "DocumentKinds.h"
 #include "EmbeddedDocuments.h"
+#include "FileSignature.h"
 #include "PackageProvenance.h"
 #include "PictureEntry.h"
 #include "ZipReader.h"
@@ -20,6 +23,11 @@ void ContainerRoute::HarvestPackage(JobContext& context) {
             context.DocumentTrouble(JobStatus::Unreadable, std::string("cannot open the document (") + e.what() + ")");
         } else if (!kind) {
             context.DocumentTrouble(JobStatus::Unsupported, "not a kind of document Glimmerdoc reads");
+        } else if (e.kind() == ZipOpenError::Kind::NotZip &&
+                   ReadFileSignature(context.InputPath()) == FileSignature::Zip) {
+            // No end record behind a ZIP's start: the file is cut short, or
+            // its directory is lost. Its first entries may still be whole.
+            HarvestLocalHeaders(context, e.what());
         } else {
             context.DocumentTrouble(JobStatus::Damaged, std::string("not a readable ZIP archive (") + e.what() + ")");
         }
@@ -32,11 +40,18 @@ void ContainerRoute::HarvestPackage(JobContext& context) {
     const bool placesTold = context.InputOrigin() != JobContext::Origin::Converted || ToldPicturePlaces(*reader);
     const PackageProvenance provenance = placesTold ? ReadPackageProvenance(*reader) : PackageProvenance();
     for (const ZipEntryInfo& entry : reader->entries()) {
-        if (!IsPictureEntry(entry.directory, entry.fileName)) continue;
+        // A ZIP entry is read again from its start when it is taken: the
+        // head costs one small inflation.
+        std::string head;
+        const std::optional<std::string> name = PictureEntryName(entry.directory, entry.fileName, entry.size, [&] {
+            head = reader->head(entry, kPictureSignatureBytes);
+            return std::string_view(head);
+        });
+        if (!name) continue;
         if (context.StopHere() || context.OutputLimitReached()) break;
         const auto place = provenance.find(entry.path);
         TakePictureEntry(
-            context, entry.path, entry.fileName,
+            context, entry.path, *name,
             [&](const FileTarget& target) -> std::optional<std::uint64_t> {
                 const ZipReader::Extraction done =
                     reader->extract(entry, target, true, context.Bounds());

@@ -5,6 +5,7 @@
 
 #include "ArchiveReader.h"
 #include "DocumentKinds.h"
+#include "FileSignature.h"
 #include "OutputPlacement.h"
 #include "SafeName.h"
 #include "ZipReader.h"
@@ -42,11 +43,54 @@ bool IsAppleDouble(const std::string& directory, const std::string& fileName) {
     return folder.find("/__MACOSX/") != std::string::npos;
 }
 
+// The suffixes of parts that hold no picture, whatever their bytes: markup,
+// package and page parts, style sheets, scripts, text and fonts. These make
+// up nearly all the entries of a large package, so most entries are judged
+// without being opened.
+bool PlainlyNoPicture(const std::string& fileName) {
+    static constexpr std::string_view kSuffixes[] = {
+        // markup and package parts (OPC, EPUB, XPS, OpenDocument)
+        "xml", "rels", "html", "htm", "xhtml", "xht", "opf", "ncx", "smil", "xsl", "xslt", "dtd", "vml",
+        "psmdcp", "fdseq", "fdoc", "fpage", "dict", "struct", "frag", "xaml", "rdf", "plist",
+        // style sheets, scripts, text
+        "css", "js", "json", "txt", "md", "nfo", "sfv", "ini", "log", "csv",
+        // fonts
+        "ttf", "otf", "ttc", "woff", "woff2", "eot", "odttf", "fntdata", "pfb", "pfm", "afm"};
+    const std::size_t dot = fileName.rfind('.');
+    if (dot == std::string::npos) return false;
+    const std::string suffix = Lower(std::string_view(fileName).substr(dot + 1));
+    for (std::string_view s : kSuffixes)
+        if (suffix == s) return true;
+    return false;
+}
+
+// The shortest picture we recognise: a JXL codestream's two bytes of mark
+// and a few of its size header.
+constexpr std::uint64_t kShortestPicture = 8;
+
 }  // namespace
 
 bool IsPictureEntry(const std::string& directory, const std::string& fileName) {
     return IsContainerPictureName(fileName) && !IsPreviewFolder(directory) && !IsPackagePreview(directory, fileName) &&
            !IsAppleDouble(directory, fileName) && IsSafeFileName(fileName);
+}
+
+std::optional<std::string> PictureEntryName(const std::string& directory, const std::string& fileName,
+                                            std::uint64_t size, const EntryHead& head) {
+    if (IsPictureEntry(directory, fileName)) return fileName;
+    if (IsContainerPictureName(fileName) || IsPreviewFolder(directory) || IsPackagePreview(directory, fileName) ||
+        IsAppleDouble(directory, fileName) || PlainlyNoPicture(fileName) || size < kShortestPicture)
+        return std::nullopt;
+    std::string_view suffix;
+    try {
+        suffix = PictureSuffixOf(head());
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+    if (suffix.empty()) return std::nullopt;
+    std::string name = fileName + "." + std::string(suffix);
+    if (!IsSafeFileName(name)) return std::nullopt;
+    return name;
 }
 
 void TakePictureEntry(JobContext& context, const std::string& path, const std::string& fileName,

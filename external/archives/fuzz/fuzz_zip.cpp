@@ -1,6 +1,7 @@
-// Feeds arbitrary bytes as a ZIP document to the ZIP reader: opening it,
-// streaming every entry out (replacing and keeping) and reading each entry
-// as a stream must never crash, and nothing may be written outside the
+// Feeds arbitrary bytes as a ZIP document to the ZIP reader: opening it
+// (bytes after its end record included), streaming every entry out
+// (replacing and keeping), reading each entry's head and each entry as a
+// stream must never crash, and nothing may be written outside the
 // target folder.
 #include <cstdint>
 #include <memory>
@@ -28,6 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     }
                 }
                 try {
+                    (void)reader.head(entry, 512);
                     std::unique_ptr<glimmer::ZipEntryStream> stream = reader.open(entry);
                     char buffer[4096];
                     std::uint64_t read = 0;

@@ -60,3 +60,51 @@ printf '%s' '<?xml version="1.0" encoding="UTF-8" standalone="yes"?><Relationshi
 printf '\203\001\000' > xlsb/xl/workbook.bin  # a BrtBeginBook record and nothing else
 cp "$here/pictures/001.jpg" xlsb/xl/media/image1.jpg
 (cd xlsb && 7z a -bd -tzip "$here/book.xlsb" '[Content_Types].xml' _rels xl >/dev/null)
+
+# Compressed tar books: pages.cbt through each filter that libarchive builds in.
+gzip -9 -n -c "$here/pages.cbt" > "$here/pages-gzip.cbt"
+bzip2 -9 -c "$here/pages.cbt" > "$here/pages-bzip2.cbt"
+xz -9 -c "$here/pages.cbt" > "$here/pages-xz.cbt"
+zstd -q -19 -c "$here/pages.cbt" > "$here/pages-zstd.cbt"
+lz4 -q -9 -c "$here/pages.cbt" > "$here/pages-lz4.cbt"
+
+# Pages known by their bytes, not their names: each format made by a real
+# encoder (ImageMagick, cjxl) from 002.png, stored without a picture suffix
+# or under one that is not a picture's; beside them a text file and an XML
+# part holding an SVG, neither of which is a page.
+mkdir -p sniffed
+convert "$here/pictures/002.png" -define webp:lossless=true sniffed/p03.webp
+convert "$here/pictures/002.png" sniffed/p04.avif
+convert "$here/pictures/002.png" sniffed/p05.heic
+cjxl -q 100 "$here/pictures/002.png" sniffed/p06.jxl >/dev/null 2>&1
+convert "$here/pictures/002.png" sniffed/p07.jp2
+convert "$here/pictures/002.png" sniffed/p08.j2k
+convert "$here/pictures/002.png" sniffed/p09.gif
+convert "$here/pictures/002.png" -compress none sniffed/p10.tif
+convert "$here/pictures/002.png" BMP3:sniffed/p11.bmp
+printf '<?xml version="1.0"?>\n<!-- drawn by hand -->\n<svg xmlns="http://www.w3.org/2000/svg" width="4" height="4"/>\n' > sniffed/p12.svg
+cp "$here/pictures/001.jpg" sniffed/page01
+cp "$here/pictures/002.png" sniffed/page02.bin
+for f in p03.webp p04.avif p05.heic p06.jxl p07.jp2 p08.j2k p09.gif p10.tif p11.bmp p12.svg; do
+  mv "sniffed/$f" "sniffed/${f%.*}"
+done
+mv sniffed/p12 sniffed/p12.dat
+printf 'Read me.\n' > sniffed/readme
+cp sniffed/p12.dat sniffed/drawing.xml
+touch -d 2026-01-01T00:00:00Z sniffed/*
+rm -f "$here/sniffed.cbz" "$here/sniffed.cbt"
+(cd sniffed && zip -q -X -D "$here/sniffed.cbz" page01 page02.bin p03 p04 p05 p06 p07 p08 p09 p10 p11 p12.dat readme drawing.xml)
+(cd sniffed && tar --format=ustar --owner=0 --group=0 --numeric-owner -cf "$here/sniffed.cbt" page01 page02.bin p03 p04 p05 p06 p07 p08 p09 p10 p11 p12.dat readme drawing.xml)
+
+# A book cut short at 60 %: its directory is gone, its first pages are whole.
+mkdir -p cut
+for i in 1 2 3 4 5; do
+  convert -size 24x24 "xc:rgb($((i * 40)),80,120)" -quality 90 "cut/00$i.jpg"
+done
+touch -d 2026-01-01T00:00:00Z cut/*
+rm -f "$here/cut.cbz"
+(cd cut && zip -q -X "$here/whole.cbz" 001.jpg 002.jpg 003.jpg 004.jpg 005.jpg)
+size=$(stat -c %s "$here/whole.cbz")
+head -c $((size * 60 / 100)) "$here/whole.cbz" > "$here/cut.cbz"
+rm -f "$here/whole.cbz"
+mkdir -p "$here/pictures/cut" && cp cut/00[1-5].jpg "$here/pictures/cut/"

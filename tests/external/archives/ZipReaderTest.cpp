@@ -162,4 +162,56 @@ TEST(ZipReader, AnUnwritableTargetIsAWriteErrorNotDamage) {
     EXPECT_THROW(reader.extract(reader.entries()[0], dir / "no/such/folder/pic.png", true), std::system_error);
 }
 
+
+
+TEST(ZipReader, BytesAfterTheEndRecordAreNoPartOfTheArchive) {
+    test::TempDir dir;
+    test::WriteZip(dir / "a.zip", {{"ppt/media/image1.png", test::PictureBytes("1")},
+                                   {"ppt/media/image2.jpg", test::PictureBytes("2"), true}});
+    const std::string whole = test::ReadFile(dir / "a.zip");
+    // A comment of 5 bytes that the record says it has, then bytes after.
+    std::string commented = whole;
+    commented[commented.size() - 2] = 5;
+    commented += "notes";
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool trailing;
+    };
+    const Case cases[] = {
+        {"as written", whole, false},
+        {"with its comment", commented, false},
+        {"one byte after", whole + std::string(1, '\0'), true},
+        {"a few KB after", whole + std::string(4096, '\x5A'), true},
+        {"after its comment", commented + "\r\n", true},
+        // A second end record's mark among the bytes after: the last whole
+        // record before the end decides.
+        {"a stray end mark after", whole + "PK\x05\x06" + std::string(30, '\0'), true},
+    };
+    for (const Case& c : cases) {
+        test::WriteFile(dir / "t.zip", c.bytes);
+        try {
+            ZipReader reader(dir / "t.zip");
+            EXPECT_EQ(reader.trailingBytes(), c.trailing) << c.name;
+            ASSERT_EQ(reader.entries().size(), 2u) << c.name;
+            EXPECT_EQ(ReadWhole(reader, reader.entries()[0]), test::PictureBytes("1")) << c.name;
+            EXPECT_EQ(ReadWhole(reader, reader.entries()[1]), test::PictureBytes("2")) << c.name;
+        } catch (const ZipOpenError& e) {
+            ADD_FAILURE() << c.name << ": " << e.what();
+        }
+    }
+    // Cut inside its directory, an archive has no end record to go by.
+    test::WriteFile(dir / "cut.zip", whole.substr(0, whole.size() - 30));
+    EXPECT_THROW(ZipReader(dir / "cut.zip"), ZipOpenError);
+}
+
+TEST(ZipReader, TheHeadOfAnEntryIsItsFirstBytes) {
+    test::TempDir dir;
+    const std::string big(100000, 'q');
+    test::WriteZip(dir / "a.zip", {{"big.bin", "PNG?" + big, true}, {"short", "ab"}});
+    ZipReader reader(dir / "a.zip");
+    EXPECT_EQ(reader.head(reader.entries()[0], 512), ("PNG?" + big).substr(0, 512));
+    EXPECT_EQ(reader.head(reader.entries()[1], 512), "ab");
+}
+
 }  // namespace

@@ -153,6 +153,9 @@ TEST_F(HostileArchivesTest, EachEndsWithItsStatusAndNoteWithinItsBounds) {
         {"big-entry.cb7", "ok", "", 1, 60},
         // A block that no later entry needs is passed over, not decoded.
         {"big-entry-own-block.cb7", "ok", "", 1, 1},
+        // Compressed tar: the huge entry is decompressed and dropped, memory flat.
+        {"big-entry-zstd.cbt", "ok", "", 1, 30},
+        {"big-entry-xz.cbt", "ok", "", 1, 60},
         {"broken-header.cbt", "partial",
          "a damaged entry header was passed over after 001.png; what it held is left out", 2, 5},
         {"stored-sound.cbr", "ok", "", 1, 5},
@@ -182,15 +185,18 @@ TEST_F(HostileArchivesTest, EachEndsWithItsStatusAndNoteWithinItsBounds) {
 }
 
 TEST_F(HostileArchivesTest, AStopWhileAHugeEntryIsReadThroughEndsWithinASecond) {
-    const CliRun run = RunCli(work.path(), Book("big-entry.cb7"), std::chrono::milliseconds(300));
-    ASSERT_NE(run.exitCode, -1) << "the stop was not seen";
-    EXPECT_EQ(run.exitCode, 130);
-    EXPECT_LT(run.seconds, 1.0);
-    EXPECT_LT(run.peakKb, kPeakKb);
-    ASSERT_TRUE(run.document.is_object());
-    EXPECT_EQ(run.document["status"], "stopped");
-    EXPECT_EQ(glimmer::test::ListFolder(work.path() / "out", true), std::vector<std::string>{})
-        << "nothing half-written";
+    // A solid 7z block, and the decompression of an xz tar.
+    for (const char* book : {"big-entry.cb7", "big-entry-xz.cbt"}) {
+        const CliRun run = RunCli(work.path(), Book(book), std::chrono::milliseconds(300));
+        ASSERT_NE(run.exitCode, -1) << book << ": the stop was not seen";
+        EXPECT_EQ(run.exitCode, 130) << book;
+        EXPECT_LT(run.seconds, 1.0) << book;
+        EXPECT_LT(run.peakKb, kPeakKb) << book;
+        ASSERT_TRUE(run.document.is_object()) << book;
+        EXPECT_EQ(run.document["status"], "stopped") << book;
+        EXPECT_EQ(glimmer::test::ListFolder(work.path() / "out", true), std::vector<std::string>{})
+            << book << ": nothing half-written";
+    }
 }
 
 }  // namespace

@@ -129,6 +129,42 @@ def deflate_folder(big, entries_after):
     return (b"\x04\x01\x08", b"", first + block * ((big >> 20) - 1) + tail, [("scan.raw", big, crc)] + size)
 
 
+def tar_member(name, size):
+    info = tarfile.TarInfo(name)
+    info.size = size
+    info.mtime = 0
+    return info.tobuf(format=tarfile.USTAR_FORMAT)
+
+
+def tar_pad(size):
+    return bytes(-size % 512)
+
+
+def compressed_tar_bomb(path, big, kind):
+    """A tar book compressed by zstd or xz: a huge entry of zeros that is no
+    picture ("scan.raw"), then the page. Built from pieces, so gigabytes
+    cost kilobytes and no time to make: zstd as one frame whose zeros are
+    RLE blocks, xz as concatenated streams, one of them a MiB of zeros
+    repeated."""
+    head = tar_member("scan.raw", big)
+    rest = tar_member("001.png", len(PAGE)) + PAGE + tar_pad(len(PAGE)) + bytes(1024)
+    assert big % (1 << 20) == 0
+    if kind == "zstd":
+        def block(kind_bits, size, content, last=False):
+            return (int(last) | kind_bits << 1 | size << 3).to_bytes(3, "little") + content
+        out = bytearray(struct.pack("<I", 0xFD2FB528) + b"\x00\x38")  # no content size, a 128 KiB window
+        out += block(0, len(head), head)
+        out += block(1, 128 << 10, b"\x00") * (big // (128 << 10))
+        for i in range(0, len(rest), 128 << 10):
+            piece = rest[i:i + (128 << 10)]
+            out += block(0, len(piece), piece, last=i + (128 << 10) >= len(rest))
+    else:
+        xz = lambda data: lzma.compress(data, format=lzma.FORMAT_XZ, preset=0)
+        out = xz(head) + xz(bytes(1 << 20)) * (big >> 20) + xz(rest)
+    with open(path, "wb") as f:
+        f.write(out)
+
+
 def rar4(path, entries):
     """entries: (name, data, claimed_size, crc) stored (method 0x30), Unix host."""
     def block(kind, flags, body):
@@ -213,6 +249,9 @@ def main():
     # Not solid: the huge entry ends its block, the page has one of its own.
     seven_zip(at("big-entry-own-block.cb7"), [deflate_folder(big, []), lzma_folder([page])])
     tar_broken_checksum(at("broken-header.cbt"))
+    # Compressed tar: the huge entry is decompressed to be passed over.
+    compressed_tar_bomb(at("big-entry-zstd.cbt"), big, "zstd")
+    compressed_tar_bomb(at("big-entry-xz.cbt"), big, "xz")
     good = zlib.crc32(PAGE)
     rar4(at("stored-sound.cbr"), [("001.png", PAGE, len(PAGE), good)])
     rar4(at("stored-bad-crc.cbr"), [("001.png", PAGE, len(PAGE), good ^ 0x5A5A5A5A), ("002.png", PAGE, len(PAGE), good)])
