@@ -9,6 +9,7 @@
 #include "AtomicFile.h"
 #include "PdfStreamSink.h"
 #include "ExtractionBounds.h"
+#include "Jbig2Decoder.h"
 #include "PngRowWriter.h"
 #include "TiffPictureWriter.h"
 
@@ -23,6 +24,12 @@ constexpr std::size_t kMaxRowBytes = 64u << 20;
 // ICC profiles and palettes are read into memory; real ones are far smaller.
 constexpr std::size_t kMaxProfileBytes = 16u << 20;
 constexpr std::size_t kMaxLookupBytes = 4096;
+// A JBIG2 page is decoded whole in memory: the largest declared page we
+// decode (a 2-gigapixel bilevel scan), and what the decoder may allocate
+// beside two pages' worth (the page and a region as large): its input,
+// symbol and pattern dictionaries.
+constexpr std::size_t kMaxJbig2PageBytes = 256u << 20;
+constexpr std::size_t kJbig2Overhead = 64u << 20;
 
 std::string CanonicalFilter(const std::string& name) {
     static const std::pair<const char*, const char*> kAbbreviations[] = {
@@ -351,6 +358,57 @@ std::string PaletteOf(Space space) {
     return palette;
 }
 
+PngLayout PngLayoutOf(const Raster& raster) {
+    PngLayout layout;
+    layout.width = raster.width;
+    layout.height = raster.height;
+    layout.bitDepth = raster.bits;
+    layout.colour = raster.space.family == Space::Family::Rgb       ? PngLayout::Colour::Rgb
+                    : raster.space.family == Space::Family::Indexed ? PngLayout::Colour::Palette
+                                                                    : PngLayout::Colour::Gray;
+    if (layout.colour == PngLayout::Colour::Palette) layout.palette = PaletteOf(raster.space);
+    layout.iccProfile = ProfileOf(raster.space);
+    return layout;
+}
+
+// Decodes a JBIG2 picture (its global segments first) and writes it as a
+// PNG of its declared size. The decoded bits are 1 for black, where a PDF
+// sample of 1 is white: each row is inverted, and back again by an
+// inverting Decode array, so the PNG holds the samples the document paints.
+void SaveJbig2(QPDF& pdf, QPDFObjectHandle image, const Filters& filters, const Raster& raster,
+               const PngRowWriter::Output& write, const std::atomic<bool>* stop) {
+    const std::size_t pageBytes = raster.rowBytes * raster.height;
+    Jbig2Decoder decoder(kJbig2Overhead + 2 * pageBytes);
+    try {
+        QPDFObjectHandle parms = filters.parms.back();
+        QPDFObjectHandle globals = parms.isDictionary() ? parms.getKey("/JBIG2Globals") : QPDFObjectHandle::newNull();
+        if (globals.isStream())
+            Pipe(pdf, globals, [&](const unsigned char* data, std::size_t size) { decoder.feedGlobals(data, size); },
+                 !ReadFilters(globals.getDict()).names.empty(), stop);
+        TakeOffLastFilter(image, filters);
+        Pipe(pdf, image, [&](const unsigned char* data, std::size_t size) { decoder.feed(data, size); },
+             filters.names.size() > 1, stop);
+        const Jbig2Page page = decoder.page();
+        if (page.width != raster.width || page.height < raster.height)
+            throw PdfPictureUnreadable("its JBIG2 page is " + std::to_string(page.width) + " x " +
+                                       std::to_string(page.height) + ", not the " + std::to_string(raster.width) +
+                                       " x " + std::to_string(raster.height) + " the picture declares");
+        PngRowWriter png(write, PngLayoutOf(raster));
+        const unsigned char flip = raster.inverted ? 0x00 : 0xff;
+        std::vector<unsigned char> row(raster.rowBytes);
+        for (std::uint32_t y = 0; y < raster.height; ++y) {
+            if (stop && (y & 1023) == 0 && stop->load())
+                throw ExtractionCut(ExtractionCut::Why::Stopped, "the run was stopped");
+            const std::uint8_t* from = page.data + static_cast<std::size_t>(y) * page.stride;
+            for (std::size_t i = 0; i < row.size(); ++i) row[i] = static_cast<unsigned char>(from[i] ^ flip);
+            png.writeRow(row.data());
+        }
+        png.finish();
+    } catch (const Jbig2Error& e) {
+        throw PdfPictureUnreadable(e.what());
+    }
+}
+
 }  // namespace
 
 PdfPicturePlan PlanPdfPicture(QPDFObjectHandle image) {
@@ -369,12 +427,8 @@ PdfPicturePlan PlanPdfPicture(QPDFObjectHandle image) {
         return plan;
     }
     const std::string last = filters.names.empty() ? std::string() : filters.names.back();
-    if (last == "/JBIG2Decode") {
-        plan.whyNot = "a JBIG2 picture, which Glimmerdoc does not write";
-        plan.unsupported = true;
-        return plan;
-    }
-    const bool stored = last == "/DCTDecode" || last == "/JPXDecode" || last == "/CCITTFaxDecode";
+    const bool stored =
+        last == "/DCTDecode" || last == "/JPXDecode" || last == "/CCITTFaxDecode" || last == "/JBIG2Decode";
     const std::size_t outer = stored ? filters.names.size() - 1 : filters.names.size();
     for (std::size_t i = 0; i < outer; ++i) {
         if (!IsGeneralFilter(filters.names[i])) {
@@ -392,6 +446,27 @@ PdfPicturePlan PlanPdfPicture(QPDFObjectHandle image) {
     } else if (last == "/CCITTFaxDecode") {
         plan.form = PdfPicturePlan::Form::FaxTiff;
         plan.suffix = ".tif";
+    } else if (last == "/JBIG2Decode") {
+        bool unsupported = false;
+        std::optional<Raster> raster = ReadRaster(dict, plan.whyNot, unsupported);
+        if (!raster) {
+            plan.unsupported = unsupported;
+            return plan;
+        }
+        // JBIG2 codes one bit a pixel: a grey (or two-entry palette) picture.
+        if (raster->bits != 1 || raster->tiff || raster->space.family == Space::Family::Rgb) {
+            plan.whyNot = "a JBIG2 picture with " + std::to_string(raster->bits) + " bits per component in " +
+                          raster->space.name;
+            return plan;
+        }
+        if (raster->rowBytes * raster->height > kMaxJbig2PageBytes) {
+            plan.whyNot = "a JBIG2 picture larger than Glimmerdoc decodes (" + std::to_string(raster->width) + " x " +
+                          std::to_string(raster->height) + ")";
+            plan.unsupported = true;
+            return plan;
+        }
+        plan.form = PdfPicturePlan::Form::Jbig2;
+        plan.suffix = ".png";
     } else {
         bool unsupported = false;
         std::optional<Raster> raster = ReadRaster(dict, plan.whyNot, unsupported);
@@ -446,6 +521,14 @@ std::uint64_t SavePdfPicture(QPDF& pdf, QPDFObjectHandle image, const PdfPicture
             tiff.finish();
             break;
         }
+        case PdfPicturePlan::Form::Jbig2: {
+            std::string whyNot;
+            bool unsupported = false;
+            std::optional<Raster> raster = ReadRaster(dict, whyNot, unsupported);
+            if (!raster) throw PdfPictureUnreadable(whyNot);
+            SaveJbig2(pdf, image, filters, *raster, write, bounds.stop);
+            break;
+        }
         case PdfPicturePlan::Form::Png:
         case PdfPicturePlan::Form::Tiff: {
             std::string whyNot;
@@ -453,16 +536,7 @@ std::uint64_t SavePdfPicture(QPDF& pdf, QPDFObjectHandle image, const PdfPicture
             std::optional<Raster> raster = ReadRaster(dict, whyNot, unsupported);
             if (!raster) throw PdfPictureUnreadable(whyNot);
             if (plan.form == PdfPicturePlan::Form::Png) {
-                PngLayout layout;
-                layout.width = raster->width;
-                layout.height = raster->height;
-                layout.bitDepth = raster->bits;
-                layout.colour = raster->space.family == Space::Family::Rgb ? PngLayout::Colour::Rgb
-                                : raster->space.family == Space::Family::Indexed ? PngLayout::Colour::Palette
-                                                                                 : PngLayout::Colour::Gray;
-                if (layout.colour == PngLayout::Colour::Palette) layout.palette = PaletteOf(raster->space);
-                layout.iccProfile = ProfileOf(raster->space);
-                PngRowWriter png(write, layout);
+                PngRowWriter png(write, PngLayoutOf(*raster));
                 RowCutter rows(raster->rowBytes, raster->height, raster->inverted, [&](const unsigned char* row) { png.writeRow(row); });
                 Pipe(pdf, image, std::ref(rows), !filters.names.empty(), bounds.stop);
                 rows.CheckComplete();

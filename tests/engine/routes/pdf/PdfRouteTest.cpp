@@ -107,7 +107,8 @@ TEST_F(PdfRouteTest, StoredPicturesComeBackAsStored) {
 
 // What a page uses, through forms, patterns and annotation appearances;
 // each picture once, at its first page; resources no content paints and
-// inline images are left out; JBIG2 and Lab are left out with a note.
+// inline images are left out; a JBIG2 picture whose data is no JBIG2 and a
+// Lab one are left out with a note.
 TEST_F(PdfRouteTest, PicturesAPageUsesAtTheirFirstPage) {
     ExtractionJob job = Run(kData + "structure.pdf");
     EXPECT_EQ(Written(), (std::vector<std::string>{"page001-1.jpg", "page001-2.jpg", "page001-3.png", "page001-4.png",
@@ -120,7 +121,8 @@ TEST_F(PdfRouteTest, PicturesAPageUsesAtTheirFirstPage) {
 
     EXPECT_EQ(job.Status, JobStatus::Partial);
     ASSERT_EQ(job.Notes.size(), 2u);
-    EXPECT_NE(job.Notes[0].find("page 2, picture 1: a JBIG2 picture"), std::string::npos) << job.Notes[0];
+    EXPECT_NE(job.Notes[0].find("page 2, picture 1: its JBIG2 data cannot be decoded"), std::string::npos)
+        << job.Notes[0];
     EXPECT_NE(job.Notes[1].find("page 2, picture 2: the colour space /Lab"), std::string::npos) << job.Notes[1];
     ASSERT_EQ(job.Pictures.size(), 7u);
     EXPECT_EQ(job.Pictures[0].Provenance.Pages, (std::vector<int>{1, 2})) << "the photo is on pages 1 and 2";
@@ -162,6 +164,9 @@ TEST_F(PdfRouteTest, PasswordsAndDamage) {
     } cases[] = {
         {"encrypted-user.pdf", JobStatus::Encrypted, 0, "the PDF is encrypted and needs a password", true},
         {"encrypted-owner.pdf", JobStatus::Ok, 3, "", false},
+        // No password opens it: encrypted, without the password notice.
+        {"certificate-encrypted.pdf", JobStatus::Encrypted, 0,
+         "the PDF is encrypted for the holders of certain certificates (security handler /Adobe.PubSec)", false},
         {"damaged-xref.pdf", JobStatus::Partial, 3, "the PDF is damaged and was read as far as it could be repaired",
          false},
         {"truncated.pdf", JobStatus::Damaged, 0, "not a readable PDF", false},
