@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include <png.h>
 #include <tiffio.h>
 
 #include "EngineRun.h"
@@ -57,6 +58,60 @@ TiffContent ReadTiff(const std::string& path) {
     }
     TIFFClose(tif);
     return content;
+}
+
+// A bilevel raster, one flag a pixel: black (PBM's 1), or for a PNG a
+// sample of 0 (black in grey, painted in a stencil mask).
+struct Bilevel {
+    std::uint32_t width = 0, height = 0;
+    std::vector<bool> pixels;
+    bool operator==(const Bilevel&) const = default;
+    Bilevel Inverted() const {
+        Bilevel inverted = *this;
+        inverted.pixels.flip();
+        return inverted;
+    }
+};
+
+// A binary PBM (P4), as jbig2dec writes it.
+Bilevel ReadPbm(const std::string& path) {
+    const std::string data = test::ReadFile(path);
+    Bilevel image;
+    std::size_t at = 0;
+    int read = 0;
+    if (std::sscanf(data.c_str(), "P4 %u %u%n", &image.width, &image.height, &read) != 2) {
+        ADD_FAILURE() << path << " is no binary PBM";
+        return image;
+    }
+    at = static_cast<std::size_t>(read) + 1;
+    const std::size_t stride = (image.width + 7) / 8;
+    for (std::uint32_t y = 0; y < image.height; ++y)
+        for (std::uint32_t x = 0; x < image.width; ++x) {
+            const std::size_t byte = at + y * stride + x / 8;
+            image.pixels.push_back(byte < data.size() && (static_cast<unsigned char>(data[byte]) >> (7 - x % 8)) & 1);
+        }
+    return image;
+}
+
+Bilevel ReadPngZeros(const std::string& path) {
+    const std::string data = test::ReadFile(path);
+    Bilevel image;
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&png, data.data(), data.size())) {
+        ADD_FAILURE() << path << ": " << png.message;
+        return image;
+    }
+    png.format = PNG_FORMAT_GRAY;
+    std::vector<unsigned char> grey(PNG_IMAGE_SIZE(png));
+    if (!png_image_finish_read(&png, nullptr, grey.data(), 0, nullptr)) {
+        ADD_FAILURE() << path << ": " << png.message;
+        return image;
+    }
+    image.width = png.width;
+    image.height = png.height;
+    for (unsigned char value : grey) image.pixels.push_back(value == 0);
+    return image;
 }
 
 class PdfRouteTest : public testing::Test {
@@ -152,6 +207,33 @@ TEST_F(PdfRouteTest, LibreOfficeAndGhostscriptDocuments) {
         for (int x = 0; x < 64; ++x)
             for (int c = 0; c < 4; ++c) expected.push_back(static_cast<char>((x * 7 + y * 13 + c * 50 + (x * y) % 31) % 256));
     EXPECT_EQ(cmyk.samples, expected);
+}
+
+// JBIG2 pictures decoded, as jbig2dec (the command) decodes their streams:
+// Acrobat's scan, and hand-made ones with global segments, an inverting
+// Decode array, Flate around the JBIG2 data and a stencil mask. A picture
+// whose page is not of its declared size is lost with a note.
+TEST_F(PdfRouteTest, Jbig2PicturesHaveThePixelsOfTheirStreams) {
+    const Bilevel scan = ReadPbm(kData + "expected/JBIG2Image.pbm");
+    ASSERT_EQ(scan.pixels.size(), 431u * 359u);
+    ExtractionJob job = Run(kData + "JBIG2Image.pdf");
+    EXPECT_EQ(job.Status, JobStatus::Ok) << (job.Notes.empty() ? "" : job.Notes[0]);
+    EXPECT_EQ(Written(), std::vector<std::string>{"page001-1.png"});
+    EXPECT_TRUE(ReadPngZeros(out / "doc/page001-1.png") == scan) << "a sample of 0 where the scan is black";
+    ASSERT_EQ(job.Pictures.size(), 1u);
+    EXPECT_EQ(job.Pictures[0].MediaType, "image/png");
+
+    std::filesystem::remove_all(out.path() / "doc");
+    ExtractionJob kinds = Run(kData + "jbig2-kinds.pdf");
+    EXPECT_EQ(kinds.Status, JobStatus::Partial);
+    EXPECT_EQ(Written(), (std::vector<std::string>{"page001-1.png", "page002-1.png", "page003-1.png"}));
+    EXPECT_TRUE(ReadPngZeros(out / "doc/page001-1.png") == ReadPbm(kData + "expected/jbig2-globals.pbm"))
+        << "the symbols of the global segments are drawn";
+    EXPECT_TRUE(ReadPngZeros(out / "doc/page002-1.png") == scan.Inverted()) << "Decode [1 0] swaps black and white";
+    EXPECT_TRUE(ReadPngZeros(out / "doc/page003-1.png") == scan) << "the mask paints where the scan is black";
+    ASSERT_EQ(kinds.Notes.size(), 1u);
+    EXPECT_EQ(kinds.Notes[0],
+              "page 4, picture 1: its JBIG2 page is 431 x 359, not the 100 x 100 the picture declares; left out");
 }
 
 TEST_F(PdfRouteTest, PasswordsAndDamage) {
