@@ -236,6 +236,37 @@ TEST_F(PdfRouteTest, Jbig2PicturesHaveThePixelsOfTheirStreams) {
               "page 4, picture 1: its JBIG2 page is 431 x 359, not the 100 x 100 the picture declares; left out");
 }
 
+// CMYK of 1, 2 and 4 bits is written as 8-bit CMYK, each value scaled to
+// 0..255: libtiff's RGBA reader (and other readers) take no separated TIFF
+// of fewer bits.
+TEST_F(PdfRouteTest, CmykOfFewBitsIsAnEightBitTiffOfTheSameColours) {
+    ExtractionJob job = Run(kData + "gs-cmyk-depths.pdf");
+    EXPECT_EQ(job.Status, JobStatus::Ok) << (job.Notes.empty() ? "" : job.Notes[0]);
+    ASSERT_EQ(Written(), (std::vector<std::string>{"page001-1.tif", "page001-2.tif", "page001-3.tif"}));
+    const int depths[] = {1, 2, 4};
+    for (int i = 0; i < 3; ++i) {
+        const int bits = depths[i];
+        const std::string path = out / ("doc/page001-" + std::to_string(i + 1) + ".tif");
+        SCOPED_TRACE(std::to_string(bits) + " bits");
+        const TiffContent tiff = ReadTiff(path);
+        EXPECT_EQ(tiff.photometric, PHOTOMETRIC_SEPARATED);
+        EXPECT_EQ(tiff.bitsPerSample, 8);
+        const int max = (1 << bits) - 1;
+        std::string expected;
+        for (int y = 0; y < 6; ++y)
+            for (int x = 0; x < 12; ++x)
+                for (int c = 0; c < 4; ++c)
+                    expected.push_back(static_cast<char>(((x * 3 + y * 5 + c * 7 + x * y) % (max + 1)) * 255 / max));
+        EXPECT_EQ(tiff.samples, expected);
+
+        TIFF* tif = TIFFOpen(path.c_str(), "r");
+        ASSERT_NE(tif, nullptr);
+        std::vector<std::uint32_t> rgba(12 * 6);
+        EXPECT_EQ(TIFFReadRGBAImage(tif, 12, 6, rgba.data(), 0), 1) << "libtiff's RGBA reader opens it";
+        TIFFClose(tif);
+    }
+}
+
 TEST_F(PdfRouteTest, PasswordsAndDamage) {
     struct Case {
         const char* document;

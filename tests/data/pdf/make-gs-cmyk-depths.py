@@ -1,0 +1,38 @@
+#!/usr/bin/python3
+"""Writes gs-cmyk-depths.pdf with Ghostscript from a PostScript program of
+three 12x6 CMYK raster images of 1, 2 and 4 bits a sample (sample
+(x*3 + y*5 + c*7 + x*y) mod 2^bits of component c). Flate, no downsampling,
+the colours left as they are, none inline.
+
+Run from this folder: /usr/bin/python3 make-gs-cmyk-depths.py
+"""
+import subprocess
+
+W, H = 12, 6
+
+
+def hexrow(y, bits):
+    acc, n, out = 0, 0, ""
+    for x in range(W):
+        for c in range(4):
+            acc = (acc << bits) | ((x * 3 + y * 5 + c * 7 + x * y) % (1 << bits))
+            n += bits
+            while n >= 8:
+                out += "%02X" % ((acc >> (n - 8)) & 255)
+                n -= 8
+    if n:
+        out += "%02X" % ((acc << (8 - n)) & 255)
+    return out
+
+
+def draw(bits, y):
+    data = "\n".join(hexrow(r, bits) for r in range(H))
+    return f"gsave 72 {y} translate 120 60 scale {W} {H} {bits} [{W} 0 0 -{H} 0 {H}] <{data}> false 4 colorimage grestore"
+
+
+ps = "%!PS\n" + "\n".join(draw(b, 600 - 150 * i) for i, b in enumerate([1, 2, 4])) + "\nshowpage\n"
+subprocess.run(["gs", "-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=pdfwrite",
+                "-sColorConversionStrategy=LeaveColorUnchanged", "-dAutoFilterColorImages=false",
+                "-dColorImageFilter=/FlateEncode", "-dDownsampleColorImages=false", "-dMaxInlineImageSize=0",
+                "-o", "gs-cmyk-depths.pdf", "-"],
+               input=ps.encode(), check=True)
