@@ -25,10 +25,11 @@ constexpr std::size_t kMaxRowBytes = 64u << 20;
 constexpr std::size_t kMaxProfileBytes = 16u << 20;
 constexpr std::size_t kMaxLookupBytes = 4096;
 // A JBIG2 page is decoded whole in memory: the largest declared page we
-// decode (a 2-gigapixel bilevel scan), and what the decoder may allocate
-// beside two pages' worth (the page and a region as large): its input,
-// symbol and pattern dictionaries.
-constexpr std::size_t kMaxJbig2PageBytes = 256u << 20;
+// decode (a gigapixel bilevel scan; an A0 sheet at 600 dpi is half of it),
+// and what the decoder may allocate beside two pages' worth (the page and a
+// region as large): its input, symbol and pattern dictionaries. At most
+// 64 MiB + 2 x 128 MiB for one picture.
+constexpr std::size_t kMaxJbig2PageBytes = 128u << 20;
 constexpr std::size_t kJbig2Overhead = 64u << 20;
 
 std::string CanonicalFilter(const std::string& name) {
