@@ -169,6 +169,11 @@ struct Raster {
     int bits = 8;
     Space space;
     bool tiff = false;
+    std::size_t samples = 1;  // per pixel
+    // RGB and CMYK of 1, 2 or 4 bits are written as 8 bits, each value
+    // scaled exactly: PNG has no such RGB, and libtiff's RGBA reader (like
+    // most readers) takes no separated TIFF of fewer bits than 8.
+    bool widen = false;
     std::size_t rowBytes = 0;
     bool inverted = false;  // a Decode array of [1 0] for every component
 };
@@ -218,14 +223,12 @@ std::optional<Raster> ReadRaster(QPDFObjectHandle dict, std::string& whyNot, boo
         case Space::Family::Gray: break;
         case Space::Family::Rgb:
             samples = 3;
-            if (raster.bits < 8) {
-                whyNot = "RGB with " + std::to_string(raster.bits) + " bits per component";
-                return std::nullopt;
-            }
+            raster.widen = raster.bits < 8;
             break;
         case Space::Family::Cmyk:
             samples = 4;
             raster.tiff = true;
+            raster.widen = raster.bits < 8;
             break;
         case Space::Family::Indexed:
             if (raster.bits > 8) {
@@ -241,6 +244,7 @@ std::optional<Raster> ReadRaster(QPDFObjectHandle dict, std::string& whyNot, boo
             whyNot = "the colour space " + raster.space.name;
             return std::nullopt;
     }
+    raster.samples = samples;
     if (raster.space.family != Space::Family::Indexed) raster.inverted = InvertingDecode(dict, samples);
     raster.rowBytes = (static_cast<std::size_t>(raster.width) * samples * static_cast<std::size_t>(raster.bits) + 7) / 8;
     if (raster.rowBytes > kMaxRowBytes) {
@@ -359,11 +363,36 @@ std::string PaletteOf(Space space) {
     return palette;
 }
 
+// Passes rows of packed samples on, as 8-bit samples when the raster is
+// widened: value * 255 / (2^bits - 1), exact for 1, 2 and 4 bits.
+class RowWidener {
+public:
+    RowWidener(const Raster& raster, std::function<void(const unsigned char*)> emit)
+        : bits_(raster.widen ? static_cast<unsigned>(raster.bits) : 8), emit_(std::move(emit)) {
+        if (raster.widen) wide_.resize(static_cast<std::size_t>(raster.width) * raster.samples);
+    }
+    void operator()(const unsigned char* row) {
+        if (wide_.empty()) return emit_(row);
+        const unsigned max = (1u << bits_) - 1;
+        const unsigned scale = 255 / max;
+        for (std::size_t i = 0; i < wide_.size(); ++i) {
+            const std::size_t bit = i * bits_;
+            wide_[i] = static_cast<unsigned char>(((row[bit / 8] >> (8 - bits_ - bit % 8)) & max) * scale);
+        }
+        emit_(wide_.data());
+    }
+
+private:
+    unsigned bits_;
+    std::function<void(const unsigned char*)> emit_;
+    std::vector<unsigned char> wide_;
+};
+
 PngLayout PngLayoutOf(const Raster& raster) {
     PngLayout layout;
     layout.width = raster.width;
     layout.height = raster.height;
-    layout.bitDepth = raster.bits;
+    layout.bitDepth = raster.widen ? 8 : raster.bits;
     layout.colour = raster.space.family == Space::Family::Rgb       ? PngLayout::Colour::Rgb
                     : raster.space.family == Space::Family::Indexed ? PngLayout::Colour::Palette
                                                                     : PngLayout::Colour::Gray;
@@ -538,7 +567,8 @@ std::uint64_t SavePdfPicture(QPDF& pdf, QPDFObjectHandle image, const PdfPicture
             if (!raster) throw PdfPictureUnreadable(whyNot);
             if (plan.form == PdfPicturePlan::Form::Png) {
                 PngRowWriter png(write, PngLayoutOf(*raster));
-                RowCutter rows(raster->rowBytes, raster->height, raster->inverted, [&](const unsigned char* row) { png.writeRow(row); });
+                RowCutter rows(raster->rowBytes, raster->height, raster->inverted,
+                               RowWidener(*raster, [&](const unsigned char* row) { png.writeRow(row); }));
                 Pipe(pdf, image, std::ref(rows), !filters.names.empty(), bounds.stop);
                 rows.CheckComplete();
                 png.finish();
@@ -546,10 +576,11 @@ std::uint64_t SavePdfPicture(QPDF& pdf, QPDFObjectHandle image, const PdfPicture
                 TiffRasterLayout layout;
                 layout.width = raster->width;
                 layout.height = raster->height;
-                layout.bitsPerSample = raster->bits;
+                layout.bitsPerSample = raster->widen ? 8 : raster->bits;
                 layout.iccProfile = ProfileOf(raster->space);
                 TiffPictureWriter tiff(file.descriptor(), bounds.maxBytes, layout);
-                RowCutter rows(raster->rowBytes, raster->height, raster->inverted, [&](const unsigned char* row) { tiff.writeRow(row); });
+                RowCutter rows(raster->rowBytes, raster->height, raster->inverted,
+                               RowWidener(*raster, [&](const unsigned char* row) { tiff.writeRow(row); }));
                 Pipe(pdf, image, std::ref(rows), !filters.names.empty(), bounds.stop);
                 rows.CheckComplete();
                 tiff.finish();

@@ -6,7 +6,8 @@
 // JPXDecode as JPEG 2000 (.jp2), CCITTFaxDecode wrapped unchanged in a TIFF
 // of its parameters (.tif). Anything else is decoded by qpdf and written
 // losslessly: grey, RGB, indexed and ICC-based (1 or 3 components) as PNG
-// with the profile embedded, CMYK and 4-component ICC as TIFF. JBIG2 is
+// with the profile embedded, CMYK and 4-component ICC as TIFF (RGB and CMYK
+// of 1, 2 or 4 bits widened to 8, each value scaled exactly). JBIG2 is
 // decoded with libjbig2dec (its global segments first) and written as a
 // 1-bit PNG. Colour spaces without a lossless home (Lab, Separation,
 // DeviceN, indexed over CMYK) are not written.

@@ -105,10 +105,9 @@ TiffPictureWriter::TiffPictureWriter(int fd, std::uint64_t maxBytes, const TiffR
     TIFF* tif = Tif(tiff_);
     bitsPerSample_ = layout.bitsPerSample;
     rowBytes_ = RowBytes(layout);
-    samplesPerRow_ = static_cast<std::size_t>(layout.width) * static_cast<std::size_t>(layout.samplesPerPixel);
     TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, layout.width);
     TIFFSetField(tif, TIFFTAG_IMAGELENGTH, layout.height);
-    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, layout.bitsPerSample < 8 ? 8 : layout.bitsPerSample);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, layout.bitsPerSample);
     TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, layout.samplesPerPixel);
     TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
     TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_SEPARATED);
@@ -148,18 +147,7 @@ TiffPictureWriter::~TiffPictureWriter() {
 
 void TiffPictureWriter::writeRow(const unsigned char* row) {
     const unsigned char* samples = row;
-    if (bitsPerSample_ < 8) {
-        const unsigned bits = static_cast<unsigned>(bitsPerSample_);
-        const unsigned max = (1u << bits) - 1;
-        const unsigned scale = 255 / max;  // 255, 85, 17: exact
-        swapped_.resize(samplesPerRow_);
-        for (std::size_t i = 0; i < samplesPerRow_; ++i) {
-            const std::size_t bit = i * bits;
-            const unsigned value = (row[bit / 8] >> (8 - bits - bit % 8)) & max;
-            swapped_[i] = static_cast<char>(value * scale);
-        }
-        samples = reinterpret_cast<const unsigned char*>(swapped_.data());
-    } else if (bitsPerSample_ == 16 && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__) {
+    if (bitsPerSample_ == 16 && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__) {
         // TIFF samples are in the file's byte order, which libtiff makes the host's.
         swapped_.assign(reinterpret_cast<const char*>(row), rowBytes_);
         TIFFSwabArrayOfShort(reinterpret_cast<std::uint16_t*>(swapped_.data()), rowBytes_ / 2);

@@ -15,14 +15,10 @@
 
 namespace glimmer {
 
-// Samples of 1, 2 or 4 bits are written as 8 bits, each value scaled to
-// 0..255 exactly (1 to 255, 3 of 2 bits to 255, ...): the same colours, and
-// libtiff's RGBA reader and other readers take separated images of 8 bits,
-// not of fewer. 16-bit samples stay 16-bit.
 struct TiffRasterLayout {
     std::uint32_t width = 0;
     std::uint32_t height = 0;
-    int bitsPerSample = 8;     // of the rows given: 1, 2, 4, 8, 16
+    int bitsPerSample = 8;     // 1, 2, 4, 8, 16
     int samplesPerPixel = 4;   // 4: CMYK (the only raster written as TIFF)
     std::string iccProfile;    // embedded when not empty
 };
@@ -46,8 +42,8 @@ public:
     TiffPictureWriter& operator=(const TiffPictureWriter&) = delete;
 
     static std::size_t RowBytes(const TiffRasterLayout& layout);
-    // One row of samples, packed as in the document (RowBytes of them);
-    // 16-bit samples come big-endian and are put in the file's byte order.
+    // One row of samples, packed as in the document; 16-bit samples come
+    // big-endian and are put in the file's byte order.
     void writeRow(const unsigned char* row);
     void appendFaxData(const unsigned char* data, std::size_t size);
     // Writes the directory; the file is complete after it.
@@ -61,8 +57,7 @@ private:
     std::uint32_t row_ = 0;
     int bitsPerSample_ = 1;
     std::size_t rowBytes_ = 0;
-    std::size_t samplesPerRow_ = 0;
-    std::string swapped_;  // a row in the file's form: byte-swapped or widened to 8 bits
+    std::string swapped_;
     void open(int fd, std::uint64_t maxBytes);
     [[noreturn]] void fail(const std::string& what);
 };

@@ -93,24 +93,30 @@ Bilevel ReadPbm(const std::string& path) {
     return image;
 }
 
-Bilevel ReadPngZeros(const std::string& path) {
+// A PNG's pixels through libpng, 8 bits a sample in the format asked for.
+std::string ReadPng(const std::string& path, std::uint32_t format, std::uint32_t* width = nullptr,
+                    std::uint32_t* height = nullptr) {
     const std::string data = test::ReadFile(path);
-    Bilevel image;
     png_image png{};
     png.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_memory(&png, data.data(), data.size())) {
         ADD_FAILURE() << path << ": " << png.message;
-        return image;
+        return {};
     }
-    png.format = PNG_FORMAT_GRAY;
-    std::vector<unsigned char> grey(PNG_IMAGE_SIZE(png));
-    if (!png_image_finish_read(&png, nullptr, grey.data(), 0, nullptr)) {
+    png.format = format;
+    std::string samples(PNG_IMAGE_SIZE(png), '\0');
+    if (!png_image_finish_read(&png, nullptr, samples.data(), 0, nullptr)) {
         ADD_FAILURE() << path << ": " << png.message;
-        return image;
+        return {};
     }
-    image.width = png.width;
-    image.height = png.height;
-    for (unsigned char value : grey) image.pixels.push_back(value == 0);
+    if (width) *width = png.width;
+    if (height) *height = png.height;
+    return samples;
+}
+
+Bilevel ReadPngZeros(const std::string& path) {
+    Bilevel image;
+    for (char value : ReadPng(path, PNG_FORMAT_GRAY, &image.width, &image.height)) image.pixels.push_back(value == 0);
     return image;
 }
 
@@ -236,29 +242,40 @@ TEST_F(PdfRouteTest, Jbig2PicturesHaveThePixelsOfTheirStreams) {
               "page 4, picture 1: its JBIG2 page is 431 x 359, not the 100 x 100 the picture declares; left out");
 }
 
-// CMYK of 1, 2 and 4 bits is written as 8-bit CMYK, each value scaled to
-// 0..255: libtiff's RGBA reader (and other readers) take no separated TIFF
-// of fewer bits.
-TEST_F(PdfRouteTest, CmykOfFewBitsIsAnEightBitTiffOfTheSameColours) {
-    ExtractionJob job = Run(kData + "gs-cmyk-depths.pdf");
+// RGB and CMYK of 1, 2 and 4 bits are written as 8 bits, each value scaled
+// to 0..255: PNG has no such RGB, and libtiff's RGBA reader (like other
+// readers) takes no separated TIFF of fewer bits.
+TEST_F(PdfRouteTest, FewBitsOfRgbAndCmykAreWidenedToEightExactly) {
+    ExtractionJob job = Run(kData + "gs-few-bits.pdf");
     EXPECT_EQ(job.Status, JobStatus::Ok) << (job.Notes.empty() ? "" : job.Notes[0]);
-    ASSERT_EQ(Written(), (std::vector<std::string>{"page001-1.tif", "page001-2.tif", "page001-3.tif"}));
-    const int depths[] = {1, 2, 4};
-    for (int i = 0; i < 3; ++i) {
-        const int bits = depths[i];
-        const std::string path = out / ("doc/page001-" + std::to_string(i + 1) + ".tif");
-        SCOPED_TRACE(std::to_string(bits) + " bits");
-        const TiffContent tiff = ReadTiff(path);
-        EXPECT_EQ(tiff.photometric, PHOTOMETRIC_SEPARATED);
-        EXPECT_EQ(tiff.bitsPerSample, 8);
-        const int max = (1 << bits) - 1;
+    struct Case {
+        const char* name;
+        int bits;
+        int components;
+    } cases[] = {
+        {"page001-1.tif", 1, 4}, {"page001-2.tif", 2, 4}, {"page001-3.tif", 4, 4},
+        {"page001-4.png", 1, 3}, {"page001-5.png", 2, 3}, {"page001-6.png", 4, 3},
+    };
+    std::vector<std::string> names;
+    for (const Case& c : cases) names.push_back(c.name);
+    EXPECT_EQ(Written(), names);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = out / ("doc/" + std::string(c.name));
+        const int max = (1 << c.bits) - 1;
         std::string expected;
         for (int y = 0; y < 6; ++y)
             for (int x = 0; x < 12; ++x)
-                for (int c = 0; c < 4; ++c)
-                    expected.push_back(static_cast<char>(((x * 3 + y * 5 + c * 7 + x * y) % (max + 1)) * 255 / max));
+                for (int k = 0; k < c.components; ++k)
+                    expected.push_back(static_cast<char>(((x * 3 + y * 5 + k * 7 + x * y) % (max + 1)) * 255 / max));
+        if (c.components == 3) {
+            EXPECT_EQ(ReadPng(path, PNG_FORMAT_RGB), expected);
+            continue;
+        }
+        const TiffContent tiff = ReadTiff(path);
+        EXPECT_EQ(tiff.photometric, PHOTOMETRIC_SEPARATED);
+        EXPECT_EQ(tiff.bitsPerSample, 8);
         EXPECT_EQ(tiff.samples, expected);
-
         TIFF* tif = TIFFOpen(path.c_str(), "r");
         ASSERT_NE(tif, nullptr);
         std::vector<std::uint32_t> rgba(12 * 6);
