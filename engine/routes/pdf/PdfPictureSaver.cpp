@@ -113,12 +113,13 @@ std::string ReadSmallStream(QPDFObjectHandle stream, std::size_t limit) {
 }
 
 struct Space {
-    enum class Family { Gray, Rgb, Cmyk, Indexed, Other } family = Family::Other;
+    enum class Family { Gray, Rgb, Cmyk, Lab, Indexed, Other } family = Family::Other;
     std::string name;         // for the note on what is not written
     QPDFObjectHandle icc;     // the ICC profile's stream, if any
     Family base = Family::Other;  // Indexed: the base's family
     int entries = 0;              // Indexed: hival + 1
     QPDFObjectHandle lookup;      // Indexed: a string or a stream
+    QPDFObjectHandle labDict;     // Lab: its dictionary (/WhitePoint, /Range)
 };
 
 Space ReadSpace(QPDFObjectHandle space, int depth) {
@@ -139,6 +140,10 @@ Space ReadSpace(QPDFObjectHandle space, int depth) {
     result.name = kind;
     if (kind == "/CalGray") result.family = Space::Family::Gray;
     if (kind == "/CalRGB") result.family = Space::Family::Rgb;
+    if (kind == "/Lab" && space.getArrayNItems() >= 2 && space.getArrayItem(1).isDictionary()) {
+        result.family = Space::Family::Lab;
+        result.labDict = space.getArrayItem(1);
+    }
     if (kind == "/ICCBased" && space.getArrayNItems() >= 2 && space.getArrayItem(1).isStream()) {
         QPDFObjectHandle profile = space.getArrayItem(1);
         const std::optional<std::int64_t> n = IntegerKey(profile.getDict(), "/N");
@@ -151,7 +156,9 @@ Space ReadSpace(QPDFObjectHandle space, int depth) {
         const Space base = ReadSpace(space.getArrayItem(1), depth + 1);
         QPDFObjectHandle hival = space.getArrayItem(2);
         QPDFObjectHandle lookup = space.getArrayItem(3);
-        if (base.family != Space::Family::Other && base.family != Space::Family::Indexed && hival.isInteger() &&
+        const bool paletteBase = base.family == Space::Family::Gray || base.family == Space::Family::Rgb ||
+                                 base.family == Space::Family::Cmyk;
+        if (paletteBase && hival.isInteger() &&
             hival.getIntValue() >= 0 && hival.getIntValue() <= 255 && (lookup.isString() || lookup.isStream())) {
             result.family = Space::Family::Indexed;
             result.base = base.family;
@@ -193,6 +200,26 @@ bool InvertingDecode(QPDFObjectHandle dict, std::size_t components) {
     return true;
 }
 
+// Whether the array holds just these numbers (a missing array: the defaults).
+bool NumbersAre(QPDFObjectHandle array, const std::vector<double>& values, bool missingIs) {
+    if (array.isNull()) return missingIs;
+    if (!array.isArray() || static_cast<std::size_t>(array.getArrayNItems()) != values.size()) return false;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        QPDFObjectHandle item = array.getArrayItem(static_cast<int>(i));
+        if (!item.isNumber() || item.getNumericValue() != values[i]) return false;
+    }
+    return true;
+}
+
+// 8-bit Lab whose a* and b* range over -128..127 maps onto TIFF's CIELAB
+// sample for sample (L* scaled the same, a* and b* the signed bytes); of
+// other ranges no integer sample keeps the value.
+bool LabFitsTiff(QPDFObjectHandle dict, Space space, int bits) {
+    const std::vector<double> range{-128, 127, -128, 127};
+    return bits == 8 && NumbersAre(space.labDict.getKey("/Range"), range, false) &&
+           NumbersAre(dict.getKey("/Decode"), {0, 100, -128, 127, -128, 127}, true);
+}
+
 // The raster of an image dictionary, or why it is not written (and whether
 // because we do not write such pictures, or because it is damaged).
 std::optional<Raster> ReadRaster(QPDFObjectHandle dict, std::string& whyNot, bool& unsupported) {
@@ -230,6 +257,15 @@ std::optional<Raster> ReadRaster(QPDFObjectHandle dict, std::string& whyNot, boo
             raster.tiff = true;
             raster.widen = raster.bits < 8;
             break;
+        case Space::Family::Lab:
+            samples = 3;
+            raster.tiff = true;
+            if (!LabFitsTiff(dict, raster.space, raster.bits)) {
+                whyNot = "the colour space /Lab of " + std::to_string(raster.bits) +
+                         " bits with a range no TIFF keeps";
+                return std::nullopt;
+            }
+            break;
         case Space::Family::Indexed:
             if (raster.bits > 8) {
                 whyNot = "a palette picture with 16 bits per index";
@@ -245,7 +281,8 @@ std::optional<Raster> ReadRaster(QPDFObjectHandle dict, std::string& whyNot, boo
             return std::nullopt;
     }
     raster.samples = samples;
-    if (raster.space.family != Space::Family::Indexed) raster.inverted = InvertingDecode(dict, samples);
+    if (raster.space.family != Space::Family::Indexed && raster.space.family != Space::Family::Lab)
+        raster.inverted = InvertingDecode(dict, samples);
     raster.rowBytes = (static_cast<std::size_t>(raster.width) * samples * static_cast<std::size_t>(raster.bits) + 7) / 8;
     if (raster.rowBytes > kMaxRowBytes) {
         whyNot = "rows too large";
@@ -363,30 +400,54 @@ std::string PaletteOf(Space space) {
     return palette;
 }
 
-// Passes rows of packed samples on, as 8-bit samples when the raster is
-// widened: value * 255 / (2^bits - 1), exact for 1, 2 and 4 bits.
-class RowWidener {
+// Passes rows of packed samples on in the file's form: as 8-bit samples
+// when the raster is widened (value * 255 / (2^bits - 1), exact for 1, 2
+// and 4 bits); Lab's a* and b* as TIFF's signed bytes (value - 128).
+class RowToFile {
 public:
-    RowWidener(const Raster& raster, std::function<void(const unsigned char*)> emit)
-        : bits_(raster.widen ? static_cast<unsigned>(raster.bits) : 8), emit_(std::move(emit)) {
-        if (raster.widen) wide_.resize(static_cast<std::size_t>(raster.width) * raster.samples);
+    RowToFile(const Raster& raster, std::function<void(const unsigned char*)> emit)
+        : bits_(raster.widen ? static_cast<unsigned>(raster.bits) : 8),
+          lab_(raster.space.family == Space::Family::Lab),
+          emit_(std::move(emit)) {
+        if (raster.widen || lab_) file_.resize(static_cast<std::size_t>(raster.width) * raster.samples);
     }
     void operator()(const unsigned char* row) {
-        if (wide_.empty()) return emit_(row);
+        if (file_.empty()) return emit_(row);
+        if (lab_) {
+            for (std::size_t i = 0; i < file_.size(); ++i)
+                file_[i] = static_cast<unsigned char>(i % 3 == 0 ? row[i] : row[i] ^ 0x80);
+            return emit_(file_.data());
+        }
         const unsigned max = (1u << bits_) - 1;
         const unsigned scale = 255 / max;
-        for (std::size_t i = 0; i < wide_.size(); ++i) {
+        for (std::size_t i = 0; i < file_.size(); ++i) {
             const std::size_t bit = i * bits_;
-            wide_[i] = static_cast<unsigned char>(((row[bit / 8] >> (8 - bits_ - bit % 8)) & max) * scale);
+            file_[i] = static_cast<unsigned char>(((row[bit / 8] >> (8 - bits_ - bit % 8)) & max) * scale);
         }
-        emit_(wide_.data());
+        emit_(file_.data());
     }
 
 private:
     unsigned bits_;
+    bool lab_;
     std::function<void(const unsigned char*)> emit_;
-    std::vector<unsigned char> wide_;
+    std::vector<unsigned char> file_;
 };
+
+// Lab's white point (X, Y, Z) as the chromaticity (x, y) TIFF keeps; none
+// when it is unreadable.
+std::optional<std::pair<float, float>> WhitePointOf(Space space) {
+    QPDFObjectHandle white = space.labDict.getKey("/WhitePoint");
+    if (!white.isArray() || white.getArrayNItems() != 3) return std::nullopt;
+    double xyz[3];
+    for (int i = 0; i < 3; ++i) {
+        if (!white.getArrayItem(i).isNumber()) return std::nullopt;
+        xyz[i] = white.getArrayItem(i).getNumericValue();
+    }
+    const double sum = xyz[0] + xyz[1] + xyz[2];
+    if (!(sum > 0)) return std::nullopt;
+    return std::make_pair(static_cast<float>(xyz[0] / sum), static_cast<float>(xyz[1] / sum));
+}
 
 PngLayout PngLayoutOf(const Raster& raster) {
     PngLayout layout;
@@ -484,7 +545,8 @@ PdfPicturePlan PlanPdfPicture(QPDFObjectHandle image) {
             return plan;
         }
         // JBIG2 codes one bit a pixel: a grey (or two-entry palette) picture.
-        if (raster->bits != 1 || raster->tiff || raster->space.family == Space::Family::Rgb) {
+        if (raster->bits != 1 ||
+            (raster->space.family != Space::Family::Gray && raster->space.family != Space::Family::Indexed)) {
             plan.whyNot = "a JBIG2 picture with " + std::to_string(raster->bits) + " bits per component in " +
                           raster->space.name;
             return plan;
@@ -568,7 +630,7 @@ std::uint64_t SavePdfPicture(QPDF& pdf, QPDFObjectHandle image, const PdfPicture
             if (plan.form == PdfPicturePlan::Form::Png) {
                 PngRowWriter png(write, PngLayoutOf(*raster));
                 RowCutter rows(raster->rowBytes, raster->height, raster->inverted,
-                               RowWidener(*raster, [&](const unsigned char* row) { png.writeRow(row); }));
+                               RowToFile(*raster, [&](const unsigned char* row) { png.writeRow(row); }));
                 Pipe(pdf, image, std::ref(rows), !filters.names.empty(), bounds.stop);
                 rows.CheckComplete();
                 png.finish();
@@ -577,10 +639,15 @@ std::uint64_t SavePdfPicture(QPDF& pdf, QPDFObjectHandle image, const PdfPicture
                 layout.width = raster->width;
                 layout.height = raster->height;
                 layout.bitsPerSample = raster->widen ? 8 : raster->bits;
+                if (raster->space.family == Space::Family::Lab) {
+                    layout.samplesPerPixel = 3;
+                    layout.photometric = TiffRasterLayout::Photometric::CieLab;
+                    layout.whitePoint = WhitePointOf(raster->space);
+                }
                 layout.iccProfile = ProfileOf(raster->space);
                 TiffPictureWriter tiff(file.descriptor(), bounds.maxBytes, layout);
                 RowCutter rows(raster->rowBytes, raster->height, raster->inverted,
-                               RowWidener(*raster, [&](const unsigned char* row) { tiff.writeRow(row); }));
+                               RowToFile(*raster, [&](const unsigned char* row) { tiff.writeRow(row); }));
                 Pipe(pdf, image, std::ref(rows), !filters.names.empty(), bounds.stop);
                 rows.CheckComplete();
                 tiff.finish();

@@ -9,8 +9,9 @@
 // with the profile embedded, CMYK and 4-component ICC as TIFF (RGB and CMYK
 // of 1, 2 or 4 bits widened to 8, each value scaled exactly). JBIG2 is
 // decoded with libjbig2dec (its global segments first) and written as a
-// 1-bit PNG. Colour spaces without a lossless home (Lab, Separation,
-// DeviceN, indexed over CMYK) are not written.
+// 1-bit PNG. 8-bit Lab whose a* and b* range over -128..127 is written as
+// a CIELAB TIFF. Colour spaces without a lossless home (Lab of other ranges,
+// Separation, DeviceN, indexed over CMYK or Lab) are not written.
 
 #include <cstdint>
 #include <optional>

@@ -241,7 +241,7 @@ TEST(HostilePdf, EachEndsWithItsStatusWithinTimeAndMemory) {
                   Stream("/Type /XObject /Subtype /Image /Width 1 /Height 1 /ColorSpace [/Lab << /WhitePoint [0.95 1 "
                          "1.09] >>] /BitsPerComponent 8",
                          "\x80\x80\x80")),
-         "partial", 0, "page 1, picture 1: the colour space /Lab; left out"},
+         "partial", 0, "page 1, picture 1: the colour space /Lab of 8 bits with a range no TIFF keeps; left out"},
         {"unknown-handler",
          Document(Stream("", "/Im1 Do"), Image(), "", 1,
                   " /Encrypt << /Filter /NoSuchHandler /V 1 /R 2 >> /ID [<0011223344556677> <0011223344556677>]"),

@@ -284,6 +284,32 @@ TEST_F(PdfRouteTest, FewBitsOfRgbAndCmykAreWidenedToEightExactly) {
     }
 }
 
+// 8-bit Lab ranging a* and b* over -128..127 is TIFF's CIELAB sample for
+// sample (a* and b* as signed bytes); Lab of another range has no lossless
+// home and is left out with a note.
+TEST_F(PdfRouteTest, LabOfTheFullRangeIsACieLabTiff) {
+    ExtractionJob job = Run(kData + "lab.pdf");
+    EXPECT_EQ(job.Status, JobStatus::Partial);
+    ASSERT_EQ(Written(), std::vector<std::string>{"page001-1.tif"});
+    const std::string path = out / "doc/page001-1.tif";
+    const TiffContent tiff = ReadTiff(path);
+    EXPECT_EQ(tiff.photometric, PHOTOMETRIC_CIELAB);
+    EXPECT_EQ(tiff.samplesPerPixel, 3);
+    std::string expected;
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 8; ++x)
+            for (int value : {(x * 32 + y * 8) % 256, (x * 36 + y) ^ 0x80, (255 - x * 30 - y * 7) ^ 0x80})
+                expected.push_back(static_cast<char>(value));
+    EXPECT_EQ(tiff.samples, expected);
+    TIFF* tif = TIFFOpen(path.c_str(), "r");
+    ASSERT_NE(tif, nullptr);
+    std::vector<std::uint32_t> rgba(8 * 4);
+    EXPECT_EQ(TIFFReadRGBAImage(tif, 8, 4, rgba.data(), 0), 1) << "libtiff's RGBA reader opens it";
+    TIFFClose(tif);
+    ASSERT_EQ(job.Notes.size(), 1u);
+    EXPECT_EQ(job.Notes[0], "page 1, picture 2: the colour space /Lab of 8 bits with a range no TIFF keeps; left out");
+}
+
 TEST_F(PdfRouteTest, PasswordsAndDamage) {
     struct Case {
         const char* document;
