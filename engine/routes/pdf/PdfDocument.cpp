@@ -31,22 +31,44 @@ void CheckHeader(const std::string& path) {
         throw PdfOpenError(PdfOpenError::Kind::NotPdf, "not a PDF document (no PDF header)");
 }
 
+// The public-key handler (Adobe.PubSec and its kin) names PKCS#7 sub-filters
+// and keeps its recipients' envelopes at the top or in its crypt filters.
+bool ForRecipients(QPDFObjectHandle encrypt) {
+    QPDFObjectHandle subFilter = encrypt.getKey("/SubFilter");
+    if (subFilter.isName() && subFilter.getName().rfind("/adbe.pkcs7.", 0) == 0) return true;
+    if (encrypt.hasKey("/Recipients")) return true;
+    QPDFObjectHandle filters = encrypt.getKey("/CF");
+    if (!filters.isDictionary()) return false;
+    for (auto& [name, filter] : filters.ditems())
+        if (filter.isDictionary() && filter.hasKey("/Recipients")) return true;
+    return false;
+}
+
 // When opening failed on a document whose trailer names an encryption
-// dictionary: what the note says of its encryption. qpdf has read the
-// trailer before it judges the encryption.
-std::optional<std::string> EncryptionNotRead(QPDF& pdf, const std::string& detail) {
+// dictionary: why its encryption is not read, and what the note says. qpdf
+// has read the trailer before it judges the encryption.
+std::optional<PdfOpenError> EncryptionNotRead(QPDF& pdf, const std::string& detail) {
     try {
         QPDFObjectHandle encrypt = pdf.getTrailer().getKey("/Encrypt");
         if (!encrypt.isDictionary()) return std::nullopt;
         QPDFObjectHandle filter = encrypt.getKey("/Filter");
-        if (filter.isName() && filter.getName() != "/Standard")
-            return "the PDF is encrypted with the security handler " + filter.getName() +
-                   ", which Glimmerdoc cannot read";
+        if (filter.isName() && filter.getName() != "/Standard") {
+            if (ForRecipients(encrypt))
+                return PdfOpenError(PdfOpenError::Kind::CertificateEncrypted,
+                                    "the PDF is encrypted for the holders of certain certificates (security handler " +
+                                        filter.getName() +
+                                        "): only a recipient's private key opens it, no password does, and "
+                                        "Glimmerdoc cannot read it");
+            return PdfOpenError(PdfOpenError::Kind::UnsupportedEncryption,
+                                "the PDF is encrypted with the security handler " + filter.getName() +
+                                    ", which Glimmerdoc cannot read");
+        }
         // Other damage of an encrypted document is damage.
         std::string lower = detail;
         for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         if (lower.find("encrypt") == std::string::npos) return std::nullopt;
-        return "the PDF is encrypted in a way Glimmerdoc cannot read (" + detail + ")";
+        return PdfOpenError(PdfOpenError::Kind::UnsupportedEncryption,
+                            "the PDF is encrypted in a way Glimmerdoc cannot read (" + detail + ")");
     } catch (const std::exception&) {
         return std::nullopt;
     }
@@ -68,8 +90,7 @@ std::unique_ptr<QPDF> OpenPdf(const std::string& path) {
                 throw PdfOpenError(PdfOpenError::Kind::Unreadable,
                                    "cannot read the document (" + e.getMessageDetail() + ")");
             default:
-                if (std::optional<std::string> how = EncryptionNotRead(*pdf, e.getMessageDetail()))
-                    throw PdfOpenError(PdfOpenError::Kind::UnsupportedEncryption, *how);
+                if (std::optional<PdfOpenError> why = EncryptionNotRead(*pdf, e.getMessageDetail())) throw *why;
                 throw PdfOpenError(PdfOpenError::Kind::Damaged, "not a readable PDF (" + e.getMessageDetail() + ")");
         }
     } catch (const std::exception& e) {

@@ -23,6 +23,9 @@ public:
         // Encrypted by a security handler (or a version of the standard
         // one) that qpdf does not read: no password opens it here.
         UnsupportedEncryption,
+        // Encrypted for chosen recipients by the public-key handler (PKCS#7
+        // envelopes): only a recipient's private key opens it, no password.
+        CertificateEncrypted,
     };
     PdfOpenError(Kind kind, const std::string& message) : std::runtime_error(message), kind_(kind) {}
     Kind kind() const { return kind_; }

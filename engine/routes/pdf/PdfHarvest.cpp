@@ -48,7 +48,9 @@ enum class Saved { Written, Lost, Cut };
 Saved Save(JobContext& context, QPDF& pdf, QPDFObjectHandle image, const PdfPicturePlan& plan,
            const std::string& ownName, const std::string& where, const std::vector<int>& pages) {
     if (plan.form == PdfPicturePlan::Form::None) {
-        context.LosePicture(plan.unsupported ? JobStatus::Unsupported : JobStatus::Damaged,
+        // A picture we do not write leaves the document read only in part;
+        // unsupported is for kinds of document we do not read at all.
+        context.LosePicture(plan.unsupported ? JobStatus::Partial : JobStatus::Damaged,
                             where + ": " + plan.whyNot + "; left out");
         return Saved::Lost;
     }
@@ -94,6 +96,11 @@ void GlimmerdocHarvestPdf(glimmer::JobContext& context) {
             // No password would open it: said as unsupported, without the password notice.
             case PdfOpenError::Kind::UnsupportedEncryption:
                 context.DocumentTrouble(JobStatus::Unsupported, e.what());
+                break;
+            // Encrypted, but for a private key: every picture is lost to the
+            // encryption, and the password notice is not given.
+            case PdfOpenError::Kind::CertificateEncrypted:
+                context.LosePicture(JobStatus::Encrypted, e.what());
                 break;
             case PdfOpenError::Kind::NotPdf:
             case PdfOpenError::Kind::Damaged: context.DocumentTrouble(JobStatus::Damaged, e.what()); break;

@@ -9,6 +9,7 @@
 #include "AtomicFile.h"
 #include "PdfStreamSink.h"
 #include "ExtractionBounds.h"
+#include "Jbig2Decoder.h"
 #include "PngRowWriter.h"
 #include "TiffPictureWriter.h"
 
@@ -23,6 +24,13 @@ constexpr std::size_t kMaxRowBytes = 64u << 20;
 // ICC profiles and palettes are read into memory; real ones are far smaller.
 constexpr std::size_t kMaxProfileBytes = 16u << 20;
 constexpr std::size_t kMaxLookupBytes = 4096;
+// A JBIG2 page is decoded whole in memory: the largest declared page we
+// decode (a gigapixel bilevel scan; an A0 sheet at 600 dpi is half of it),
+// and what the decoder may allocate beside two pages' worth (the page and a
+// region as large): its input, symbol and pattern dictionaries. At most
+// 64 MiB + 2 x 128 MiB for one picture.
+constexpr std::size_t kMaxJbig2PageBytes = 128u << 20;
+constexpr std::size_t kJbig2Overhead = 64u << 20;
 
 std::string CanonicalFilter(const std::string& name) {
     static const std::pair<const char*, const char*> kAbbreviations[] = {
@@ -105,12 +113,13 @@ std::string ReadSmallStream(QPDFObjectHandle stream, std::size_t limit) {
 }
 
 struct Space {
-    enum class Family { Gray, Rgb, Cmyk, Indexed, Other } family = Family::Other;
+    enum class Family { Gray, Rgb, Cmyk, Lab, Indexed, Other } family = Family::Other;
     std::string name;         // for the note on what is not written
     QPDFObjectHandle icc;     // the ICC profile's stream, if any
     Family base = Family::Other;  // Indexed: the base's family
     int entries = 0;              // Indexed: hival + 1
     QPDFObjectHandle lookup;      // Indexed: a string or a stream
+    QPDFObjectHandle labDict;     // Lab: its dictionary (/WhitePoint, /Range)
 };
 
 Space ReadSpace(QPDFObjectHandle space, int depth) {
@@ -131,6 +140,10 @@ Space ReadSpace(QPDFObjectHandle space, int depth) {
     result.name = kind;
     if (kind == "/CalGray") result.family = Space::Family::Gray;
     if (kind == "/CalRGB") result.family = Space::Family::Rgb;
+    if (kind == "/Lab" && space.getArrayNItems() >= 2 && space.getArrayItem(1).isDictionary()) {
+        result.family = Space::Family::Lab;
+        result.labDict = space.getArrayItem(1);
+    }
     if (kind == "/ICCBased" && space.getArrayNItems() >= 2 && space.getArrayItem(1).isStream()) {
         QPDFObjectHandle profile = space.getArrayItem(1);
         const std::optional<std::int64_t> n = IntegerKey(profile.getDict(), "/N");
@@ -143,7 +156,9 @@ Space ReadSpace(QPDFObjectHandle space, int depth) {
         const Space base = ReadSpace(space.getArrayItem(1), depth + 1);
         QPDFObjectHandle hival = space.getArrayItem(2);
         QPDFObjectHandle lookup = space.getArrayItem(3);
-        if (base.family != Space::Family::Other && base.family != Space::Family::Indexed && hival.isInteger() &&
+        const bool paletteBase = base.family == Space::Family::Gray || base.family == Space::Family::Rgb ||
+                                 base.family == Space::Family::Cmyk;
+        if (paletteBase && hival.isInteger() &&
             hival.getIntValue() >= 0 && hival.getIntValue() <= 255 && (lookup.isString() || lookup.isStream())) {
             result.family = Space::Family::Indexed;
             result.base = base.family;
@@ -161,6 +176,11 @@ struct Raster {
     int bits = 8;
     Space space;
     bool tiff = false;
+    std::size_t samples = 1;  // per pixel
+    // RGB and CMYK of 1, 2 or 4 bits are written as 8 bits, each value
+    // scaled exactly: PNG has no such RGB, and libtiff's RGBA reader (like
+    // most readers) takes no separated TIFF of fewer bits than 8.
+    bool widen = false;
     std::size_t rowBytes = 0;
     bool inverted = false;  // a Decode array of [1 0] for every component
 };
@@ -178,6 +198,26 @@ bool InvertingDecode(QPDFObjectHandle dict, std::size_t components) {
             return false;
     }
     return true;
+}
+
+// Whether the array holds just these numbers (a missing array: the defaults).
+bool NumbersAre(QPDFObjectHandle array, const std::vector<double>& values, bool missingIs) {
+    if (array.isNull()) return missingIs;
+    if (!array.isArray() || static_cast<std::size_t>(array.getArrayNItems()) != values.size()) return false;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        QPDFObjectHandle item = array.getArrayItem(static_cast<int>(i));
+        if (!item.isNumber() || item.getNumericValue() != values[i]) return false;
+    }
+    return true;
+}
+
+// 8-bit Lab whose a* and b* range over -128..127 maps onto TIFF's CIELAB
+// sample for sample (L* scaled the same, a* and b* the signed bytes); of
+// other ranges no integer sample keeps the value.
+bool LabFitsTiff(QPDFObjectHandle dict, Space space, int bits) {
+    const std::vector<double> range{-128, 127, -128, 127};
+    return bits == 8 && NumbersAre(space.labDict.getKey("/Range"), range, false) &&
+           NumbersAre(dict.getKey("/Decode"), {0, 100, -128, 127, -128, 127}, true);
 }
 
 // The raster of an image dictionary, or why it is not written (and whether
@@ -210,14 +250,21 @@ std::optional<Raster> ReadRaster(QPDFObjectHandle dict, std::string& whyNot, boo
         case Space::Family::Gray: break;
         case Space::Family::Rgb:
             samples = 3;
-            if (raster.bits < 8) {
-                whyNot = "RGB with " + std::to_string(raster.bits) + " bits per component";
-                return std::nullopt;
-            }
+            raster.widen = raster.bits < 8;
             break;
         case Space::Family::Cmyk:
             samples = 4;
             raster.tiff = true;
+            raster.widen = raster.bits < 8;
+            break;
+        case Space::Family::Lab:
+            samples = 3;
+            raster.tiff = true;
+            if (!LabFitsTiff(dict, raster.space, raster.bits)) {
+                whyNot = "the colour space /Lab of " + std::to_string(raster.bits) +
+                         " bits with a range no TIFF keeps";
+                return std::nullopt;
+            }
             break;
         case Space::Family::Indexed:
             if (raster.bits > 8) {
@@ -233,7 +280,9 @@ std::optional<Raster> ReadRaster(QPDFObjectHandle dict, std::string& whyNot, boo
             whyNot = "the colour space " + raster.space.name;
             return std::nullopt;
     }
-    if (raster.space.family != Space::Family::Indexed) raster.inverted = InvertingDecode(dict, samples);
+    raster.samples = samples;
+    if (raster.space.family != Space::Family::Indexed && raster.space.family != Space::Family::Lab)
+        raster.inverted = InvertingDecode(dict, samples);
     raster.rowBytes = (static_cast<std::size_t>(raster.width) * samples * static_cast<std::size_t>(raster.bits) + 7) / 8;
     if (raster.rowBytes > kMaxRowBytes) {
         whyNot = "rows too large";
@@ -351,6 +400,106 @@ std::string PaletteOf(Space space) {
     return palette;
 }
 
+// Passes rows of packed samples on in the file's form: as 8-bit samples
+// when the raster is widened (value * 255 / (2^bits - 1), exact for 1, 2
+// and 4 bits); Lab's a* and b* as TIFF's signed bytes (value - 128).
+class RowToFile {
+public:
+    RowToFile(const Raster& raster, std::function<void(const unsigned char*)> emit)
+        : bits_(raster.widen ? static_cast<unsigned>(raster.bits) : 8),
+          lab_(raster.space.family == Space::Family::Lab),
+          emit_(std::move(emit)) {
+        if (raster.widen || lab_) file_.resize(static_cast<std::size_t>(raster.width) * raster.samples);
+    }
+    void operator()(const unsigned char* row) {
+        if (file_.empty()) return emit_(row);
+        if (lab_) {
+            for (std::size_t i = 0; i < file_.size(); ++i)
+                file_[i] = static_cast<unsigned char>(i % 3 == 0 ? row[i] : row[i] ^ 0x80);
+            return emit_(file_.data());
+        }
+        const unsigned max = (1u << bits_) - 1;
+        const unsigned scale = 255 / max;
+        for (std::size_t i = 0; i < file_.size(); ++i) {
+            const std::size_t bit = i * bits_;
+            file_[i] = static_cast<unsigned char>(((row[bit / 8] >> (8 - bits_ - bit % 8)) & max) * scale);
+        }
+        emit_(file_.data());
+    }
+
+private:
+    unsigned bits_;
+    bool lab_;
+    std::function<void(const unsigned char*)> emit_;
+    std::vector<unsigned char> file_;
+};
+
+// Lab's white point (X, Y, Z) as the chromaticity (x, y) TIFF keeps; none
+// when it is unreadable.
+std::optional<std::pair<float, float>> WhitePointOf(Space space) {
+    QPDFObjectHandle white = space.labDict.getKey("/WhitePoint");
+    if (!white.isArray() || white.getArrayNItems() != 3) return std::nullopt;
+    double xyz[3];
+    for (int i = 0; i < 3; ++i) {
+        if (!white.getArrayItem(i).isNumber()) return std::nullopt;
+        xyz[i] = white.getArrayItem(i).getNumericValue();
+    }
+    const double sum = xyz[0] + xyz[1] + xyz[2];
+    if (!(sum > 0)) return std::nullopt;
+    return std::make_pair(static_cast<float>(xyz[0] / sum), static_cast<float>(xyz[1] / sum));
+}
+
+PngLayout PngLayoutOf(const Raster& raster) {
+    PngLayout layout;
+    layout.width = raster.width;
+    layout.height = raster.height;
+    layout.bitDepth = raster.widen ? 8 : raster.bits;
+    layout.colour = raster.space.family == Space::Family::Rgb       ? PngLayout::Colour::Rgb
+                    : raster.space.family == Space::Family::Indexed ? PngLayout::Colour::Palette
+                                                                    : PngLayout::Colour::Gray;
+    if (layout.colour == PngLayout::Colour::Palette) layout.palette = PaletteOf(raster.space);
+    layout.iccProfile = ProfileOf(raster.space);
+    return layout;
+}
+
+// Decodes a JBIG2 picture (its global segments first) and writes it as a
+// PNG of its declared size. The decoded bits are 1 for black, where a PDF
+// sample of 1 is white: each row is inverted, and back again by an
+// inverting Decode array, so the PNG holds the samples the document paints.
+void SaveJbig2(QPDF& pdf, QPDFObjectHandle image, const Filters& filters, const Raster& raster,
+               const PngRowWriter::Output& write, const std::atomic<bool>* stop) {
+    const std::size_t pageBytes = raster.rowBytes * raster.height;
+    Jbig2Decoder decoder(kJbig2Overhead + 2 * pageBytes);
+    try {
+        QPDFObjectHandle parms = filters.parms.back();
+        QPDFObjectHandle globals = parms.isDictionary() ? parms.getKey("/JBIG2Globals") : QPDFObjectHandle::newNull();
+        if (globals.isStream())
+            Pipe(pdf, globals, [&](const unsigned char* data, std::size_t size) { decoder.feedGlobals(data, size); },
+                 !ReadFilters(globals.getDict()).names.empty(), stop);
+        TakeOffLastFilter(image, filters);
+        Pipe(pdf, image, [&](const unsigned char* data, std::size_t size) { decoder.feed(data, size); },
+             filters.names.size() > 1, stop);
+        const Jbig2Page page = decoder.page();
+        if (page.width != raster.width || page.height < raster.height)
+            throw PdfPictureUnreadable("its JBIG2 page is " + std::to_string(page.width) + " x " +
+                                       std::to_string(page.height) + ", not the " + std::to_string(raster.width) +
+                                       " x " + std::to_string(raster.height) + " the picture declares");
+        PngRowWriter png(write, PngLayoutOf(raster));
+        const unsigned char flip = raster.inverted ? 0x00 : 0xff;
+        std::vector<unsigned char> row(raster.rowBytes);
+        for (std::uint32_t y = 0; y < raster.height; ++y) {
+            if (stop && (y & 1023) == 0 && stop->load())
+                throw ExtractionCut(ExtractionCut::Why::Stopped, "the run was stopped");
+            const std::uint8_t* from = page.data + static_cast<std::size_t>(y) * page.stride;
+            for (std::size_t i = 0; i < row.size(); ++i) row[i] = static_cast<unsigned char>(from[i] ^ flip);
+            png.writeRow(row.data());
+        }
+        png.finish();
+    } catch (const Jbig2Error& e) {
+        throw PdfPictureUnreadable(e.what());
+    }
+}
+
 }  // namespace
 
 PdfPicturePlan PlanPdfPicture(QPDFObjectHandle image) {
@@ -369,12 +518,8 @@ PdfPicturePlan PlanPdfPicture(QPDFObjectHandle image) {
         return plan;
     }
     const std::string last = filters.names.empty() ? std::string() : filters.names.back();
-    if (last == "/JBIG2Decode") {
-        plan.whyNot = "a JBIG2 picture, which Glimmerdoc does not write";
-        plan.unsupported = true;
-        return plan;
-    }
-    const bool stored = last == "/DCTDecode" || last == "/JPXDecode" || last == "/CCITTFaxDecode";
+    const bool stored =
+        last == "/DCTDecode" || last == "/JPXDecode" || last == "/CCITTFaxDecode" || last == "/JBIG2Decode";
     const std::size_t outer = stored ? filters.names.size() - 1 : filters.names.size();
     for (std::size_t i = 0; i < outer; ++i) {
         if (!IsGeneralFilter(filters.names[i])) {
@@ -392,6 +537,28 @@ PdfPicturePlan PlanPdfPicture(QPDFObjectHandle image) {
     } else if (last == "/CCITTFaxDecode") {
         plan.form = PdfPicturePlan::Form::FaxTiff;
         plan.suffix = ".tif";
+    } else if (last == "/JBIG2Decode") {
+        bool unsupported = false;
+        std::optional<Raster> raster = ReadRaster(dict, plan.whyNot, unsupported);
+        if (!raster) {
+            plan.unsupported = unsupported;
+            return plan;
+        }
+        // JBIG2 codes one bit a pixel: a grey (or two-entry palette) picture.
+        if (raster->bits != 1 ||
+            (raster->space.family != Space::Family::Gray && raster->space.family != Space::Family::Indexed)) {
+            plan.whyNot = "a JBIG2 picture with " + std::to_string(raster->bits) + " bits per component in " +
+                          raster->space.name;
+            return plan;
+        }
+        if (raster->rowBytes * raster->height > kMaxJbig2PageBytes) {
+            plan.whyNot = "a JBIG2 picture larger than Glimmerdoc decodes (" + std::to_string(raster->width) + " x " +
+                          std::to_string(raster->height) + ")";
+            plan.unsupported = true;
+            return plan;
+        }
+        plan.form = PdfPicturePlan::Form::Jbig2;
+        plan.suffix = ".png";
     } else {
         bool unsupported = false;
         std::optional<Raster> raster = ReadRaster(dict, plan.whyNot, unsupported);
@@ -446,6 +613,14 @@ std::uint64_t SavePdfPicture(QPDF& pdf, QPDFObjectHandle image, const PdfPicture
             tiff.finish();
             break;
         }
+        case PdfPicturePlan::Form::Jbig2: {
+            std::string whyNot;
+            bool unsupported = false;
+            std::optional<Raster> raster = ReadRaster(dict, whyNot, unsupported);
+            if (!raster) throw PdfPictureUnreadable(whyNot);
+            SaveJbig2(pdf, image, filters, *raster, write, bounds.stop);
+            break;
+        }
         case PdfPicturePlan::Form::Png:
         case PdfPicturePlan::Form::Tiff: {
             std::string whyNot;
@@ -453,17 +628,9 @@ std::uint64_t SavePdfPicture(QPDF& pdf, QPDFObjectHandle image, const PdfPicture
             std::optional<Raster> raster = ReadRaster(dict, whyNot, unsupported);
             if (!raster) throw PdfPictureUnreadable(whyNot);
             if (plan.form == PdfPicturePlan::Form::Png) {
-                PngLayout layout;
-                layout.width = raster->width;
-                layout.height = raster->height;
-                layout.bitDepth = raster->bits;
-                layout.colour = raster->space.family == Space::Family::Rgb ? PngLayout::Colour::Rgb
-                                : raster->space.family == Space::Family::Indexed ? PngLayout::Colour::Palette
-                                                                                 : PngLayout::Colour::Gray;
-                if (layout.colour == PngLayout::Colour::Palette) layout.palette = PaletteOf(raster->space);
-                layout.iccProfile = ProfileOf(raster->space);
-                PngRowWriter png(write, layout);
-                RowCutter rows(raster->rowBytes, raster->height, raster->inverted, [&](const unsigned char* row) { png.writeRow(row); });
+                PngRowWriter png(write, PngLayoutOf(*raster));
+                RowCutter rows(raster->rowBytes, raster->height, raster->inverted,
+                               RowToFile(*raster, [&](const unsigned char* row) { png.writeRow(row); }));
                 Pipe(pdf, image, std::ref(rows), !filters.names.empty(), bounds.stop);
                 rows.CheckComplete();
                 png.finish();
@@ -471,10 +638,16 @@ std::uint64_t SavePdfPicture(QPDF& pdf, QPDFObjectHandle image, const PdfPicture
                 TiffRasterLayout layout;
                 layout.width = raster->width;
                 layout.height = raster->height;
-                layout.bitsPerSample = raster->bits;
+                layout.bitsPerSample = raster->widen ? 8 : raster->bits;
+                if (raster->space.family == Space::Family::Lab) {
+                    layout.samplesPerPixel = 3;
+                    layout.photometric = TiffRasterLayout::Photometric::CieLab;
+                    layout.whitePoint = WhitePointOf(raster->space);
+                }
                 layout.iccProfile = ProfileOf(raster->space);
                 TiffPictureWriter tiff(file.descriptor(), bounds.maxBytes, layout);
-                RowCutter rows(raster->rowBytes, raster->height, raster->inverted, [&](const unsigned char* row) { tiff.writeRow(row); });
+                RowCutter rows(raster->rowBytes, raster->height, raster->inverted,
+                               RowToFile(*raster, [&](const unsigned char* row) { tiff.writeRow(row); }));
                 Pipe(pdf, image, std::ref(rows), !filters.names.empty(), bounds.stop);
                 rows.CheckComplete();
                 tiff.finish();

@@ -6,9 +6,12 @@
 // JPXDecode as JPEG 2000 (.jp2), CCITTFaxDecode wrapped unchanged in a TIFF
 // of its parameters (.tif). Anything else is decoded by qpdf and written
 // losslessly: grey, RGB, indexed and ICC-based (1 or 3 components) as PNG
-// with the profile embedded, CMYK and 4-component ICC as TIFF. JBIG2 and
-// colour spaces without a lossless home (Lab, Separation, DeviceN, indexed
-// over CMYK) are not written.
+// with the profile embedded, CMYK and 4-component ICC as TIFF (RGB and CMYK
+// of 1, 2 or 4 bits widened to 8, each value scaled exactly). JBIG2 is
+// decoded with libjbig2dec (its global segments first) and written as a
+// 1-bit PNG. 8-bit Lab whose a* and b* range over -128..127 is written as
+// a CIELAB TIFF. Colour spaces without a lossless home (Lab of other ranges,
+// Separation, DeviceN, indexed over CMYK or Lab) are not written.
 
 #include <cstdint>
 #include <optional>
@@ -24,9 +27,9 @@
 namespace glimmer {
 
 struct PdfPicturePlan {
-    enum class Form { Jpeg, Jpeg2000, FaxTiff, Png, Tiff, None } form = Form::None;
+    enum class Form { Jpeg, Jpeg2000, FaxTiff, Png, Tiff, Jbig2, None } form = Form::None;
     std::string suffix;  // ".jpg", ".jp2", ".tif", ".png"; empty with None
-    std::string whyNot;  // with None: why it is not written ("JBIG2 picture", ...)
+    std::string whyNot;  // with None: why it is not written ("the colour space /Lab", ...)
     bool unsupported = false;  // with None: a kind we do not write, not a damaged one
     // The soft mask (or stencil mask) drawn with the picture, if any.
     std::optional<QPDFObjectHandle> mask;

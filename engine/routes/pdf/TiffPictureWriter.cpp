@@ -110,8 +110,16 @@ TiffPictureWriter::TiffPictureWriter(int fd, std::uint64_t maxBytes, const TiffR
     TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, layout.bitsPerSample);
     TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, layout.samplesPerPixel);
     TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_SEPARATED);
-    TIFFSetField(tif, TIFFTAG_INKSET, INKSET_CMYK);
+    if (layout.photometric == TiffRasterLayout::Photometric::CieLab) {
+        TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_CIELAB);
+        if (layout.whitePoint) {
+            float white[2] = {layout.whitePoint->first, layout.whitePoint->second};
+            TIFFSetField(tif, TIFFTAG_WHITEPOINT, white);
+        }
+    } else {
+        TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_SEPARATED);
+        TIFFSetField(tif, TIFFTAG_INKSET, INKSET_CMYK);
+    }
     TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE);
     TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(tif, 0));
     if (!layout.iccProfile.empty())

@@ -1,6 +1,6 @@
 #pragma once
 // Writes a TIFF into an open file descriptor (an AtomicFile's), as long as
-// the file stays within a byte budget: a CMYK raster row by row, or fax data
+// the file stays within a byte budget: a CMYK or CIELAB raster row by row, or fax data
 // (CCITT group 3 or 4) wrapped unchanged as the one strip of a TIFF of its
 // parameters. libtiff seeks back to finish the header, so the budget is on
 // the file's size, not on the bytes passed in.
@@ -11,7 +11,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 
 namespace glimmer {
 
@@ -19,8 +21,10 @@ struct TiffRasterLayout {
     std::uint32_t width = 0;
     std::uint32_t height = 0;
     int bitsPerSample = 8;     // 1, 2, 4, 8, 16
-    int samplesPerPixel = 4;   // 4: CMYK (the only raster written as TIFF)
+    enum class Photometric { Cmyk, CieLab } photometric = Photometric::Cmyk;
+    int samplesPerPixel = 4;   // 4 with CMYK, 3 with CIELAB (a* and b* signed)
     std::string iccProfile;    // embedded when not empty
+    std::optional<std::pair<float, float>> whitePoint;  // chromaticity x, y
 };
 
 struct TiffFaxLayout {

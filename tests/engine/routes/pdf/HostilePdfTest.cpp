@@ -126,6 +126,18 @@ std::string Document(const std::string& content, const std::string& image, const
     return out;
 }
 
+// A JBIG2 stream of one page information segment for a page of width x
+// height pixels: decoders allocate and clear the page when they read it.
+std::string Jbig2PageOf(std::uint32_t width, std::uint32_t height) {
+    auto be32 = [](std::uint32_t value) {
+        std::string bytes;
+        for (int shift = 24; shift >= 0; shift -= 8) bytes.push_back(static_cast<char>((value >> shift) & 0xff));
+        return bytes;
+    };
+    const std::string info = be32(width) + be32(height) + be32(0) + be32(0) + std::string(3, '\0');
+    return be32(0) + "\x30" + std::string(1, '\0') + "\x01" + be32(static_cast<std::uint32_t>(info.size())) + info;
+}
+
 std::string ContentBomb(const std::string& head, const std::string& op, std::uint64_t size) {
     const auto [chunk, times] = Repeated(op, size);
     return Document(Stream("", Bomb(head + chunk, times), true), Image());
@@ -214,6 +226,22 @@ TEST(HostilePdf, EachEndsWithItsStatusWithinTimeAndMemory) {
         // Read on every page, the form would pass the budget too.
         {"form-64m-20-pages", Document(Stream("", "/Fm1 Do"), Image(), form, 20), "ok", 1, "", 20},
         {"image-16g", Document(Stream("", "/Im1 Do"), Image(Bomb(zeros, zeroTimes), true)), "ok", 1, ""},
+        // The page would take 419 MiB; the decoder may take 64 MiB beside
+        // the 8 bytes the picture declares.
+        {"jbig2-page-419m",
+         Document(Stream("", "/Im1 Do"),
+                  Stream("/Type /XObject /Subtype /Image /Width 8 /Height 8 /ColorSpace /DeviceGray "
+                         "/BitsPerComponent 1 /Filter /JBIG2Decode",
+                         Jbig2PageOf(60000, 60000))),
+         "damaged", 0, "page 1, picture 1: its JBIG2 data needs more than 64 MiB to decode; left out"},
+        // A picture we cannot write: the document is read only in part,
+        // though nothing is written.
+        {"lab-only",
+         Document(Stream("", "/Im1 Do"),
+                  Stream("/Type /XObject /Subtype /Image /Width 1 /Height 1 /ColorSpace [/Lab << /WhitePoint [0.95 1 "
+                         "1.09] >>] /BitsPerComponent 8",
+                         "\x80\x80\x80")),
+         "partial", 0, "page 1, picture 1: the colour space /Lab of 8 bits with a range no TIFF keeps; left out"},
         {"unknown-handler",
          Document(Stream("", "/Im1 Do"), Image(), "", 1,
                   " /Encrypt << /Filter /NoSuchHandler /V 1 /R 2 >> /ID [<0011223344556677> <0011223344556677>]"),

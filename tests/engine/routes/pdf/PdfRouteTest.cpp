@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include <png.h>
 #include <tiffio.h>
 
 #include "EngineRun.h"
@@ -59,6 +60,66 @@ TiffContent ReadTiff(const std::string& path) {
     return content;
 }
 
+// A bilevel raster, one flag a pixel: black (PBM's 1), or for a PNG a
+// sample of 0 (black in grey, painted in a stencil mask).
+struct Bilevel {
+    std::uint32_t width = 0, height = 0;
+    std::vector<bool> pixels;
+    bool operator==(const Bilevel&) const = default;
+    Bilevel Inverted() const {
+        Bilevel inverted = *this;
+        inverted.pixels.flip();
+        return inverted;
+    }
+};
+
+// A binary PBM (P4), as jbig2dec writes it.
+Bilevel ReadPbm(const std::string& path) {
+    const std::string data = test::ReadFile(path);
+    Bilevel image;
+    std::size_t at = 0;
+    int read = 0;
+    if (std::sscanf(data.c_str(), "P4 %u %u%n", &image.width, &image.height, &read) != 2) {
+        ADD_FAILURE() << path << " is no binary PBM";
+        return image;
+    }
+    at = static_cast<std::size_t>(read) + 1;
+    const std::size_t stride = (image.width + 7) / 8;
+    for (std::uint32_t y = 0; y < image.height; ++y)
+        for (std::uint32_t x = 0; x < image.width; ++x) {
+            const std::size_t byte = at + y * stride + x / 8;
+            image.pixels.push_back(byte < data.size() && (static_cast<unsigned char>(data[byte]) >> (7 - x % 8)) & 1);
+        }
+    return image;
+}
+
+// A PNG's pixels through libpng, 8 bits a sample in the format asked for.
+std::string ReadPng(const std::string& path, std::uint32_t format, std::uint32_t* width = nullptr,
+                    std::uint32_t* height = nullptr) {
+    const std::string data = test::ReadFile(path);
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&png, data.data(), data.size())) {
+        ADD_FAILURE() << path << ": " << png.message;
+        return {};
+    }
+    png.format = format;
+    std::string samples(PNG_IMAGE_SIZE(png), '\0');
+    if (!png_image_finish_read(&png, nullptr, samples.data(), 0, nullptr)) {
+        ADD_FAILURE() << path << ": " << png.message;
+        return {};
+    }
+    if (width) *width = png.width;
+    if (height) *height = png.height;
+    return samples;
+}
+
+Bilevel ReadPngZeros(const std::string& path) {
+    Bilevel image;
+    for (char value : ReadPng(path, PNG_FORMAT_GRAY, &image.width, &image.height)) image.pixels.push_back(value == 0);
+    return image;
+}
+
 class PdfRouteTest : public testing::Test {
 protected:
     ExtractionJob Run(const std::string& document, std::optional<std::uint64_t> limit = std::nullopt) {
@@ -107,7 +168,8 @@ TEST_F(PdfRouteTest, StoredPicturesComeBackAsStored) {
 
 // What a page uses, through forms, patterns and annotation appearances;
 // each picture once, at its first page; resources no content paints and
-// inline images are left out; JBIG2 and Lab are left out with a note.
+// inline images are left out; a JBIG2 picture whose data is no JBIG2 and a
+// Lab one are left out with a note.
 TEST_F(PdfRouteTest, PicturesAPageUsesAtTheirFirstPage) {
     ExtractionJob job = Run(kData + "structure.pdf");
     EXPECT_EQ(Written(), (std::vector<std::string>{"page001-1.jpg", "page001-2.jpg", "page001-3.png", "page001-4.png",
@@ -120,7 +182,8 @@ TEST_F(PdfRouteTest, PicturesAPageUsesAtTheirFirstPage) {
 
     EXPECT_EQ(job.Status, JobStatus::Partial);
     ASSERT_EQ(job.Notes.size(), 2u);
-    EXPECT_NE(job.Notes[0].find("page 2, picture 1: a JBIG2 picture"), std::string::npos) << job.Notes[0];
+    EXPECT_NE(job.Notes[0].find("page 2, picture 1: its JBIG2 data cannot be decoded"), std::string::npos)
+        << job.Notes[0];
     EXPECT_NE(job.Notes[1].find("page 2, picture 2: the colour space /Lab"), std::string::npos) << job.Notes[1];
     ASSERT_EQ(job.Pictures.size(), 7u);
     EXPECT_EQ(job.Pictures[0].Provenance.Pages, (std::vector<int>{1, 2})) << "the photo is on pages 1 and 2";
@@ -152,6 +215,101 @@ TEST_F(PdfRouteTest, LibreOfficeAndGhostscriptDocuments) {
     EXPECT_EQ(cmyk.samples, expected);
 }
 
+// JBIG2 pictures decoded, as jbig2dec (the command) decodes their streams:
+// Acrobat's scan, and hand-made ones with global segments, an inverting
+// Decode array, Flate around the JBIG2 data and a stencil mask. A picture
+// whose page is not of its declared size is lost with a note.
+TEST_F(PdfRouteTest, Jbig2PicturesHaveThePixelsOfTheirStreams) {
+    const Bilevel scan = ReadPbm(kData + "expected/JBIG2Image.pbm");
+    ASSERT_EQ(scan.pixels.size(), 431u * 359u);
+    ExtractionJob job = Run(kData + "JBIG2Image.pdf");
+    EXPECT_EQ(job.Status, JobStatus::Ok) << (job.Notes.empty() ? "" : job.Notes[0]);
+    EXPECT_EQ(Written(), std::vector<std::string>{"page001-1.png"});
+    EXPECT_TRUE(ReadPngZeros(out / "doc/page001-1.png") == scan) << "a sample of 0 where the scan is black";
+    ASSERT_EQ(job.Pictures.size(), 1u);
+    EXPECT_EQ(job.Pictures[0].MediaType, "image/png");
+
+    std::filesystem::remove_all(out.path() / "doc");
+    ExtractionJob kinds = Run(kData + "jbig2-kinds.pdf");
+    EXPECT_EQ(kinds.Status, JobStatus::Partial);
+    EXPECT_EQ(Written(), (std::vector<std::string>{"page001-1.png", "page002-1.png", "page003-1.png"}));
+    EXPECT_TRUE(ReadPngZeros(out / "doc/page001-1.png") == ReadPbm(kData + "expected/jbig2-globals.pbm"))
+        << "the symbols of the global segments are drawn";
+    EXPECT_TRUE(ReadPngZeros(out / "doc/page002-1.png") == scan.Inverted()) << "Decode [1 0] swaps black and white";
+    EXPECT_TRUE(ReadPngZeros(out / "doc/page003-1.png") == scan) << "the mask paints where the scan is black";
+    ASSERT_EQ(kinds.Notes.size(), 1u);
+    EXPECT_EQ(kinds.Notes[0],
+              "page 4, picture 1: its JBIG2 page is 431 x 359, not the 100 x 100 the picture declares; left out");
+}
+
+// RGB and CMYK of 1, 2 and 4 bits are written as 8 bits, each value scaled
+// to 0..255: PNG has no such RGB, and libtiff's RGBA reader (like other
+// readers) takes no separated TIFF of fewer bits.
+TEST_F(PdfRouteTest, FewBitsOfRgbAndCmykAreWidenedToEightExactly) {
+    ExtractionJob job = Run(kData + "gs-few-bits.pdf");
+    EXPECT_EQ(job.Status, JobStatus::Ok) << (job.Notes.empty() ? "" : job.Notes[0]);
+    struct Case {
+        const char* name;
+        int bits;
+        int components;
+    } cases[] = {
+        {"page001-1.tif", 1, 4}, {"page001-2.tif", 2, 4}, {"page001-3.tif", 4, 4},
+        {"page001-4.png", 1, 3}, {"page001-5.png", 2, 3}, {"page001-6.png", 4, 3},
+    };
+    std::vector<std::string> names;
+    for (const Case& c : cases) names.push_back(c.name);
+    EXPECT_EQ(Written(), names);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = out / ("doc/" + std::string(c.name));
+        const int max = (1 << c.bits) - 1;
+        std::string expected;
+        for (int y = 0; y < 6; ++y)
+            for (int x = 0; x < 12; ++x)
+                for (int k = 0; k < c.components; ++k)
+                    expected.push_back(static_cast<char>(((x * 3 + y * 5 + k * 7 + x * y) % (max + 1)) * 255 / max));
+        if (c.components == 3) {
+            EXPECT_EQ(ReadPng(path, PNG_FORMAT_RGB), expected);
+            continue;
+        }
+        const TiffContent tiff = ReadTiff(path);
+        EXPECT_EQ(tiff.photometric, PHOTOMETRIC_SEPARATED);
+        EXPECT_EQ(tiff.bitsPerSample, 8);
+        EXPECT_EQ(tiff.samples, expected);
+        TIFF* tif = TIFFOpen(path.c_str(), "r");
+        ASSERT_NE(tif, nullptr);
+        std::vector<std::uint32_t> rgba(12 * 6);
+        EXPECT_EQ(TIFFReadRGBAImage(tif, 12, 6, rgba.data(), 0), 1) << "libtiff's RGBA reader opens it";
+        TIFFClose(tif);
+    }
+}
+
+// 8-bit Lab ranging a* and b* over -128..127 is TIFF's CIELAB sample for
+// sample (a* and b* as signed bytes); Lab of another range has no lossless
+// home and is left out with a note.
+TEST_F(PdfRouteTest, LabOfTheFullRangeIsACieLabTiff) {
+    ExtractionJob job = Run(kData + "lab.pdf");
+    EXPECT_EQ(job.Status, JobStatus::Partial);
+    ASSERT_EQ(Written(), std::vector<std::string>{"page001-1.tif"});
+    const std::string path = out / "doc/page001-1.tif";
+    const TiffContent tiff = ReadTiff(path);
+    EXPECT_EQ(tiff.photometric, PHOTOMETRIC_CIELAB);
+    EXPECT_EQ(tiff.samplesPerPixel, 3);
+    std::string expected;
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 8; ++x)
+            for (int value : {(x * 32 + y * 8) % 256, (x * 36 + y) ^ 0x80, (255 - x * 30 - y * 7) ^ 0x80})
+                expected.push_back(static_cast<char>(value));
+    EXPECT_EQ(tiff.samples, expected);
+    TIFF* tif = TIFFOpen(path.c_str(), "r");
+    ASSERT_NE(tif, nullptr);
+    std::vector<std::uint32_t> rgba(8 * 4);
+    EXPECT_EQ(TIFFReadRGBAImage(tif, 8, 4, rgba.data(), 0), 1) << "libtiff's RGBA reader opens it";
+    TIFFClose(tif);
+    ASSERT_EQ(job.Notes.size(), 1u);
+    EXPECT_EQ(job.Notes[0], "page 1, picture 2: the colour space /Lab of 8 bits with a range no TIFF keeps; left out");
+}
+
 TEST_F(PdfRouteTest, PasswordsAndDamage) {
     struct Case {
         const char* document;
@@ -162,6 +320,9 @@ TEST_F(PdfRouteTest, PasswordsAndDamage) {
     } cases[] = {
         {"encrypted-user.pdf", JobStatus::Encrypted, 0, "the PDF is encrypted and needs a password", true},
         {"encrypted-owner.pdf", JobStatus::Ok, 3, "", false},
+        // No password opens it: encrypted, without the password notice.
+        {"certificate-encrypted.pdf", JobStatus::Encrypted, 0,
+         "the PDF is encrypted for the holders of certain certificates (security handler /Adobe.PubSec)", false},
         {"damaged-xref.pdf", JobStatus::Partial, 3, "the PDF is damaged and was read as far as it could be repaired",
          false},
         {"truncated.pdf", JobStatus::Damaged, 0, "not a readable PDF", false},

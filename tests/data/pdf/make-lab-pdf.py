@@ -1,0 +1,41 @@
+#!/usr/bin/python3
+"""Writes lab.pdf: one page with two 8x4 Lab pictures, 8 bits a sample
+(L* byte (x*32 + y*8) mod 256, a* byte x*36 + y, b* byte 255 - x*30 - y*7).
+The first ranges a* and b* over -128..127 (as Photoshop writes Lab), the
+second keeps the default range of -100..100 for both.
+
+Run from this folder: /usr/bin/python3 make-lab-pdf.py
+"""
+import zlib
+
+W, H = 8, 4
+samples = bytes(v for y in range(H) for x in range(W)
+                for v in ((x * 32 + y * 8) % 256, x * 36 + y, 255 - x * 30 - y * 7))
+
+
+def stream(entries, data):
+    return b"<< " + entries + b" /Length %d >>\nstream\n" % len(data) + data + b"\nendstream"
+
+
+lab = b"/Type /XObject /Subtype /Image /Width 8 /Height 4 /BitsPerComponent 8 /Filter /FlateDecode /ColorSpace [/Lab "
+objects = {
+    1: b"<< /Type /Catalog /Pages 2 0 R >>",
+    2: b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+    3: b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /Contents 4 0 R "
+       b"/Resources << /XObject << /Im1 5 0 R /Im2 6 0 R >> >> >>",
+    4: stream(b"", b"q 80 0 0 40 0 0 cm /Im1 Do Q q 80 0 0 40 100 0 cm /Im2 Do Q"),
+    5: stream(lab + b"<< /WhitePoint [0.9505 1 1.089] /Range [-128 127 -128 127] >>]", zlib.compress(samples)),
+    6: stream(lab + b"<< /WhitePoint [0.9505 1 1.089] >>]", zlib.compress(samples)),
+}
+out = b"%PDF-1.4\n"
+offsets = {}
+for number in sorted(objects):
+    offsets[number] = len(out)
+    out += b"%d 0 obj\n" % number + objects[number] + b"\nendobj\n"
+xref = len(out)
+out += b"xref\n0 %d\n0000000000 65535 f \n" % (len(objects) + 1)
+for number in sorted(objects):
+    out += b"%010d 00000 n \n" % offsets[number]
+out += b"trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (len(objects) + 1, xref)
+with open("lab.pdf", "wb") as f:
+    f.write(out)
