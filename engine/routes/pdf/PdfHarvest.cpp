@@ -164,7 +164,7 @@ public:
     Saved Inline(PdfInlineImage& image) {
         const int page = image.pages.front();
         const std::string where = InlineWhere(page, image.position);
-        if (!image.dictionary.isDictionary()) {
+        if (image.dictionary.empty()) {
             context_.LosePicture(JobStatus::Damaged, where + ": " + image.whyNot + "; left out");
             return Saved::Lost;
         }

@@ -361,37 +361,30 @@ private:
                        bool& anyScope) {
         PdfInlineImage image;
         image.pages = {page_};
-        std::string key;
         if (cut) {
             image.whyNot = "its data passes " + MiB(kMaxInlineBytes) +
                            ", more than Glimmerdoc keeps of an inline picture";
         } else {
             try {
                 bool lookedUp = false;
-                image.dictionary = FullDictionary(dictionary, scope, lookedUp);
+                image.dictionary = FullDictionary(dictionary, scope, lookedUp).unparse();
                 if (lookedUp) anyScope = false;
-                key = image.dictionary.unparse();
             } catch (const std::exception& e) {
                 image.whyNot = std::string("its dictionary cannot be read (") + e.what() + ")";
             }
         }
+        const std::size_t hash =
+            std::hash<std::string>()(image.dictionary) ^ (std::hash<std::string_view>()(data) * 31);
         if (image.whyNot.empty()) {
-            std::size_t hash = std::hash<std::string>()(key) ^ (std::hash<std::string_view>()(data) * 31);
-            std::vector<std::size_t>& same = byContent_[hash];
-            for (std::size_t index : same) {
-                if (keys_[index] == key && out_.inlineImages[index].data == data) {
-                    AddPage(out_.inlineImages[index].pages);
-                    return index;
+            auto same = byContent_.find(hash);
+            if (same != byContent_.end()) {
+                for (std::size_t index : same->second) {
+                    PdfInlineImage& listed = out_.inlineImages[index];
+                    if (listed.dictionary == image.dictionary && listed.data == data) {
+                        AddPage(listed.pages);
+                        return index;
+                    }
                 }
-            }
-            if (held_ + key.size() + data.size() > kMaxInlineHeld) {
-                image.whyNot = "the inline pictures of the document pass " + MiB(kMaxInlineHeld) +
-                               ", more than Glimmerdoc holds at once";
-                image.dictionary = QPDFObjectHandle();
-            } else {
-                held_ += key.size() + data.size();
-                image.data.assign(data);
-                same.push_back(out_.inlineImages.size());
             }
         }
         if (out_.inlineImages.size() >= kMaxInlineImages) {
@@ -402,8 +395,18 @@ private:
             tooManyInline_ = true;
             return kNone;
         }
+        if (image.whyNot.empty()) {
+            if (held_ + image.dictionary.size() + data.size() > kMaxInlineHeld) {
+                image.whyNot = "the inline pictures of the document pass " + MiB(kMaxInlineHeld) +
+                               ", more than Glimmerdoc holds at once";
+                image.dictionary.clear();
+            } else {
+                held_ += image.dictionary.size() + data.size();
+                image.data.assign(data);
+                byContent_[hash].push_back(out_.inlineImages.size());
+            }
+        }
         image.position = ++inlineOnPage_;
-        keys_.push_back(image.whyNot.empty() ? std::move(key) : std::string());
         out_.inlineImages.push_back(std::move(image));
         return out_.inlineImages.size() - 1;
     }
@@ -509,9 +512,7 @@ private:
     std::map<QPDFObjGen, std::vector<Read>> read_;
     std::map<QPDFObjGen, std::size_t> index_;
     std::set<QPDFObjGen> readAhead_;  // resource groups whose entries were read
-    // The inline images listed: their full dictionaries' text (empty for
-    // one left out), by a hash of dictionary and data.
-    std::vector<std::string> keys_;
+    // The inline images listed, by a hash of dictionary and data.
     std::unordered_map<std::size_t, std::vector<std::size_t>> byContent_;
     std::size_t held_ = 0;
     bool tooManyInline_ = false;
@@ -546,9 +547,10 @@ private:
 }  // namespace
 
 QPDFObjectHandle InlineImageStream(QPDF& pdf, PdfInlineImage& image) {
-    QPDFObjectHandle dictionary = image.dictionary;
+    // Its colour space may be one of the document's objects.
+    QPDFObjectHandle dictionary = QPDFObjectHandle::parse(&pdf, image.dictionary, "an inline image");
     QPDFObjectHandle stream = QPDFObjectHandle::newStream(&pdf);
-    stream.replaceDict(dictionary.shallowCopy());
+    stream.replaceDict(dictionary);
     stream.replaceStreamData(std::make_shared<InlineData>(std::move(image.data)), dictionary.getKey("/Filter"),
                              dictionary.getKey("/DecodeParms"));
     return stream;

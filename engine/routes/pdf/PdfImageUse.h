@@ -44,7 +44,7 @@ struct PdfImageUse {
 // An inline image as an image XObject would hold it: its dictionary with
 // the keys, filters and colour spaces spelled out, and its data as stored.
 struct PdfInlineImage {
-    QPDFObjectHandle dictionary;  // a direct dictionary; null when left out
+    std::string dictionary;  // in PDF syntax; empty when left out
     std::string data;
     std::string whyNot;  // when left out: why
     std::vector<int> pages;  // the pages that paint it, from 1, ascending
