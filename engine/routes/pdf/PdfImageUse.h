@@ -21,7 +21,8 @@
 //
 // Content is read as it is decoded, never held whole (PdfContentScanner.h);
 // a form is read once per document, however many pages draw it (one that
-// borrows the resources of what draws it: once per such resources). What the
+// paints a name its own resources lack, or an inline image in a colour
+// space of the resources: once per resources it is drawn with). What the
 // content of a document may decode to in all is bounded (PdfContentBudget):
 // past it the walk ends, and the pictures found so far stay listed. The
 // stop is looked at between every decoded chunk.
@@ -42,7 +43,8 @@ struct PdfImageUse {
 };
 
 // An inline image as an image XObject would hold it: its dictionary with
-// the keys, filters and colour spaces spelled out, and its data as stored.
+// the keys, filters and colour spaces spelled out (a colour space of the
+// resources may refer to the document's objects), and its data as stored.
 struct PdfInlineImage {
     std::string dictionary;  // in PDF syntax; empty when left out
     std::string data;
