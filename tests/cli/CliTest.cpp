@@ -104,6 +104,22 @@ TEST_F(CliTest, JsonNamesTheMaskOfEachPdfPicture) {
     EXPECT_FALSE(byName["page003-1.png"].contains("mask")) << "only where there is one";
     EXPECT_EQ(byName["page001-inline-2.png"]["source"], nlohmann::json::object());
     EXPECT_TRUE(fs::exists(mask));
+
+    // Written once per run, the mask is the file of the same bytes written
+    // before it; the records name that one, not the name left out.
+    ProgramRun once = RunCli({"--json", "--dedup", "-f", "-o", dir / "once", GLIMMERDOC_TEST_DATA "/pdf/content.pdf"});
+    ASSERT_EQ(once.exitCode, 0) << once.err;
+    const nlohmann::json deduplicated = nlohmann::json::parse(once.out)["documents"][0];
+    const std::string kept = dir / "once/content/page003-1.png";
+    for (const auto& picture : deduplicated["pictures"]) {
+        const std::string name = fs::path(picture["path"].get<std::string>()).filename();
+        if (name == "page003-4.png" || name == "page003-5.png") {
+            EXPECT_EQ(picture.value("mask", ""), kept) << name;
+        }
+    }
+    ASSERT_EQ(deduplicated["left_out"].size(), 1u);
+    EXPECT_EQ(deduplicated["left_out"][0]["duplicate_of"], kept);
+    EXPECT_FALSE(fs::exists(dir / "once/content/page003-4-mask.png"));
 }
 
 TEST_F(CliTest, ExitStatusOneWhenADocumentFailsAndTheRunGoesOn) {

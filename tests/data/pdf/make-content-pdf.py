@@ -13,7 +13,9 @@ glyph paints an inline image mask and an image of the page's. Page 3 sets a
 graphics state whose soft mask's group paints an image, and draws a form
 without resources (its image is the page's) and a form with resources of
 its own that lack the image it paints (the page's). Pages 3 and 4 draw a
-form holding an inline image, and two images that share one soft mask.
+form holding an inline image, and two images that share one soft mask
+(whose pixels are those of the picture in the soft mask's group: the same
+file, which a run that writes each file once writes once).
 
 Run from this folder: python3 make-content-pdf.py
 """
@@ -97,7 +99,7 @@ grey(17, 4, 4, 3)    # painted by the form without resources
 grey(18, 4, 4, 4)    # painted by the form whose resources lack it
 grey(21, 4, 4, 5)    # in the soft mask's group
 grey(22, 4, 4, 6)    # in a form's resources, never painted
-grey(23, 4, 4, 200)  # the soft mask shared by Im12 and Im13
+grey(23, 4, 4, 5)    # the soft mask shared by Im12 and Im13: the same pixels as the group's
 stream(19, f"{image} /Width 4 /Height 4 /ColorSpace /DeviceRGB /BitsPerComponent 8 /SMask 23 0 R "
            "/Filter /FlateDecode", zlib.compress(bytes(range(48))))
 stream(20, f"{image} /Width 4 /Height 4 /ColorSpace /DeviceRGB /BitsPerComponent 8 /SMask 23 0 R "
