@@ -15,7 +15,8 @@ without resources (its image is the page's) and a form with resources of
 its own that lack the image it paints (the page's). Pages 3 and 4 draw a
 form holding an inline image, and two images that share one soft mask
 (whose pixels are those of the picture in the soft mask's group: the same
-file, which a run that writes each file once writes once).
+file, which a run that writes each file once writes once). Pages 5 and 6
+draw a form without resources whose picture only page 6's resources hold.
 
 Run from this folder: python3 make-content-pdf.py
 """
@@ -38,7 +39,7 @@ image = "/Type /XObject /Subtype /Image"
 box = "/MediaBox [0 0 200 200]"
 
 plain(1, "<< /Type /Catalog /Pages 2 0 R >>")
-plain(2, "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R 6 0 R] /Count 4 >>")
+plain(2, "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R 6 0 R 7 0 R 8 0 R] /Count 6 >>")
 
 # Page 1: inline images.
 rgb = zlib.compress(bytes([255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255, 10, 20, 30, 40, 50, 60]))  # 3x2
@@ -86,6 +87,13 @@ stream(47, "/Type /XObject /Subtype /Form /BBox [0 0 100 100]",
 plain(6, f"<< /Type /Page /Parent 2 0 R {box} /Contents 33 0 R "
          "/Resources << /XObject << /Fm3 47 0 R /Im13 20 0 R >> >> >>")
 stream(33, "", b"/Fm3 Do /Im13 Do")
+# Pages 5 and 6 draw a form without resources that paints /ImP: page 5's
+# resources lack it, page 6's have it.
+plain(7, f"<< /Type /Page /Parent 2 0 R {box} /Contents 34 0 R /Resources << /XObject << /Fm4 49 0 R >> >> >>")
+plain(8, f"<< /Type /Page /Parent 2 0 R {box} /Contents 34 0 R "
+         "/Resources << /XObject << /Fm4 49 0 R /ImP 24 0 R >> >> >>")
+stream(34, "", b"/Fm4 Do")
+stream(49, "/Type /XObject /Subtype /Form /BBox [0 0 100 100]", b"/ImP Do")
 
 
 def grey(n, w, h, seed):
@@ -99,6 +107,7 @@ grey(17, 4, 4, 3)    # painted by the form without resources
 grey(18, 4, 4, 4)    # painted by the form whose resources lack it
 grey(21, 4, 4, 5)    # in the soft mask's group
 grey(22, 4, 4, 6)    # in a form's resources, never painted
+grey(24, 4, 4, 7)    # painted by the form of pages 5 and 6, in page 6's resources only
 grey(23, 4, 4, 5)    # the soft mask shared by Im12 and Im13: the same pixels as the group's
 stream(19, f"{image} /Width 4 /Height 4 /ColorSpace /DeviceRGB /BitsPerComponent 8 /SMask 23 0 R "
            "/Filter /FlateDecode", zlib.compress(bytes(range(48))))

@@ -196,6 +196,9 @@ TEST_F(PdfRouteTest, PicturesReachedThroughGlyphsMaskGroupsAndBorrowedResources)
         {"page003-4-mask.png", 23, {3}, ""},
         {"page003-5.png", 20, {3, 4}, "page003-4-mask.png"},  // the same mask, written once
         {"page003-inline-1.png", std::nullopt, {3, 4}, ""},
+        // A form read on page 5, whose resources lack its picture, read again
+        // with page 6's, which hold it.
+        {"page006-1.png", 24, {6}, ""},
     };
     std::vector<std::string> names;
     for (const WrittenPicture& picture : job.Pictures) names.push_back(std::filesystem::path(picture.Path).filename());
