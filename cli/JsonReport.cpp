@@ -54,6 +54,8 @@ nlohmann::ordered_json PictureJson(const WrittenPicture& picture) {
         item["width"] = picture.Pixels->Width;
         item["height"] = picture.Pixels->Height;
     }
+    // Only where the picture has a mask of its own file.
+    if (!picture.Mask.empty()) PutText(item, "mask", picture.Mask);
     PutProvenance(item, picture.Provenance);
     return item;
 }

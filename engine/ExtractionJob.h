@@ -62,6 +62,10 @@ struct WrittenPicture {
     // Read from the picture's header when asked for (a listing, a filter by
     // pixel size); unset otherwise or when the header gives none.
     std::optional<PixelSize> Pixels;
+    // A picture drawn through a mask written as a picture of its own (a PDF
+    // soft or stencil mask): the full path of that file, the same for every
+    // picture that shares the mask, which is written once; empty otherwise.
+    std::string Mask;
     // A file was at its name and was replaced (a former run's picture of
     // the same document, or a file of unknown origin).
     bool Replaced = false;

@@ -87,6 +87,41 @@ TEST_F(CliTest, JsonReportAndFolderPerDocument) {
         for (const auto& file : doc["files"]) EXPECT_TRUE(fs::exists(file.get<std::string>())) << file;
 }
 
+// A soft mask two PDF pictures share is written once: both records name
+// its file, the mask's own record names none. An inline image has no
+// object: its source is empty.
+TEST_F(CliTest, JsonNamesTheMaskOfEachPdfPicture) {
+    ProgramRun r = RunCli({"--json", "-f", "-o", dir / "out", GLIMMERDOC_TEST_DATA "/pdf/content.pdf"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const nlohmann::json report = nlohmann::json::parse(r.out);
+    std::map<std::string, nlohmann::json> byName;
+    for (const auto& picture : report["documents"][0]["pictures"])
+        byName[fs::path(picture["path"].get<std::string>()).filename()] = picture;
+    const std::string mask = dir / "out/content/page003-4-mask.png";
+    EXPECT_EQ(byName["page003-4.png"].value("mask", ""), mask);
+    EXPECT_EQ(byName["page003-5.png"].value("mask", ""), mask);
+    EXPECT_FALSE(byName["page003-4-mask.png"].contains("mask"));
+    EXPECT_FALSE(byName["page003-1.png"].contains("mask")) << "only where there is one";
+    EXPECT_EQ(byName["page001-inline-2.png"]["source"], nlohmann::json::object());
+    EXPECT_TRUE(fs::exists(mask));
+
+    // Written once per run, the mask is the file of the same bytes written
+    // before it; the records name that one, not the name left out.
+    ProgramRun once = RunCli({"--json", "--dedup", "-f", "-o", dir / "once", GLIMMERDOC_TEST_DATA "/pdf/content.pdf"});
+    ASSERT_EQ(once.exitCode, 0) << once.err;
+    const nlohmann::json deduplicated = nlohmann::json::parse(once.out)["documents"][0];
+    const std::string kept = dir / "once/content/page003-1.png";
+    for (const auto& picture : deduplicated["pictures"]) {
+        const std::string name = fs::path(picture["path"].get<std::string>()).filename();
+        if (name == "page003-4.png" || name == "page003-5.png") {
+            EXPECT_EQ(picture.value("mask", ""), kept) << name;
+        }
+    }
+    ASSERT_EQ(deduplicated["left_out"].size(), 1u);
+    EXPECT_EQ(deduplicated["left_out"][0]["duplicate_of"], kept);
+    EXPECT_FALSE(fs::exists(dir / "once/content/page003-4-mask.png"));
+}
+
 TEST_F(CliTest, ExitStatusOneWhenADocumentFailsAndTheRunGoesOn) {
     // The output folder of the first document is a file: its job fails.
     glimmer::test::WriteFile(dir / "blocked", "x");

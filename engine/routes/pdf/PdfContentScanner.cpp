@@ -43,31 +43,111 @@ std::string DecodeName(std::string_view raw) {
     return name;
 }
 
+// A number operand: "12", "-3", ".5", "+1.25".
+bool IsNumber(std::string_view word) {
+    if (word.empty()) return false;
+    const char c = word[0];
+    return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.';
+}
+
 }  // namespace
 
-void PdfContentScanner::Record(bool xobject) {
-    if (xobject == lastKeptXObject_ && lastName_ == lastKept_) return;
-    std::unordered_set<std::string>& seen = seen_[xobject ? 1 : 0];
+void PdfContentScanner::Record(Kind kind) {
+    if (kind == lastKeptKind_ && lastName_ == lastKept_) return;
+    std::unordered_set<std::string>& seen = seen_[static_cast<int>(kind)];
     if (seen.count(lastName_)) return;
-    if (wanted_ && !wanted_(xobject, lastName_)) return;
+    if (wanted_ && !wanted_(kind, lastName_)) {
+        refused_ = true;
+        return;
+    }
     if (uses_.size() >= kMaxNames) {
         tooMany_ = true;
         return;
     }
     seen.insert(lastName_);
-    uses_.push_back({xobject, lastName_});
-    lastKeptXObject_ = xobject;
+    uses_.push_back({kind, lastName_});
+    lastKeptKind_ = kind;
     lastKept_ = lastName_;
 }
 
 void PdfContentScanner::Operator(std::string_view op) {
-    if (afterName_ && op == "Do") Record(true);
-    if (afterName_ && (op == "scn" || op == "SCN")) Record(false);
+    const bool afterName = afterName_;
+    const bool afterNameNumber = afterNameNumber_;
     afterName_ = false;
-    if (op == "ID") {
-        state_ = State::InlineData;
-        inlineMatch_ = 1;  // the space that ended "ID"
+    afterNameNumber_ = false;
+    if (afterName) {
+        if (op == "Do") return Record(Kind::XObject);
+        if (op == "scn" || op == "SCN") return Record(Kind::Pattern);
+        if (op == "gs") return Record(Kind::GraphicsState);
+        if (IsNumber(op)) {
+            afterNameNumber_ = true;  // "/F1 12 Tf"
+            return;
+        }
     }
+    if (afterNameNumber && op == "Tf") return Record(Kind::Font);
+    if (op == "BI" && inline_.image) {
+        inDictionary_ = true;
+        dictionary_.clear();
+        inlineCut_ = false;
+    } else if (op == "ID") {
+        BeginInlineData();
+    }
+}
+
+void PdfContentScanner::KeepDictionary(const unsigned char* data, std::size_t size) {
+    if (inlineCut_) return;
+    if (dictionary_.size() + size > kMaxInlineDictionary) {
+        inlineCut_ = true;
+        std::string().swap(dictionary_);
+        return;
+    }
+    dictionary_.append(reinterpret_cast<const char*>(data), size);
+}
+
+void PdfContentScanner::BeginInlineData() {
+    state_ = State::InlineData;
+    inlineMatch_ = 1;  // the space that ended "ID"
+    inlineLengthKnown_ = false;
+    inlineLeft_ = 0;
+    inlineKept_ = inDictionary_;  // an ID without BI is passed over all the same
+    inDictionary_ = false;
+    if (!inlineKept_) return;
+    inlineData_.clear();
+    if (inlineCut_) return;
+    // What was kept ends with the operator ID itself.
+    dictionary_.resize(dictionary_.size() >= 2 ? dictionary_.size() - 2 : 0);
+    if (!inline_.length) return;
+    const std::optional<std::uint64_t> length = inline_.length(dictionary_);
+    if (length && *length > 0) {
+        inlineLengthKnown_ = true;
+        inlineLeft_ = *length;
+    }
+}
+
+void PdfContentScanner::KeepData(const unsigned char* data, std::size_t size) {
+    if (!inlineKept_ || inlineCut_) return;
+    if (inlineData_.size() + size > inline_.maxBytes) {
+        inlineCut_ = true;
+        std::string().swap(inlineData_);
+        return;
+    }
+    inlineData_.append(reinterpret_cast<const char*>(data), size);
+}
+
+void PdfContentScanner::EndInlineData() {
+    if (!inlineKept_) return;
+    inlineKept_ = false;
+    std::string_view data(inlineData_);
+    if (!inlineLengthKnown_ && !inlineCut_) {
+        // What was kept ends with the white space and the EI that ended it.
+        data.remove_suffix(std::min<std::size_t>(2, data.size()));
+        if (!data.empty() && IsSpace(static_cast<unsigned char>(data.back()))) data.remove_suffix(1);
+    }
+    inline_.image(dictionary_, data, inlineCut_);
+    inlineData_.clear();
+    if (inlineData_.capacity() > 64 * 1024) std::string().swap(inlineData_);
+    dictionary_.clear();
+    inlineCut_ = false;
 }
 
 void PdfContentScanner::EndToken() {
@@ -79,22 +159,28 @@ void PdfContentScanner::EndToken() {
     tokenSize_ = 0;
     if (was == State::Name) {
         afterName_ = !overlong;
+        afterNameNumber_ = false;
         if (overlong) return;
         if (token.find('#') == std::string_view::npos)
             lastName_.assign(token);
         else
             lastName_ = DecodeName(token);
     } else if (was == State::Word) {
-        if (overlong)
+        if (overlong) {
             afterName_ = false;
-        else
+            afterNameNumber_ = false;
+        } else {
             Operator(token);
+        }
     }
 }
 
 void PdfContentScanner::EndOfStream() {
     if (state_ == State::Name || state_ == State::Word) EndToken();
-    if (state_ == State::InlineData && inlineMatch_ == 3) state_ = State::Between;
+    if (state_ == State::InlineData && inlineMatch_ == 3 && inlineLeft_ == 0) {
+        EndInlineData();
+        state_ = State::Between;
+    }
     // Strings, comments and inline data do not run on into the next stream
     // of the page's content in the documents that split their content.
     if (state_ != State::InlineData) state_ = State::Between;
@@ -103,6 +189,7 @@ void PdfContentScanner::EndOfStream() {
 void PdfContentScanner::Feed(const unsigned char* data, std::size_t size) {
     for (std::size_t i = 0; i < size; ++i) {
         unsigned char c = data[i];
+        if (inDictionary_ && state_ != State::Name && state_ != State::Word) KeepDictionary(data + i, 1);
         switch (state_) {
             case State::Between:
                 break;  // below
@@ -113,6 +200,7 @@ void PdfContentScanner::Feed(const unsigned char* data, std::size_t size) {
             case State::Word: {
                 std::size_t end = i;
                 while (end < size && !EndsToken(data[end])) ++end;
+                if (inDictionary_) KeepDictionary(data + i, end - i);
                 const std::size_t take = std::min(end - i, kMaxToken - tokenSize_);
                 std::copy(data + i, data + i + take, token_ + tokenSize_);
                 tokenSize_ += take;
@@ -122,6 +210,7 @@ void PdfContentScanner::Feed(const unsigned char* data, std::size_t size) {
                 c = data[i];
                 EndToken();
                 if (state_ == State::InlineData) continue;  // the space after ID
+                if (inDictionary_) KeepDictionary(data + i, 1);
                 break;  // the space or delimiter that ended the token
             }
             case State::String:
@@ -143,11 +232,22 @@ void PdfContentScanner::Feed(const unsigned char* data, std::size_t size) {
                 if (c == '>') state_ = State::Between;
                 continue;
             case State::InlineData:
+                if (inlineLeft_ > 0) {
+                    // Data of a known length: none of its bytes ends it.
+                    const std::size_t take = static_cast<std::size_t>(std::min<std::uint64_t>(inlineLeft_, size - i));
+                    KeepData(data + i, take);
+                    inlineLeft_ -= take;
+                    i += take - 1;
+                    if (inlineLeft_ == 0) inlineMatch_ = 1;  // EI may follow at once
+                    continue;
+                }
                 if (inlineMatch_ == 3 && (IsSpace(c) || IsDelimiter(c))) {
+                    EndInlineData();
                     state_ = State::Between;
                     inlineMatch_ = 0;
                     break;
                 }
+                if (!inlineLengthKnown_) KeepData(data + i, 1);
                 if (IsSpace(c))
                     inlineMatch_ = 1;
                 else if (inlineMatch_ == 1 && c == 'E')
@@ -184,6 +284,7 @@ void PdfContentScanner::Feed(const unsigned char* data, std::size_t size) {
             continue;
         }
         afterName_ = false;  // a string, array or dictionary is no operator
+        afterNameNumber_ = false;
     }
 }
 

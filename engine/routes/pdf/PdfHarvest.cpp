@@ -5,6 +5,8 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <map>
+#include <optional>
 #include <set>
 #include <system_error>
 
@@ -79,6 +81,135 @@ Saved Save(JobContext& context, QPDF& pdf, QPDFObjectHandle image, const PdfPict
     return Saved::Lost;
 }
 
+// Inline images have no object of their own: they are named by the first
+// page that paints them and their place among that page's distinct inline
+// images, "page003-inline-1", which no object picture ("page003-1") or mask
+// ("page003-1-mask") can be.
+std::string InlineName(int page, int position) {
+    char name[40];
+    std::snprintf(name, sizeof name, "page%03d-inline-%d", page, position);
+    return name;
+}
+
+std::string InlineWhere(int page, int position) {
+    return "page " + std::to_string(page) + ", inline picture " + std::to_string(position);
+}
+
+// Where the record of the picture Save just wrote is: among the pictures
+// kept or among those the picture filter left out.
+struct RecordPlace {
+    bool leftOut = false;
+    std::size_t index = 0;
+};
+
+std::optional<RecordPlace> NewRecord(const JobContext& context, std::size_t pictures, std::size_t leftOut) {
+    if (context.job.Pictures.size() > pictures) return RecordPlace{false, context.job.Pictures.size() - 1};
+    if (context.job.LeftOut.size() > leftOut) return RecordPlace{true, context.job.LeftOut.size() - 1};
+    return std::nullopt;
+}
+
+WrittenPicture& RecordAt(JobContext& context, RecordPlace place) {
+    return place.leftOut ? context.job.LeftOut[place.index].Picture : context.job.Pictures[place.index];
+}
+
+// The file that holds a picture's bytes: its own, or for one the filter
+// left out as a duplicate the one kept; none for one left out otherwise.
+std::string FileOf(JobContext& context, RecordPlace place) {
+    if (!place.leftOut) return context.job.Pictures[place.index].Path;
+    const LeftOutPicture& left = context.job.LeftOut[place.index];
+    return left.Why == LeftOutReason::Duplicate ? left.DuplicateOf : std::string();
+}
+
+class Harvest {
+public:
+    Harvest(JobContext& context, QPDF& pdf) : context_(context), pdf_(pdf) {}
+
+    // One image XObject of the document, and its mask. Cut: nothing more is written.
+    Saved Object(const PdfImageUse& use, int page, int position) {
+        if (!written_.insert(use.image.getObjGen()).second) return Saved::Written;
+        const std::string name = PictureName(page, position);
+        const std::string where = Where(page, position);
+        PdfPicturePlan plan;
+        try {
+            plan = PlanPdfPicture(use.image);
+        } catch (const std::exception& e) {
+            context_.LosePicture(JobStatus::Damaged, where + ": " + e.what() + "; left out");
+            return Saved::Lost;
+        }
+        std::optional<RecordPlace> record;
+        const Saved saved = Written(use.image, [&] { return Save(context_, pdf_, use.image, plan, name, where, use.pages); },
+                                    record);
+        if (saved != Saved::Written || !plan.mask) return saved;
+        // The mask is written once, with the first picture drawn with it;
+        // every picture's record names the file of its mask.
+        const QPDFObjGen mask = plan.mask->getObjGen();
+        if (written_.insert(mask).second) {
+            if (context_.StopHere()) return Saved::Cut;
+            PdfPicturePlan maskPlan;
+            try {
+                maskPlan = PlanPdfPicture(*plan.mask);
+            } catch (const std::exception& e) {
+                context_.LosePicture(JobStatus::Damaged, where + ", its mask: " + e.what() + "; left out");
+                return Saved::Lost;
+            }
+            std::optional<RecordPlace> ignored;
+            const Saved maskSaved = Written(*plan.mask, [&] {
+                return Save(context_, pdf_, *plan.mask, maskPlan, name + "-mask", where + ", its mask", use.pages);
+            }, ignored);
+            if (maskSaved == Saved::Cut) return Saved::Cut;
+        }
+        auto file = files_.find(mask);
+        if (record && file != files_.end() && !file->second.empty()) RecordAt(context_, *record).Mask = file->second;
+        return Saved::Written;
+    }
+
+    Saved Inline(PdfInlineImage& image) {
+        const int page = image.pages.front();
+        const std::string where = InlineWhere(page, image.position);
+        if (image.dictionary.empty()) {
+            context_.LosePicture(JobStatus::Damaged, where + ": " + image.whyNot + "; left out");
+            return Saved::Lost;
+        }
+        QPDFObjectHandle stream;
+        PdfPicturePlan plan;
+        try {
+            stream = InlineImageStream(pdf_, image);
+            plan = PlanPdfPicture(stream);
+        } catch (const std::exception& e) {
+            context_.LosePicture(JobStatus::Damaged, where + ": " + e.what() + "; left out");
+            return Saved::Lost;
+        }
+        std::optional<RecordPlace> record;
+        const Saved saved = Written(stream, [&] {
+            return Save(context_, pdf_, stream, plan, InlineName(page, image.position), where, image.pages);
+        }, record);
+        // The stream is new in memory, no object of the document.
+        if (record) RecordAt(context_, *record).Source.ObjectId.reset();
+        // Its data is not needed again.
+        stream.replaceStreamData("", QPDFObjectHandle::newNull(), QPDFObjectHandle::newNull());
+        return saved;
+    }
+
+private:
+    // Runs save; when it wrote the picture, notes the file that holds it
+    // and where its record is.
+    template <typename SaveIt>
+    Saved Written(QPDFObjectHandle image, SaveIt save, std::optional<RecordPlace>& record) {
+        const std::size_t pictures = context_.job.Pictures.size();
+        const std::size_t leftOut = context_.job.LeftOut.size();
+        const Saved saved = save();
+        if (saved != Saved::Written) return saved;
+        record = NewRecord(context_, pictures, leftOut);
+        if (record) files_[image.getObjGen()] = FileOf(context_, *record);
+        return saved;
+    }
+
+    JobContext& context_;
+    QPDF& pdf_;
+    std::set<QPDFObjGen> written_;  // masks are shared at times, and may be pictures of their own
+    std::map<QPDFObjGen, std::string> files_;  // the file each object written is in ("" when none is kept)
+};
+
 }  // namespace
 
 }  // namespace glimmer
@@ -120,39 +251,29 @@ void GlimmerdocHarvestPdf(glimmer::JobContext& context) {
     NoteRepairs(context, std::move(uses.warnings));
     if (uses.stopped) context.StopHere();
 
-    std::set<QPDFObjGen> written;  // masks are shared at times, and may be pictures of their own
+    // The object pictures and the inline images, page by page.
+    Harvest harvest(context, *pdf);
+    std::size_t object = 0;
+    std::size_t inlined = 0;
     int page = 0;
     int position = 0;
-    for (PdfImageUse& use : uses.images) {
+    while (object < uses.images.size() || inlined < uses.inlineImages.size()) {
         if (context.StopHere() || context.OutputLimitReached()) break;
-        if (use.pages.front() != page) {
-            page = use.pages.front();
-            position = 0;
+        const bool inlineNext = inlined < uses.inlineImages.size() &&
+                                (object == uses.images.size() ||
+                                 uses.inlineImages[inlined].pages.front() < uses.images[object].pages.front());
+        Saved saved;
+        if (inlineNext) {
+            saved = harvest.Inline(uses.inlineImages[inlined++]);
+        } else {
+            const PdfImageUse& use = uses.images[object++];
+            if (use.pages.front() != page) {
+                page = use.pages.front();
+                position = 0;
+            }
+            saved = harvest.Object(use, page, ++position);
         }
-        ++position;
-        if (!written.insert(use.image.getObjGen()).second) continue;
-        const std::string name = PictureName(page, position);
-        const std::string where = Where(page, position);
-        PdfPicturePlan plan;
-        try {
-            plan = PlanPdfPicture(use.image);
-        } catch (const std::exception& e) {
-            context.LosePicture(JobStatus::Damaged, where + ": " + e.what() + "; left out");
-            continue;
-        }
-        const Saved saved = Save(context, *pdf, use.image, plan, name, where, use.pages);
         if (saved == Saved::Cut) break;
-        if (saved != Saved::Written || !plan.mask || !written.insert(plan.mask->getObjGen()).second) continue;
-        if (context.StopHere()) break;
-        PdfPicturePlan maskPlan;
-        try {
-            maskPlan = PlanPdfPicture(*plan.mask);
-        } catch (const std::exception& e) {
-            context.LosePicture(JobStatus::Damaged, where + ", its mask: " + e.what() + "; left out");
-            continue;
-        }
-        if (Save(context, *pdf, *plan.mask, maskPlan, name + "-mask", where + ", its mask", use.pages) == Saved::Cut)
-            break;
     }
     // Damage met while the pictures were read is noted with the picture lost.
     TakePdfWarnings(*pdf, 0);

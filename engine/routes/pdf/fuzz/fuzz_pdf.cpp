@@ -1,7 +1,8 @@
 // Feeds arbitrary bytes as a PDF through what the PDF route does: open it,
-// find the pictures its pages use, and write each one (and its mask) into a
-// scratch folder, within a small output limit. It must never crash, hang or
-// run away with memory; every file written is removed again.
+// find the pictures its pages use (inline images too), and write each one
+// (and its mask) into a scratch folder, within a small output limit. It must
+// never crash, hang or run away with memory; every file written is removed
+// again.
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -61,6 +62,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (glimmer::PdfImageUse& use : uses.images) {
             try {
                 Save(*pdf, use.image, "picture" + std::to_string(++n));
+            } catch (const std::exception&) {
+            }
+        }
+        // Inline images as the route writes them: a stream made of each.
+        for (glimmer::PdfInlineImage& image : uses.inlineImages) {
+            if (image.dictionary.empty()) continue;
+            try {
+                Save(*pdf, glimmer::InlineImageStream(*pdf, image), "inline" + std::to_string(++n));
             } catch (const std::exception&) {
             }
         }

@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -81,6 +82,14 @@ std::pair<std::string, std::uint64_t> Repeated(const std::string& op, std::uint6
     std::string chunk;
     while (chunk.size() + op.size() <= kMiB) chunk += op;
     return {chunk, size / chunk.size()};
+}
+
+std::string Deflate(const std::string& data) {
+    std::string out(compressBound(data.size()), '\0');
+    uLongf size = out.size();
+    compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(data.data()), data.size(), 9);
+    out.resize(size);
+    return out;
 }
 
 std::string Stream(const std::string& entries, const std::string& data, bool bombed = false) {
@@ -242,6 +251,18 @@ TEST(HostilePdf, EachEndsWithItsStatusWithinTimeAndMemory) {
                          "1.09] >>] /BitsPerComponent 8",
                          "\x80\x80\x80")),
          "partial", 0, "page 1, picture 1: the colour space /Lab of 8 bits with a range no TIFF keeps; left out"},
+        // A content longer than qpdf reads at once names a picture not yet
+        // read from the file; the rest of the content is read all the same.
+        {"lookup-while-reading", Document(Stream("", "/Im1 Do\n" + Repeated("0 0 m\n", 40000).first.substr(0, 40000) +
+                                                     "/Fm1 Do\n"),
+                                          Image(), Image("\x40")),
+         "ok", 2, ""},
+        // An inline image past the most kept of one is left out with a
+        // note; the rest of the content is read.
+        {"inline-17m", Document(Stream("/Filter /FlateDecode", Deflate("BI /W 4352 /H 4096 /CS /G /BPC 8 ID " +
+                                                                        std::string(4352u * 4096u, '\0') + "\nEI /Im1 Do")),
+                                Image()),
+         "partial", 1, "page 1, inline picture 1: its data passes 16 MiB, more than Glimmerdoc keeps of an inline picture"},
         {"unknown-handler",
          Document(Stream("", "/Im1 Do"), Image(), "", 1,
                   " /Encrypt << /Filter /NoSuchHandler /V 1 /R 2 >> /ID [<0011223344556677> <0011223344556677>]"),
@@ -311,10 +332,13 @@ TEST(HostilePdf, StopEndsTheSlowCasesWithinASecond) {
 TEST(PdfContentScanner, NamesPaintedAcrossChunks) {
     struct Case {
         const char* content;
-        std::vector<std::string> uses;  // "X" or "P" + the name, in order
+        std::vector<std::string> uses;  // "X", "P", "G" or "F" + the name, in order
     } cases[] = {
         {"/Im1 Do /Im2 Do /Im1 Do", {"X/Im1", "X/Im2"}},
         {"/P1 scn /P2 SCN /Im1 %comment\n Do", {"P/P1", "P/P2", "X/Im1"}},
+        // A graphics state, and a font with its size; a name and a number
+        // before another operator select no font.
+        {"/GS1 gs BT /F1 12 Tf /F2 -1.5 Tf /F3 12 Tz /F4 Tf ET /F1 9 Tf", {"G/GS1", "F/F1", "F/F2"}},
         // Only a name right before the operator is painted.
         {"/Im1 /Im2 Do /Im3 5 Do [/Im4] Do", {"X/Im2"}},
         // Strings, hex strings and dictionaries hold no operators.
@@ -330,12 +354,12 @@ TEST(PdfContentScanner, NamesPaintedAcrossChunks) {
         const std::string content = c.content ? c.content : overlong;
         for (const std::size_t chunk : {content.size(), std::size_t{1}, std::size_t{3}}) {
             SCOPED_TRACE(content.substr(0, 40) + " in chunks of " + std::to_string(chunk));
-            PdfContentScanner scanner([](bool, const std::string& name) { return name != "/Unknown"; });
+            PdfContentScanner scanner([](PdfContentScanner::Kind, const std::string& name) { return name != "/Unknown"; });
             for (std::size_t at = 0; at < content.size(); at += chunk)
                 scanner.Feed(reinterpret_cast<const unsigned char*>(content.data()) + at, std::min(chunk, content.size() - at));
             scanner.EndOfStream();
             std::vector<std::string> found;
-            for (const PdfContentScanner::Use& use : scanner.Uses()) found.push_back((use.xobject ? "X" : "P") + use.name);
+            for (const PdfContentScanner::Use& use : scanner.Uses()) found.push_back("XPGF"[static_cast<int>(use.kind)] + use.name);
             EXPECT_EQ(found, c.uses);
         }
     }
@@ -344,7 +368,7 @@ TEST(PdfContentScanner, NamesPaintedAcrossChunks) {
 // Names the resources lack are not kept; past the most names kept, the
 // scanner says so instead of growing.
 TEST(PdfContentScanner, KeepsOnlyWantedNamesAndAtMostSoMany) {
-    PdfContentScanner scanner([](bool, const std::string& name) { return name.rfind("/Im", 0) == 0; });
+    PdfContentScanner scanner([](PdfContentScanner::Kind, const std::string& name) { return name.rfind("/Im", 0) == 0; });
     std::string content;
     for (std::size_t i = 0; i < PdfContentScanner::kMaxNames + 10; ++i)
         content += "/No" + std::to_string(i) + " Do /Im" + std::to_string(i) + " Do\n";
@@ -353,6 +377,69 @@ TEST(PdfContentScanner, KeepsOnlyWantedNamesAndAtMostSoMany) {
     EXPECT_EQ(scanner.Uses().size(), PdfContentScanner::kMaxNames);
     EXPECT_EQ(scanner.Uses().front().name, "/Im0");
     EXPECT_TRUE(scanner.TooManyNames());
+}
+
+// Inline images as their owner keeps them: the dictionary's text, the data
+// from after ID's white space to before the white space of EI, wherever the
+// chunks part them; with a length the owner tells, bytes that read " EI "
+// stay data; past the bound only "cut" is said.
+TEST(PdfContentScanner, InlineImagesWithTheirDictionaryAndData) {
+    struct Found {
+        std::string dictionary, data;
+        bool cut;
+    };
+    struct Case {
+        std::string content;
+        std::vector<Found> images;
+        std::vector<std::string> uses;
+    };
+    const std::string binary = std::string("\x01\n EI \x02", 7);  // 7 bytes that read " EI "
+    const Case cases[] = {
+        {"q BI /W 2 /H 1 /CS /G /BPC 8 /F /AHx ID 00ff> EI Q /Im1 Do",
+         {{" /W 2 /H 1 /CS /G /BPC 8 /F /AHx ", "00ff>", false}},
+         {"X/Im1"}},
+        // The length told (7 bytes for "/L 7") keeps " EI " inside the data.
+        {"BI /L 7 ID " + binary + "\nEI /Im2 Do", {{" /L 7 ", binary, false}}, {"X/Im2"}},
+        // Two images, one with strings and a hex palette in its dictionary;
+        // data ending in white space before EI loses only one.
+        {"BI /CS [/I /RGB 1 <ff0000 00ff00>] /T (a\\)b) ID ab\n\nEI BI /W 1 ID x EI",
+         {{" /CS [/I /RGB 1 <ff0000 00ff00>] /T (a\\)b) ", "ab\n", false}, {" /W 1 ", "x", false}},
+         {}},
+        // Longer than the owner keeps: cut, and the content after it still read.
+        {"BI /W 9 ID 0123456789abcdef EI /Im3 Do", {{" /W 9 ", "", true}}, {"X/Im3"}},
+        // ID without BI: passed over, nothing kept.
+        {"ID junk/Im4 Do EI /Im5 Do", {}, {"X/Im5"}},
+    };
+    for (const Case& c : cases) {
+        for (const std::size_t chunk : {c.content.size(), std::size_t{1}, std::size_t{4}}) {
+            SCOPED_TRACE(c.content.substr(0, 40) + " in chunks of " + std::to_string(chunk));
+            PdfContentScanner scanner([](PdfContentScanner::Kind, const std::string&) { return true; });
+            std::vector<Found> found;
+            PdfContentScanner::InlineImages inlines;
+            inlines.maxBytes = 12;
+            inlines.length = [](std::string_view dictionary) -> std::optional<std::uint64_t> {
+                if (dictionary.find("/L 7") != std::string_view::npos) return 7;
+                return std::nullopt;
+            };
+            inlines.image = [&found](std::string_view dictionary, std::string_view data, bool cut) {
+                found.push_back({std::string(dictionary), std::string(data), cut});
+            };
+            scanner.KeepInlineImages(std::move(inlines));
+            for (std::size_t at = 0; at < c.content.size(); at += chunk)
+                scanner.Feed(reinterpret_cast<const unsigned char*>(c.content.data()) + at,
+                             std::min(chunk, c.content.size() - at));
+            scanner.EndOfStream();
+            EXPECT_EQ(found.size(), c.images.size());
+            for (std::size_t i = 0; i < std::min(found.size(), c.images.size()); ++i) {
+                EXPECT_EQ(found[i].dictionary, c.images[i].dictionary) << i;
+                EXPECT_EQ(found[i].data, c.images[i].data) << i;
+                EXPECT_EQ(found[i].cut, c.images[i].cut) << i;
+            }
+            std::vector<std::string> uses;
+            for (const PdfContentScanner::Use& use : scanner.Uses()) uses.push_back("XPGF"[static_cast<int>(use.kind)] + use.name);
+            EXPECT_EQ(uses, c.uses);
+        }
+    }
 }
 
 }  // namespace

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <filesystem>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -120,6 +124,20 @@ Bilevel ReadPngZeros(const std::string& path) {
     return image;
 }
 
+// A grey PNG's samples, row after row; empty when it is no 8-bit grey PNG.
+std::string ReadGreyPng(const std::string& path) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return {};
+    if (image.format != PNG_FORMAT_GRAY) {
+        png_image_free(&image);
+        return {};
+    }
+    std::string samples(PNG_IMAGE_SIZE(image), '\0');
+    if (!png_image_finish_read(&image, nullptr, samples.data(), 0, nullptr)) return {};
+    return samples;
+}
+
 class PdfRouteTest : public testing::Test {
 protected:
     ExtractionJob Run(const std::string& document, std::optional<std::uint64_t> limit = std::nullopt) {
@@ -167,17 +185,19 @@ TEST_F(PdfRouteTest, StoredPicturesComeBackAsStored) {
 }
 
 // What a page uses, through forms, patterns and annotation appearances;
-// each picture once, at its first page; resources no content paints and
-// inline images are left out; a JBIG2 picture whose data is no JBIG2 and a
-// Lab one are left out with a note.
+// each picture once, at its first page; resources no content paints are
+// left out; a JBIG2 picture whose data is no JBIG2 and a Lab one are left
+// out with a note.
 TEST_F(PdfRouteTest, PicturesAPageUsesAtTheirFirstPage) {
     ExtractionJob job = Run(kData + "structure.pdf");
     EXPECT_EQ(Written(), (std::vector<std::string>{"page001-1.jpg", "page001-2.jpg", "page001-3.png", "page001-4.png",
-                                                   "page002-3.png", "page003-1-mask.png", "page003-1.png"}));
+                                                   "page001-inline-1.png", "page002-3.png", "page003-1-mask.png",
+                                                   "page003-1.png"}));
     EXPECT_EQ(Picture("page001-1.jpg"), Data("photo.jpg"));
     EXPECT_EQ(Picture("page001-2.jpg"), test::ReadFile(GLIMMERDOC_TEST_DATA "/swf/tiny.jpg"))
         << "the Flate around the JPEG is undone, the JPEG kept";
-    for (const char* png : {"page001-3.png", "page001-4.png", "page002-3.png", "page003-1.png", "page003-1-mask.png"})
+    for (const char* png : {"page001-3.png", "page001-4.png", "page001-inline-1.png", "page002-3.png", "page003-1.png",
+                            "page003-1-mask.png"})
         EXPECT_EQ(Picture(png), Data(std::string("expected/structure-") + png)) << png;
 
     EXPECT_EQ(job.Status, JobStatus::Partial);
@@ -185,9 +205,105 @@ TEST_F(PdfRouteTest, PicturesAPageUsesAtTheirFirstPage) {
     EXPECT_NE(job.Notes[0].find("page 2, picture 1: its JBIG2 data cannot be decoded"), std::string::npos)
         << job.Notes[0];
     EXPECT_NE(job.Notes[1].find("page 2, picture 2: the colour space /Lab"), std::string::npos) << job.Notes[1];
-    ASSERT_EQ(job.Pictures.size(), 7u);
+    ASSERT_EQ(job.Pictures.size(), 8u);
     EXPECT_EQ(job.Pictures[0].Provenance.Pages, (std::vector<int>{1, 2})) << "the photo is on pages 1 and 2";
     EXPECT_EQ(job.Pictures[6].Provenance.Pages, std::vector<int>{3});
+    EXPECT_EQ(job.Pictures[6].Path, out.path() / "doc/page003-1.png");
+    EXPECT_EQ(job.Pictures[6].Mask, out.path() / "doc/page003-1-mask.png") << "its record names its mask";
+    EXPECT_EQ(job.Pictures[7].Mask, "") << "a mask has none";
+}
+
+// Inline images of each kind, as the object pictures are written: the JPEG
+// byte for byte, the rest decoded losslessly (abbreviated keys and filters,
+// a stencil mask, a palette named in the resources, unfiltered data whose
+// bytes read " EI "); the same inline image twice on a page is one picture.
+// An inline image has no object: its record gives no object id.
+TEST_F(PdfRouteTest, InlineImagesOfEachKind) {
+    ExtractionJob job = Run(kData + "content.pdf");
+    EXPECT_EQ(job.Status, JobStatus::Ok) << (job.Notes.empty() ? "" : job.Notes[0]);
+    const std::vector<std::string> written = Written();
+    const std::vector<std::string> firstPage(written.begin(), written.begin() + std::min<std::size_t>(5, written.size()));
+    EXPECT_EQ(firstPage, (std::vector<std::string>{"page001-inline-1.jpg", "page001-inline-2.png", "page001-inline-3.png",
+                                                   "page001-inline-4.png", "page001-inline-5.png"}));
+    EXPECT_EQ(Picture("page001-inline-1.jpg"), Data("photo.jpg"));
+    for (const char* png : {"page001-inline-2.png", "page001-inline-3.png", "page001-inline-4.png", "page001-inline-5.png"})
+        EXPECT_EQ(Picture(png), Data(std::string("expected/content-") + png)) << png;
+    ASSERT_FALSE(job.Pictures.empty());
+    EXPECT_FALSE(job.Pictures[0].Source.ObjectId.has_value());
+    EXPECT_EQ(job.Pictures[0].Provenance.Pages, std::vector<int>{1});
+}
+
+// Pictures reached only through what the content selects: the glyphs of
+// Type3 fonts (with the font's resources, or the page's), a soft mask's
+// group, forms without resources of their own or whose own lack a name
+// (the page's); an inline image of a form drawn on two pages is one picture
+// of both; a soft mask shared by two pictures is written once and both
+// records name it.
+TEST_F(PdfRouteTest, PicturesReachedThroughGlyphsMaskGroupsAndBorrowedResources) {
+    ExtractionJob job = Run(kData + "content.pdf");
+    EXPECT_EQ(job.Status, JobStatus::Ok) << (job.Notes.empty() ? "" : job.Notes[0]);
+    struct Expected {
+        const char* name;
+        std::optional<int> object;
+        std::vector<int> pages;
+        const char* mask;  // "" for none
+    } expected[] = {
+        {"page002-1.png", 15, {2}, ""},        // the glyph's image, in the font's resources
+        {"page002-2.png", 16, {2}, ""},        // a glyph of a font without resources: the page's
+        {"page002-inline-1.png", std::nullopt, {2}, ""},  // the glyph's inline image mask
+        {"page003-1.png", 21, {3}, ""},        // in the soft mask's group
+        {"page003-2.png", 17, {3}, ""},        // the form without resources
+        {"page003-3.png", 18, {3}, ""},        // the form whose resources lack it
+        {"page003-4.png", 19, {3}, "page003-4-mask.png"},
+        {"page003-4-mask.png", 23, {3}, ""},
+        {"page003-5.png", 20, {3, 4}, "page003-4-mask.png"},  // the same mask, written once
+        {"page003-inline-1.png", std::nullopt, {3, 4}, ""},
+        // A form read on page 5, whose resources lack its picture, read again
+        // with page 6's, which hold it.
+        {"page006-1.png", 24, {6}, ""},
+    };
+    std::vector<std::string> names;
+    for (const WrittenPicture& picture : job.Pictures) names.push_back(std::filesystem::path(picture.Path).filename());
+    for (const Expected& e : expected) {
+        SCOPED_TRACE(e.name);
+        auto at = std::find(names.begin(), names.end(), e.name);
+        ASSERT_NE(at, names.end());
+        const WrittenPicture& picture = job.Pictures[static_cast<std::size_t>(at - names.begin())];
+        EXPECT_EQ(picture.Source.ObjectId, e.object);
+        EXPECT_EQ(picture.Provenance.Pages, e.pages);
+        EXPECT_EQ(picture.Mask, *e.mask ? (out.path() / "doc" / e.mask).string() : std::string());
+    }
+    EXPECT_EQ(job.Pictures.size(), 5u + std::size(expected)) << "the page's five inline pictures and these";
+    for (const char* png : {"page002-inline-1.png", "page003-inline-1.png"})
+        EXPECT_EQ(Picture(png), Data(std::string("expected/content-") + png)) << png;
+}
+
+// Real files of other projects: an inline image (ReportLab), forms that use
+// their page's resources (qpdf's tests), pictures inside soft-mask groups
+// (a Chromium print).
+TEST_F(PdfRouteTest, RealFilesWithInlineImagesFormsAndMaskGroups) {
+    ExtractionJob inlined = Run(kData + "wild/inline-image.pdf");
+    EXPECT_EQ(inlined.Status, JobStatus::Ok);
+    EXPECT_EQ(Written(), std::vector<std::string>{"page001-inline-1.png"});
+    EXPECT_EQ(Picture("page001-inline-1.png"), Data("expected/wild-inline-image-page001-inline-1.png"));
+
+    std::filesystem::remove_all(out.path() / "doc");
+    ExtractionJob forms = Run(kData + "wild/form-xobjects-some-resources1.pdf");
+    EXPECT_EQ(forms.Status, JobStatus::Ok);
+    std::set<int> objects;
+    for (const WrittenPicture& picture : forms.Pictures) objects.insert(picture.Source.ObjectId.value_or(0));
+    EXPECT_EQ(objects, (std::set<int>{10, 12, 14, 16, 18, 20})) << "the six pictures other readers list";
+
+    std::filesystem::remove_all(out.path() / "doc");
+    ExtractionJob groups = Run(kData + "wild/bug1945.pdf");
+    EXPECT_EQ(groups.Status, JobStatus::Ok) << (groups.Notes.empty() ? "" : groups.Notes[0]);
+    objects.clear();
+    for (const WrittenPicture& picture : groups.Pictures) objects.insert(picture.Source.ObjectId.value_or(0));
+    // The pictures other readers list; beside them we write the soft masks
+    // and the pictures of tiling patterns.
+    for (int object : {17, 20, 30, 36, 54, 68, 71, 76, 82, 85, 97, 115, 121, 131, 160, 168, 1161, 1164})
+        EXPECT_EQ(objects.count(object), 1u) << object;
+    EXPECT_EQ(groups.Pictures.size(), 38u);
 }
 
 // Real producers: LibreOffice (a JPEG, a PNG with alpha as Flate and its
@@ -202,9 +318,13 @@ TEST_F(PdfRouteTest, LibreOfficeAndGhostscriptDocuments) {
     std::filesystem::remove_all(out.path() / "doc");
     ExtractionJob gs = Run(kData + "gs-images.pdf");
     EXPECT_EQ(gs.Status, JobStatus::Ok);
-    EXPECT_EQ(Written(), (std::vector<std::string>{"page001-1.tif", "page001-2.png"}));
+    EXPECT_EQ(Written(), (std::vector<std::string>{"page001-1.tif", "page001-2.png", "page001-inline-1.png"}));
     EXPECT_EQ(Picture("page001-2.png"), Data("expected/gs-page001-2.png"));
-    // The CMYK samples as the PostScript program made them.
+    // The inline grey samples and the CMYK ones as the PostScript program made them.
+    std::string grey;
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 64; ++x) grey.push_back(static_cast<char>((x * 7 + y * 13 + (x * y) % 31) % 256));
+    EXPECT_EQ(ReadGreyPng(out / "doc/page001-inline-1.png"), grey);
     const TiffContent cmyk = ReadTiff(out / "doc/page001-1.tif");
     EXPECT_EQ(cmyk.photometric, PHOTOMETRIC_SEPARATED);
     EXPECT_EQ(cmyk.samplesPerPixel, 4);
