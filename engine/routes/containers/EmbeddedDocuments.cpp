@@ -65,21 +65,6 @@ bool CopyPart(JobContext& context, ZipReader& reader, const ZipEntryInfo& entry,
     return false;
 }
 
-// While one embedded document is read, its pictures go under its part; left
-// however the reading ends.
-class EnteredPart {
-public:
-    EnteredPart(JobContext& context, const ZipEntryInfo& entry) : context_(context) {
-        context.EnterEmbedded(entry.path, CutUtf8(entry.fileName, kMaxFileNameBytes));
-    }
-    ~EnteredPart() { context_.LeaveEmbedded(); }
-    EnteredPart(const EnteredPart&) = delete;
-    EnteredPart& operator=(const EnteredPart&) = delete;
-
-private:
-    JobContext& context_;
-};
-
 void HarvestPart(JobContext& context, ZipReader& reader, const ZipEntryInfo& entry) {
     WorkFile copy(PartCopyPath(context, LowerSuffix(entry.fileName)));
     if (!CopyPart(context, reader, entry, copy.path())) return;
@@ -89,19 +74,8 @@ void HarvestPart(JobContext& context, ZipReader& reader, const ZipEntryInfo& ent
             context.AddNote(entry.path + ": an embedded document that is no ZIP archive; not opened");
         return;
     }
-    try {
-        EnteredPart entered(context, entry);
-        const auto reading = context.ReadInstead(copy.path(), JobContext::Origin::Embedded);
-        if (signature == FileSignature::Zip)
-            ContainerRoute::HarvestPackage(context);
-        else
-            HarvestOleObject(context, copy.path());
-    } catch (const std::system_error& e) {
-        // The job's own destination failing ends the job as it always does;
-        // a subfolder that cannot be made loses only this document.
-        context.Destination();
-        context.LosePicture(JobStatus::Failed, entry.path + ": " + e.what() + "; the embedded document's pictures are left out");
-    }
+    ReadEmbedded(context, entry.path, CutUtf8(entry.fileName, kMaxFileNameBytes),
+                 [&] { HarvestEmbeddedCopy(context, copy.path(), signature); });
 }
 
 }  // namespace
@@ -111,6 +85,31 @@ bool IsEmbeddingsFolder(std::string_view directory) {
     constexpr std::string_view kName = "embeddings";
     if (lower == kName) return true;
     return lower.size() > kName.size() && lower.ends_with(kName) && lower[lower.size() - kName.size() - 1] == '/';
+}
+
+void ReadEmbedded(JobContext& context, const std::string& partPath, const std::string& placeName,
+                  const std::function<void()>& read) {
+    try {
+        context.EnterEmbedded(partPath, placeName);
+        struct Leave {
+            JobContext& context;
+            ~Leave() { context.LeaveEmbedded(); }
+        } leave{context};
+        read();
+    } catch (const std::system_error& e) {
+        // Out of the embedded document again: the job's own destination
+        // failing ends the job as it always does.
+        context.Destination();
+        context.LosePicture(JobStatus::Failed, partPath + ": " + e.what() + "; the embedded document's pictures are left out");
+    }
+}
+
+void HarvestEmbeddedCopy(JobContext& context, const std::string& copyPath, FileSignature signature) {
+    const auto reading = context.ReadInstead(copyPath, JobContext::Origin::Embedded);
+    if (signature == FileSignature::Zip)
+        ContainerRoute::HarvestPackage(context);
+    else
+        HarvestOleObject(context, copyPath);
 }
 
 void HarvestEmbeddedDocuments(JobContext& context, ZipReader& reader) {

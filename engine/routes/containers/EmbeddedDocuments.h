@@ -20,8 +20,11 @@
 // pictures already: nothing is opened for them.
 
 #include <cstddef>
+#include <functional>
+#include <string>
 #include <string_view>
 
+#include "FileSignature.h"
 #include "JobContext.h"
 #include "ZipReader.h"
 
@@ -37,5 +40,17 @@ bool IsEmbeddingsFolder(std::string_view directory);
 // Opens the embedded documents of the package the reader holds, in archive
 // order; nothing when the engine's options leave them out.
 void HarvestEmbeddedDocuments(JobContext& context, ZipReader& reader);
+
+// Runs `read` with the embedded document at partPath entered: its pictures
+// go under placeName. A subfolder of the destination that cannot be made
+// loses only this document's pictures, said under partPath; the job's own
+// destination failing still ends the job.
+void ReadEmbedded(JobContext& context, const std::string& partPath, const std::string& placeName,
+                  const std::function<void()>& read);
+
+// Reads an embedded document's work copy in the document's place, as its
+// first bytes say: a ZIP archive as a package, a compound file as an OLE
+// object.
+void HarvestEmbeddedCopy(JobContext& context, const std::string& copyPath, FileSignature signature);
 
 }  // namespace glimmer

@@ -54,18 +54,6 @@ private:
 };
 
 // While the object is read, its pictures go under its part.
-class EnteredObject {
-public:
-    EnteredObject(JobContext& context, const std::string& part) : context_(context) {
-        context.EnterEmbedded(part, part);
-    }
-    ~EnteredObject() { context_.LeaveEmbedded(); }
-    EnteredObject(const EnteredObject&) = delete;
-    EnteredObject& operator=(const EnteredObject&) = delete;
-
-private:
-    JobContext& context_;
-};
 
 // Copies the native data to path, an OLE package with the 4-byte size in
 // front that its stream has; false (with a note) when they could not be.
@@ -135,26 +123,16 @@ void HarvestRtfObject(JobContext& context, RtfPictureReader& reader, const RtfPi
     if (!context.MayOpenEmbedded(part)) return;
     WorkFile copy(context.JobWorkFolder() + "/rtf-object-" + std::to_string(context.Inside().size() + 1) + ".bin");
     if (!CopyNativeData(context, reader, part, *header, package, copy.path())) return;
-    try {
-        EnteredObject entered(context, part);
+    ReadEmbedded(context, part, part, [&] {
         if (package) {
             WorkFileSource native(copy.path(), header->nativeSize + std::uint64_t{4});
             HarvestOlePackage(context, native, [&context](const std::string& file) { HarvestOleObject(context, file); });
             return;
         }
         const FileSignature signature = ReadFileSignature(copy.path());
-        if (signature != FileSignature::CompoundFile && signature != FileSignature::Zip) return;
-        const auto reading = context.ReadInstead(copy.path(), JobContext::Origin::Embedded);
-        if (signature == FileSignature::Zip)
-            ContainerRoute::HarvestPackage(context);
-        else
-            HarvestOleObject(context, copy.path());
-    } catch (const std::system_error& e) {
-        // The job's own destination failing ends the job as it always does;
-        // a subfolder that cannot be made loses only this document.
-        context.Destination();
-        context.LosePicture(JobStatus::Failed, part + ": " + e.what() + "; the embedded document's pictures are left out");
-    }
+        if (signature == FileSignature::CompoundFile || signature == FileSignature::Zip)
+            HarvestEmbeddedCopy(context, copy.path(), signature);
+    });
 }
 
 }  // namespace glimmer
