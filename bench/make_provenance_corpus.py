@@ -17,7 +17,9 @@ def picture(rng, size):
     return b"\x89PNG\r\n\x1a\n" + rng.randbytes(size - 8)
 
 
-def deck(path, rng, slides):
+def deck(path, rng, slides, shapes=200, one_picture=False):
+    """A deck of SLIDES slides of SHAPES shapes each, each slide with a picture
+    of its own, or all of them showing one small picture."""
     with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as z:
         z.writestr("_rels/.rels", '<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">'
                    f'<Relationship Id="r1" Type="{REL}/officeDocument" Target="ppt/presentation.xml"/></Relationships>')
@@ -28,11 +30,15 @@ def deck(path, rng, slides):
         z.writestr("ppt/_rels/presentation.xml.rels",
                    f'<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">{rels}</Relationships>')
         for i in range(slides):
-            z.writestr(f"ppt/slides/slide{i + 1}.xml", "<p:sld/>" + "<p:sp/>" * 200)
+            image = 1 if one_picture else i + 1
+            z.writestr(f"ppt/slides/slide{i + 1}.xml", "<p:sld/>" + "<p:sp/>" * shapes)
             z.writestr(f"ppt/slides/_rels/slide{i + 1}.xml.rels",
                        '<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">'
-                       f'<Relationship Id="i" Type="{REL}/image" Target="../media/image{i + 1}.png"/></Relationships>')
-            z.writestr(f"ppt/media/image{i + 1}.png", picture(rng, 10000), compress_type=zipfile.ZIP_STORED)
+                       f'<Relationship Id="i" Type="{REL}/image" Target="../media/image{image}.png"/></Relationships>')
+            if not one_picture:
+                z.writestr(f"ppt/media/image{i + 1}.png", picture(rng, 10000), compress_type=zipfile.ZIP_STORED)
+        if one_picture:
+            z.writestr("ppt/media/image1.png", picture(rng, 100), compress_type=zipfile.ZIP_STORED)
 
 
 def talk(path, rng, content_mb):
@@ -62,24 +68,10 @@ def many(folder, documents, slides=60):
     """DOCUMENTS copies of a deck of SLIDES slides sharing one small picture:
     the reading of many XML parts, with almost nothing to write."""
     os.makedirs(folder, exist_ok=True)
-    first = os.path.join(folder, "deck00000.pptx")
     if os.path.exists(os.path.join(folder, f"deck{documents - 1:05}.pptx")):
         return
-    with zipfile.ZipFile(first, "w", zipfile.ZIP_DEFLATED) as z:
-        z.writestr("_rels/.rels", '<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">'
-                   f'<Relationship Id="r1" Type="{REL}/officeDocument" Target="ppt/presentation.xml"/></Relationships>')
-        ids = "".join(f'<p:sldId id="{256 + i}" r:id="s{i}"/>' for i in range(slides))
-        z.writestr("ppt/presentation.xml", '<p:presentation xmlns:p="http://schemas.openxmlformats.org/presentationml/2006/main" '
-                   f'xmlns:r="{REL}"><p:sldIdLst>{ids}</p:sldIdLst></p:presentation>')
-        rels = "".join(f'<Relationship Id="s{i}" Type="{REL}/slide" Target="slides/slide{i + 1}.xml"/>' for i in range(slides))
-        z.writestr("ppt/_rels/presentation.xml.rels",
-                   f'<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">{rels}</Relationships>')
-        for i in range(slides):
-            z.writestr(f"ppt/slides/slide{i + 1}.xml", "<p:sld/>")
-            z.writestr(f"ppt/slides/_rels/slide{i + 1}.xml.rels",
-                       '<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">'
-                       f'<Relationship Id="i" Type="{REL}/image" Target="../media/image1.png"/></Relationships>')
-        z.writestr("ppt/media/image1.png", picture(random.Random(7), 100), compress_type=zipfile.ZIP_STORED)
+    first = os.path.join(folder, "deck00000.pptx")
+    deck(first, random.Random(7), slides, shapes=0, one_picture=True)
     with open(first, "rb") as f:
         data = f.read()
     for n in range(1, documents):
