@@ -64,6 +64,16 @@ TiffContent ReadTiff(const std::string& path) {
     return content;
 }
 
+// Whether libtiff's RGBA reader, which viewers build on, opens the TIFF.
+bool OpensAsRgba(const std::string& path, std::uint32_t width, std::uint32_t height) {
+    TIFF* tif = TIFFOpen(path.c_str(), "r");
+    if (!tif) return false;
+    std::vector<std::uint32_t> rgba(std::size_t{width} * height);
+    const bool read = TIFFReadRGBAImage(tif, width, height, rgba.data(), 0) == 1;
+    TIFFClose(tif);
+    return read;
+}
+
 // A bilevel raster, one flag a pixel: black (PBM's 1), or for a PNG a
 // sample of 0 (black in grey, painted in a stencil mask).
 struct Bilevel {
@@ -396,11 +406,7 @@ TEST_F(PdfRouteTest, FewBitsOfRgbAndCmykAreWidenedToEightExactly) {
         EXPECT_EQ(tiff.photometric, PHOTOMETRIC_SEPARATED);
         EXPECT_EQ(tiff.bitsPerSample, 8);
         EXPECT_EQ(tiff.samples, expected);
-        TIFF* tif = TIFFOpen(path.c_str(), "r");
-        ASSERT_NE(tif, nullptr);
-        std::vector<std::uint32_t> rgba(12 * 6);
-        EXPECT_EQ(TIFFReadRGBAImage(tif, 12, 6, rgba.data(), 0), 1) << "libtiff's RGBA reader opens it";
-        TIFFClose(tif);
+        EXPECT_TRUE(OpensAsRgba(path, 12, 6));
     }
 }
 
@@ -421,11 +427,7 @@ TEST_F(PdfRouteTest, LabOfTheFullRangeIsACieLabTiff) {
             for (int value : {(x * 32 + y * 8) % 256, (x * 36 + y) ^ 0x80, (255 - x * 30 - y * 7) ^ 0x80})
                 expected.push_back(static_cast<char>(value));
     EXPECT_EQ(tiff.samples, expected);
-    TIFF* tif = TIFFOpen(path.c_str(), "r");
-    ASSERT_NE(tif, nullptr);
-    std::vector<std::uint32_t> rgba(8 * 4);
-    EXPECT_EQ(TIFFReadRGBAImage(tif, 8, 4, rgba.data(), 0), 1) << "libtiff's RGBA reader opens it";
-    TIFFClose(tif);
+    EXPECT_TRUE(OpensAsRgba(path, 8, 4));
     ASSERT_EQ(job.Notes.size(), 1u);
     EXPECT_EQ(job.Notes[0], "page 1, picture 2: the colour space /Lab of 8 bits with a range no TIFF keeps; left out");
 }
