@@ -147,6 +147,14 @@ TEST_F(KeepFolders, OffTheChaptersShareOneFolder) {
     EXPECT_EQ(test::FilesBelow(Out()), (Files{{"comic/001.jpg", "1"}, {"comic/001-2.jpg", "2"}}));
 }
 
+// A page without a picture's suffix is named by its content and stays in
+// its chapter's folder.
+TEST_F(KeepFolders, APageNamedByItsContentKeepsItsFolder) {
+    const std::string jpeg = test::ReadFile(std::string(GLIMMERDOC_TEST_DATA) + "/archive/pictures/001.jpg");
+    Run({Zip("comic.cbz", {{"ch1/page1", jpeg}, {"ch2/page1", jpeg + "2"}})}, true);
+    EXPECT_EQ(test::FilesBelow(Out()), (Files{{"comic/ch1/page1.jpg", jpeg}, {"comic/ch2/page1.jpg", jpeg + "2"}}));
+}
+
 // An Office package's folders are its format's: its pictures stay flat.
 TEST_F(KeepFolders, APackagesFoldersAreNotKept) {
     Run({Zip("report.docx", {{"word/media/image1.png", "p"}})}, false);

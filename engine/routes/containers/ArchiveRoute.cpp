@@ -81,7 +81,7 @@ Harvest HarvestEntries(JobContext& context, ArchiveReader& reader, const std::st
                 return std::string_view(head);
             });
         if (!name) continue;
-        TakePictureEntry(context, entry->path, *name,
+        TakePictureEntry(context, entry->path, entry->directory, *name,
                          [&](const FileTarget& target) -> std::optional<std::uint64_t> {
                              const ArchiveReader::Extraction done =
                                  reader.extract(*entry, target, context.Bounds());

@@ -51,7 +51,7 @@ void ContainerRoute::HarvestPackage(JobContext& context) {
         if (context.StopHere() || context.OutputLimitReached()) break;
         const auto place = provenance.find(entry.path);
         TakePictureEntry(
-            context, entry.path, *name,
+            context, entry.path, entry.directory, *name,
             [&](const FileTarget& target) -> std::optional<std::uint64_t> {
                 const ZipReader::Extraction done =
                     reader->extract(entry, target, true, context.Bounds());

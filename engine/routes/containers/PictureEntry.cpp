@@ -93,12 +93,11 @@ std::optional<std::string> PictureEntryName(const std::string& directory, const 
     return name;
 }
 
-void TakePictureEntry(JobContext& context, const std::string& path, const std::string& fileName,
-                      const WriteEntry& write, const PictureProvenance& provenance) {
-    // The entry's own folders, when they are kept: its path up to the name.
+void TakePictureEntry(JobContext& context, const std::string& path, const std::string& directory,
+                      const std::string& fileName, const WriteEntry& write, const PictureProvenance& provenance) {
+    // The entry's own folders, when they are kept.
     std::vector<std::string> folders;
-    if (context.KeepsFolders() && path.size() > fileName.size())
-        folders = KeptFolders(path.substr(0, path.size() - fileName.size() - 1));
+    if (context.KeepsFolders() && !directory.empty()) folders = KeptFolders(directory);
     // The destination that cannot be made ends the job, as it always did; a
     // kept folder that cannot be made loses only the pictures meant for it.
     std::optional<FileTarget> claimed;

@@ -44,8 +44,12 @@ using WriteEntry = std::function<std::optional<std::uint64_t>(const FileTarget&)
 
 // Claims the entry's target and writes it; records the picture, or says
 // why it is left out: encrypted, cut short at the output limit or a stop,
-// damaged, or not written.
-void TakePictureEntry(JobContext& context, const std::string& path, const std::string& fileName,
+// damaged, or not written. fileName is the name written, which may be the
+// entry's own name with a picture's suffix its content gave it; directory
+// is the entry's folder in the archive, kept below the destination when
+// the job keeps folders.
+void TakePictureEntry(JobContext& context, const std::string& path, const std::string& directory,
+                      const std::string& fileName,
                       const WriteEntry& write, const PictureProvenance& provenance = {});
 
 }  // namespace glimmer
