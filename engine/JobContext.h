@@ -123,6 +123,11 @@ public:
 
     // The bounds of the next picture: what is left of the document's output
     // limit, and the stop.
+    // How many pictures the document holds, for the progress a front end
+    // shows; a route that knows it before writing says so once. Embedded
+    // documents' pictures come on top and do not change it.
+    void ExpectPictures(std::uint64_t count);
+
     ExtractionBounds Bounds();
     std::uint64_t OutputLeft() const;
     // The picture would pass the output limit: it is lost, and nothing more
@@ -192,6 +197,7 @@ private:
     std::uint64_t outputLimit_ = 0;  // 0: none
     std::uint64_t written_ = 0;
     std::uint64_t filesWritten_ = 0;     // pictures recorded, kept or left out
+    std::uint64_t expectedPictures_ = 0;  // 0: not known
     std::uint64_t embeddedOpened_ = 0;
     bool embeddedBudgetSpent_ = false;
     // The notes said, by their text, so that each is said once without

@@ -31,6 +31,7 @@ void ContainerRoute::HarvestPackage(JobContext& context) {
     // only when it says so; any other package's parts do.
     const bool placesTold = context.InputOrigin() != JobContext::Origin::Converted || ToldPicturePlaces(*reader);
     const PackageProvenance provenance = placesTold ? ReadPackageProvenance(*reader) : PackageProvenance();
+    context.ExpectPictures(std::count_if(reader->entries().begin(), reader->entries().end(), [](const ZipEntryInfo& e) { return IsPictureEntry(e.directory, e.fileName); }));
     for (const ZipEntryInfo& entry : reader->entries()) {
         if (!IsPictureEntry(entry.directory, entry.fileName)) continue;
         if (context.StopHere() || context.OutputLimitReached()) break;

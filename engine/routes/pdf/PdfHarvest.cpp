@@ -113,6 +113,7 @@ void GlimmerdocHarvestPdf(glimmer::JobContext& context) {
     NoteRepairs(context, std::move(uses.warnings));
     if (uses.stopped) context.StopHere();
 
+    context.ExpectPictures(uses.images.size());
     std::set<QPDFObjGen> written;  // masks are shared at times, and may be pictures of their own
     int page = 0;
     int position = 0;
