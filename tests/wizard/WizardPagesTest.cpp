@@ -131,11 +131,12 @@ void WizardPagesTest::pageTable() {
 
     QCOMPARE(h.get("cmdBack")->isEnabled(), back);
     QCOMPARE(h.get("cmdNext")->isEnabled(), next);
-    QCOMPARE(h.get<QPushButton>("cmdNext")->text(), nextText);
+    // The captions carry a mnemonic each; on screen the '&' is an underline.
+    QCOMPARE(h.get<QPushButton>("cmdNext")->text().remove(QLatin1Char('&')), nextText);
     QCOMPARE(h.get("cmdCancel")->isEnabled(), cancel);
-    QCOMPARE(h.get<QPushButton>("cmdCancel")->text(), cancelText);
+    QCOMPARE(h.get<QPushButton>("cmdCancel")->text().remove(QLatin1Char('&')), cancelText);
     QCOMPARE(h.get("chkBatchMode")->isVisible(), batchBox);
-    QCOMPARE(h.get<QPushButton>("cmdBack")->text(), QStringLiteral("< Back"));
+    QCOMPARE(h.get<QPushButton>("cmdBack")->text().remove(QLatin1Char('&')), QStringLiteral("< Back"));
 }
 
 void WizardPagesTest::inputNextRule_data() {
@@ -204,10 +205,30 @@ void WizardPagesTest::escapeAndEnter() {
     h.get<QPushButton>("cmdNext")->click();
     h.get<QPushButton>("cmdNext")->click();
     QCOMPARE(w->currentPage(), WizardPage::Extracting);
-    // Esc presses Exit only while Exit can be pressed.
+    // During a run Esc asks whether to stop, No being the default; No goes
+    // on with the run.
+    h.answers = {QMessageBox::No};
     QTest::keyClick(w, Qt::Key_Escape);
+    QCOMPARE(h.messages.size(), 1);
+    QCOMPARE(h.messages[0].icon, QMessageBox::Question);
+    QCOMPARE(h.messages[0].defaultButton, QMessageBox::No);
     QVERIFY(w->isVisible());
+    QVERIFY(w->isRunning());
     QTRY_VERIFY_WITH_TIMEOUT(w->currentPage() == WizardPage::Finished, 20000);
+    QCOMPARE(h.get<QLabel>("lblFinishedHeading")->text(), QStringLiteral("Finished!"));
+    QCOMPARE(h.get<QLabel>("lblExecuteInfo")->text(), QStringLiteral("2 images extracted!"));
+    // Yes stops it as Cancel does.
+    h.get<QPushButton>("cmdBack")->click();
+    h.get<QPushButton>("cmdNext")->click();
+    h.get<QPushButton>("cmdNext")->click();
+    QCOMPARE(w->currentPage(), WizardPage::Extracting);
+    h.answers = {QMessageBox::Yes};
+    QTest::keyClick(w, Qt::Key_Escape);
+    QCOMPARE(h.messages.size(), 2);
+    QCOMPARE(h.get<QLabel>("lblExtractingInfo")->text(), QStringLiteral("Stopping\u2026"));
+    QTRY_VERIFY_WITH_TIMEOUT(w->currentPage() == WizardPage::Finished, 20000);
+    QCOMPARE(h.get<QLabel>("lblFinishedHeading")->text(), QStringLiteral("Stopped"));
+    // On the finished page Esc presses Close.
     QTest::keyClick(w, Qt::Key_Escape);
     QVERIFY(!w->isVisible());
 }

@@ -96,8 +96,11 @@ void WizardRunTest::singleDocumentRun() {
     QCOMPARE(w->currentPage(), WizardPage::Finished);
     QCOMPARE(h.get<QLabel>("lblExecuteInfo")->text(), headline);
     const bool destination = !pictures.isEmpty();
-    QCOMPARE(h.get("lblLinkButton3")->isVisible(), destination);
-    QCOMPARE(h.get("imgDestinationFolder")->isVisible(), destination);
+    QCOMPARE(h.get("cmdShowFiles")->isEnabled(), destination);
+    QCOMPARE(h.get("lblDestination")->isVisible(), destination);
+    QCOMPARE(h.get("lstPictures")->isVisible(), destination);
+    // A document whose pictures could not be written is a line of the list.
+    QCOMPARE(h.get("lstTroubles")->isVisible(), outputBlocked);
     QVERIFY(!h.get("lblLinkButton5")->isVisible());
     QVERIFY(!h.get("txtBatchLog")->isVisible());
     QVERIFY(!h.get("lblRunTimes")->isVisible());
@@ -109,10 +112,12 @@ void WizardRunTest::singleDocumentRun() {
         QVERIFY2(bytes(out + QLatin1Char('/') + it.key()) == bytes(FixturePath(it.value())), qPrintable(it.key()));
 
     if (destination) {
-        // The link opens the folder typed in the field, also when the
-        // pictures went into a folder below it.
-        emit h.get<LinkLabel>("lblLinkButton3")->clicked(3);
-        QCOMPARE(h.openedUrls, QList<QUrl>{QUrl::fromLocalFile(out)});
+        // Show the Files opens the folder the pictures are in, which is
+        // below the one typed when the document has a folder of its own.
+        const QString folder = folderPerDocument ? out + QStringLiteral("/report") : out;
+        QCOMPARE(h.get<QLabel>("lblDestination")->text(), QStringLiteral("Saved in: ") + folder);
+        h.get<QPushButton>("cmdShowFiles")->click();
+        QCOMPARE(h.openedUrls, QList<QUrl>{QUrl::fromLocalFile(folder)});
     }
 }
 
@@ -152,15 +157,22 @@ void WizardRunTest::batchRunThenSingleRun() {
                  qPrintable(captions.join(QStringLiteral(" | "))));
     QCOMPARE(h.get<QLabel>("lblExecuteInfo")->text(),
              QStringLiteral("4 images extracted from 2 documents! 1 errors occurred..."));
-    QVERIFY(!h.get("lblLinkButton3")->isVisible());
+    // Pictures beside each document: Show the Files opens the first one's folder.
+    QCOMPARE(h.get<QLabel>("lblDestination")->text(), QStringLiteral("Saved beside each document."));
+    QVERIFY(h.get("cmdShowFiles")->isEnabled());
     QVERIFY(h.get("lblLinkButton5")->isVisible());
     QVERIFY(h.get("imgShowLog")->isVisible());
     QVERIFY(!h.get("txtBatchLog")->isVisible());
     emit h.get<LinkLabel>("lblLinkButton5")->clicked(5);
     QVERIFY(h.get("txtBatchLog")->isVisible());
-    QCOMPARE(h.get<QPlainTextEdit>("txtBatchLog")->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts),
-             (QStringList{"[report.docx] 2 images extracted!", "[report (2).odt] 2 images extracted!",
-                          "[plain.docx] No images to extract...", "[broken.docx] A program error occurred..."}));
+    const QStringList log =
+        h.get<QPlainTextEdit>("txtBatchLog")->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(log.size(), 4);
+    QCOMPARE(log.mid(0, 3), (QStringList{"[report.docx] 2 images extracted!", "[report (2).odt] 2 images extracted!",
+                                         "[plain.docx] No images to extract..."}));
+    // The failed document says why, as the command line does.
+    QVERIFY2(log[3].startsWith(QStringLiteral("[broken.docx] failed: ")) && log[3].contains(QStringLiteral("broken")),
+             qPrintable(log[3]));
     // Each document's pictures beside it, in a folder named after it;
     // report.odt, whose folder name report.docx holds, takes the next one.
     QCOMPARE(filesBelow(in + QStringLiteral("/report")),
@@ -182,7 +194,8 @@ void WizardRunTest::batchRunThenSingleRun() {
     QCOMPARE(h.get<QLabel>("lblExecuteInfo")->text(), QStringLiteral("2 images extracted!"));
     QVERIFY(!h.get("lblLinkButton5")->isVisible());
     QVERIFY(!h.get("txtBatchLog")->isVisible());
-    QVERIFY(h.get("lblLinkButton3")->isVisible());
+    QVERIFY(!h.get("lstTroubles")->isVisible());
+    QVERIFY(h.get("cmdShowFiles")->isEnabled());
 }
 
 void WizardRunTest::sameNamedDocumentsIntoOneFolder_data() {
@@ -315,7 +328,7 @@ void WizardRunTest::cancelStopsTheBatch() {
     h.get<QPushButton>("cmdNext")->click();
     QCOMPARE(w->currentPage(), WizardPage::Extracting);
     auto* stop = h.get<QPushButton>("cmdStopRun");
-    QCOMPARE(stop->text(), QStringLiteral("Cancel"));
+    QCOMPARE(stop->text(), QStringLiteral("&Cancel"));
     QVERIFY(stop->isEnabled());
     QCOMPARE(w->focusWidget(), stop);
 
@@ -338,12 +351,20 @@ void WizardRunTest::cancelStopsTheBatch() {
     QTRY_COMPARE_WITH_TIMEOUT(caption->text(), QStringLiteral("Processing document %1 of 5 ...").arg(running + 1), 10000);
     QTest::keyClick(stop, Qt::Key_Space);
     QVERIFY(!stop->isEnabled());
+    // Said until the engine has stopped.
+    QCOMPARE(caption->text(), QStringLiteral("Stopping\u2026"));
     QVERIFY(finished.wait(30000));
     const int complete = running;
 
     QCOMPARE(w->currentPage(), WizardPage::Finished);
+    QCOMPARE(h.get<QLabel>("lblFinishedHeading")->text(), QStringLiteral("Stopped"));
     QCOMPARE(h.get<QLabel>("lblExecuteInfo")->text(),
              QStringLiteral("%1 images extracted from %2 documents!").arg(2 * complete).arg(complete));
+    QCOMPARE(h.get<QLabel>("lblExecuteDetail")->text(),
+             QStringLiteral("Stopped after %1 of 5 documents; %2 pictures kept.").arg(complete).arg(2 * complete));
+    // The kept pictures can be opened from here.
+    QVERIFY(h.get("cmdShowFiles")->isEnabled());
+    QCOMPARE(h.get<QLabel>("lblDestination")->text(), QStringLiteral("Saved in: ") + in);
     QVERIFY(h.get("lblLinkButton5")->isVisible());
     emit h.get<LinkLabel>("lblLinkButton5")->clicked(5);
     const QStringList log =
@@ -425,9 +446,11 @@ void WizardRunTest::passwordNoticeWaitsForTheBox() {
     h.get<QPushButton>("cmdNext")->click();
     QVERIFY(finished.wait(30000));
     QCOMPARE(h.messages.size(), 1);
-    QCOMPARE(h.messages[0].icon, QMessageBox::Critical);
+    // A notice that names the document, not an error.
+    QCOMPARE(h.messages[0].icon, QMessageBox::Information);
     QVERIFY2(h.messages[0].text.startsWith(QStringLiteral("Password protected documents are not yet supported")),
              qPrintable(h.messages[0].text));
+    QVERIFY2(h.messages[0].text.contains(doc), qPrintable(h.messages[0].text));
     QVERIFY(runWaited);
     QVERIFY(QFileInfo::exists(laterPicture));
 }
