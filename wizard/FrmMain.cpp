@@ -289,6 +289,8 @@ void FrmMain::BuildSkeleton() {
     middleScroll_->setObjectName(QStringLiteral("middleScroll"));
     middleScroll_->setFrameShape(QFrame::NoFrame);
     middleScroll_->setWidgetResizable(true);
+    // The controls inside take the focus; the area itself is no stop for Tab.
+    middleScroll_->setFocusPolicy(Qt::NoFocus);
     middleScroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     auto* middleWidget = new QWidget(middleScroll_);
     middleWidget->setObjectName(QStringLiteral("middle"));

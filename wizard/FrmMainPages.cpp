@@ -119,10 +119,17 @@ void FrmMain::FitWindowToContent() {
     root->activate();
     const QSize least = root->totalMinimumSize();
     setMinimumSize(least);
-    QWidget* middle = middleScroll_->widget();
-    const QSize content = middle->minimumSizeHint().expandedTo(middle->sizeHint());
-    QSize wanted(std::max(width(), content.width() + middleScroll_->frameWidth() * 2),
-                 height() + std::max(0, content.height() - middleScroll_->viewport()->height()));
+    // The page's least size, wrapped texts at their full height for the
+    // width it has; the banner and the buttons come on top.
+    QLayout* page = middleScroll_->widget()->layout();
+    page->activate();
+    const QSize content = page->totalMinimumSize();
+    const QSize scrollLeast = middleScroll_->minimumSizeHint();
+    const int chromeHeight = std::max(0, least.height() - scrollLeast.height());
+    const int pageWidth = std::max(width(), content.width());
+    const int pageHeight =
+        page->hasHeightForWidth() ? std::max(content.height(), page->totalHeightForWidth(pageWidth)) : content.height();
+    QSize wanted(pageWidth, std::max(height(), chromeHeight + pageHeight));
     if (const QScreen* screen = this->screen()) {
         // The window manager's frame and title come on top of the window.
         const QRect area = screen->availableGeometry().adjusted(0, 0, -16, -48);

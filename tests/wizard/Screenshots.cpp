@@ -73,12 +73,6 @@ int main(int argc, char* argv[]) {
     shoot("6-extracting");
     finished.wait(30000);
     shoot("7-finished");
-    // Hovering a link turns it red.
-    auto* link = h.get<LinkLabel>("lblLinkButton3");
-    QCursor::setPos(link->mapToGlobal(QPoint(3, 3)));
-    link->setHovered(true);
-    shoot("8-finished-hover");
-    link->setHovered(false);
 
     h.get<QPushButton>("cmdBack")->click();
     h.get<QCheckBox>("chkBatchMode")->click();

@@ -568,6 +568,8 @@ void WizardInputTest::batchRemoveAndClear() {
     QCOMPARE(h.messages[0].text, QStringLiteral("No files selected. Do you want to clear the list?"));
     QCOMPARE(h.messages[0].icon, QMessageBox::Question);
     QCOMPARE(h.messages[0].buttons, QMessageBox::Yes | QMessageBox::No);
+    // Emptying the list is not what Enter should do.
+    QCOMPARE(h.messages[0].defaultButton, QMessageBox::No);
     QCOMPARE(w->lstFilesComplete(), QStringList{paths[2]});
     h.answers = {QMessageBox::Yes};
     remove->click();

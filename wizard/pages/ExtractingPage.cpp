@@ -107,7 +107,11 @@ void ExtractingPage::JobFinished(int index) {
     if (count_ > 1) prgExtracting_->setValue(index);
 }
 
-void ExtractingPage::EndRun() { tmrRunTimes_->stop(); }
+void ExtractingPage::EndRun() {
+    tmrRunTimes_->stop();
+    // The last figures, not those of the last tick.
+    UpdateRunTimes();
+}
 
 void ExtractingPage::Stopping() {
     stopping_ = true;

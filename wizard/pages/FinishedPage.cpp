@@ -88,7 +88,7 @@ FinishedPage::FinishedPage(QWidget* parent) : PageFrame(QStringLiteral("picFrame
 
     auto* buttons = new QHBoxLayout();
     buttons->setSpacing(12);
-    cmdShowFiles_ = new QPushButton(PictureIcon(QStringLiteral("folder")), QStringLiteral("&Show the Files"), this);
+    cmdShowFiles_ = new QPushButton(PictureIcon(QStringLiteral("folder")), QStringLiteral("Show the &Files"), this);
     cmdShowFiles_->setObjectName(QStringLiteral("cmdShowFiles"));
     cmdShowFiles_->setToolTip(QStringLiteral("Open the folder the pictures were saved in"));
     cmdShowFiles_->setAutoDefault(false);
