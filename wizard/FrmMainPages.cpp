@@ -110,15 +110,15 @@ void FrmMain::ShowPage() {
 }
 
 void FrmMain::FitWindowToContent() {
-    // The pages sit in a scroll area, so the least size is small (the
-    // banner, a little page, the buttons) and the window fits any screen
-    // at any font size. It grows to what the page would like to show, as
-    // far as the screen has room.
+    // The window has a fixed size, as a wizard's does (and so no resize
+    // handle under its buttons): the size its page needs, as far as the
+    // screen has room. The pages sit in a scroll area, so the least size is
+    // small (the banner, a little page, the buttons) and the window fits
+    // any screen at any font size; the page scrolls when it must.
     QLayout* root = layout();
     if (!root) return;  // still being built
     root->activate();
     const QSize least = root->totalMinimumSize();
-    setMinimumSize(least);
     // The page's least size, wrapped texts at their full height for the
     // width it has; the banner and the buttons come on top.
     QLayout* page = middleScroll_->widget()->layout();
@@ -136,7 +136,7 @@ void FrmMain::FitWindowToContent() {
         wanted = wanted.boundedTo(area.size());
     }
     wanted = wanted.expandedTo(least);
-    if (wanted != size()) resize(wanted.expandedTo(size().boundedTo(wanted)));
+    if (wanted != size() || minimumSize() != maximumSize()) setFixedSize(wanted);
 }
 
 void FrmMain::FocusPageStart() {

@@ -46,7 +46,6 @@ PictureGrid::PictureGrid(QWidget* parent) : QListWidget(parent) {
     setWrapping(true);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setIconSize(QSize(kThumbSide, kThumbSide));
-    setGridSize(QSize(kThumbSide + 16, kThumbSide + 16));
     setSpacing(2);
     setTextElideMode(Qt::ElideMiddle);
     setAccessibleName(QStringLiteral("Pictures saved"));
@@ -77,6 +76,9 @@ void PictureGrid::waitForLoading() { pool_.waitForDone(); }
 
 void PictureGrid::showPictures(const QStringList& paths) {
     clearPictures();
+    // Room for the thumbnail and a line of its name under it, in the font
+    // of the moment.
+    setGridSize(QSize(kThumbSide + 20, kThumbSide + fontMetrics().height() + 14));
     const int generation = *generation_;
     const int shown = std::min<int>(int(paths.size()), kMostShown);
     const int side = int(kThumbSide * devicePixelRatioF());

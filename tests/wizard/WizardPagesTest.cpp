@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QKeySequence>
+#include <QLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -401,11 +402,13 @@ void WizardPagesTest::fitsSmallScreens() {
     FrmMain* w = h.open({}, 0);
     auto check = [&](const char* page) {
         QApplication::processEvents();
-        const QSize least = w->minimumSize();
+        // The window takes the size its page wants within the screen; on a
+        // screen smaller than that it gets no smaller than this.
+        const QSize least = w->layout()->totalMinimumSize();
         QVERIFY2(least.width() <= screen.width() && least.height() <= screen.height(),
                  qPrintable(QStringLiteral("%1: at least %2x%3").arg(QString::fromLatin1(page)).arg(least.width()).arg(least.height())));
         // The buttons stay inside a window of that least size.
-        w->resize(least);
+        w->setFixedSize(least);
         QApplication::processEvents();
         for (const char* name : {"cmdBack", "cmdNext", "cmdCancel"}) {
             QWidget* button = h.get(name);
