@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QThread>
@@ -192,6 +193,23 @@ void FrmMain::ApplyPagePalettes() {
         if (page->isBesideSplash()) page->setPalette(document);
     for (LinkLabel* link : lblLinkButton_)
         if (link) link->setHovered(link->isHovered());
+    // The outline of a check box or an option is drawn a little darker
+    // than the ground in most styles: on a dark ground it all but vanishes.
+    // There the ground they are told of is lighter (they paint none of it
+    // themselves), so that the outline comes out a mid grey.
+    for (QAbstractButton* option : findChildren<QAbstractButton*>()) {
+        if (!qobject_cast<QCheckBox*>(option) && !qobject_cast<QRadioButton*>(option)) continue;
+        const QPalette ground = option->parentWidget()->palette();
+        QPalette p = ground;
+        const QColor back = ground.color(QPalette::Window);
+        if (back.lightness() < 128) {
+            const QColor text = ground.color(QPalette::WindowText);
+            p.setColor(QPalette::Window, QColor::fromRgbF(back.redF() + (text.redF() - back.redF()) * 0.6f,
+                                                          back.greenF() + (text.greenF() - back.greenF()) * 0.6f,
+                                                          back.blueF() + (text.blueF() - back.blueF()) * 0.6f));
+        }
+        option->setPalette(p);
+    }
     // Hints are greyed, not faded out: two thirds of the way from the
     // ground to the text colour keeps them readable in any theme.
     for (QLabel* label : findChildren<QLabel*>()) {
