@@ -42,7 +42,6 @@ PictureGrid::PictureGrid(QWidget* parent) : QListWidget(parent) {
     setViewMode(QListView::IconMode);
     setMovement(QListView::Static);
     setResizeMode(QListView::Adjust);
-    setUniformItemSizes(true);
     setWrapping(true);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setIconSize(QSize(kThumbSide, kThumbSide));
@@ -78,7 +77,8 @@ void PictureGrid::showPictures(const QStringList& paths) {
     clearPictures();
     // Room for the thumbnail and a line of its name under it, in the font
     // of the moment.
-    setGridSize(QSize(kThumbSide + 20, kThumbSide + fontMetrics().height() + 14));
+    const QSize cell(kThumbSide + 20, kThumbSide + fontMetrics().height() + 14);
+    setGridSize(cell);
     const int generation = *generation_;
     const int shown = std::min<int>(int(paths.size()), kMostShown);
     const int side = int(kThumbSide * devicePixelRatioF());
@@ -87,6 +87,9 @@ void PictureGrid::showPictures(const QStringList& paths) {
         auto* item = new QListWidgetItem(placeholder_, QFileInfo(path).fileName(), this);
         item->setData(PathRole, path);
         item->setToolTip(path);
+        // Every entry the size of its cell, whatever the style would make
+        // of the placeholder it starts with.
+        item->setSizeHint(cell - QSize(4, 4));
         // The destructor waits for the pool, so the grid outlives the task;
         // a result posted to a grid deleted since is dropped with it.
         PictureGrid* grid = this;
