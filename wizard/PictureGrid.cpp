@@ -100,7 +100,8 @@ void PictureGrid::showPictures(const QStringList& paths) {
             const QImage image = ReadThumbnail(path, side);
             if (*current != generation) return;
             QMetaObject::invokeMethod(
-                grid, [grid, generation, row, image] { grid->thumbnailReady(generation, row, image); },
+                grid,
+                [grid, generation, row, image] { grid->thumbnailReady(generation, row, image); },
                 Qt::QueuedConnection);
         });
     }

@@ -17,7 +17,7 @@ namespace glimmer::wizard {
 
 class PictureGrid : public QListWidget {
     Q_OBJECT
-public:
+  public:
     static constexpr int PathRole = Qt::UserRole + 1;
     // The most thumbnails one run shows.
     static constexpr int kMostShown = 300;
@@ -38,14 +38,14 @@ public:
     // Waits for the loading threads to finish their current picture.
     void waitForLoading();
 
-signals:
+  signals:
     void opened(const QString& path);
     void thumbnailsDone();
 
-protected:
+  protected:
     void keyPressEvent(QKeyEvent* event) override;
 
-private:
+  private:
     void thumbnailReady(int generation, int row, const QImage& image);
 
     QThreadPool pool_;

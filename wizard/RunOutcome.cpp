@@ -24,13 +24,17 @@ bool NeverStarted(const ExtractionJob& job) {
 
 QString ReasonOf(const ExtractionJob& job) {
     if (job.Status == JobStatus::Stopped)
-        return job.ImageCount > 0 ? QStringLiteral("stopped by Cancel; ") + Count(job.ImageCount, "picture", "pictures") +
-                                        QStringLiteral(" kept")
-                                  : QStringLiteral("stopped by Cancel before any picture was saved");
-    const std::string& why = job.HasError ? job.ErrorDetail : job.Notes.empty() ? std::string() : job.Notes.front();
+        return job.ImageCount > 0
+                   ? QStringLiteral("stopped by Cancel; ") +
+                         Count(job.ImageCount, "picture", "pictures") + QStringLiteral(" kept")
+                   : QStringLiteral("stopped by Cancel before any picture was saved");
+    const std::string& why = job.HasError        ? job.ErrorDetail
+                             : job.Notes.empty() ? std::string()
+                                                 : job.Notes.front();
     QString reason = Printable(why);
     if (job.ImageCount > 0) {
-        const QString saved = Count(job.ImageCount, "picture", "pictures") + QStringLiteral(" saved");
+        const QString saved =
+            Count(job.ImageCount, "picture", "pictures") + QStringLiteral(" saved");
         reason = reason.isEmpty() ? saved : saved + QStringLiteral("; ") + reason;
     }
     return reason;
@@ -52,7 +56,8 @@ QString CommonFolder(const QStringList& folders) {
 }  // namespace
 
 QString TroubleLine(const DocumentTrouble& trouble) {
-    return trouble.document + QLatin1Char('\t') + trouble.status + QLatin1Char('\t') + trouble.reason;
+    return trouble.document + QLatin1Char('\t') + trouble.status + QLatin1Char('\t') +
+           trouble.reason;
 }
 
 RunOutcome DescribeRun(const JobList& jobs, const RunSetup& setup) {
@@ -88,7 +93,9 @@ RunOutcome DescribeRun(const JobList& jobs, const RunSetup& setup) {
         if (job.Status != JobStatus::Stopped) ++notReadInFull;
         // The result text of a document that could not be read would pass
         // it off as one without pictures: its status and reason say more.
-        logLines.append(name + trouble.status + (trouble.reason.isEmpty() ? QString() : QStringLiteral(": ") + trouble.reason));
+        logLines.append(
+            name + trouble.status +
+            (trouble.reason.isEmpty() ? QString() : QStringLiteral(": ") + trouble.reason));
         outcome.troubles.append(std::move(trouble));
     }
     const bool stopped = setup.stopped && anyStopped;
@@ -110,9 +117,13 @@ RunOutcome DescribeRun(const JobList& jobs, const RunSetup& setup) {
                             : Count(notReadInFull, "document", "documents") +
                                   QStringLiteral(" could not be read in full."));
     if (stopped) {
-        const QString kept = Count(outcome.picturesKept, "picture", "pictures") + QStringLiteral(" kept.");
+        const QString kept =
+            Count(outcome.picturesKept, "picture", "pictures") + QStringLiteral(" kept.");
         under.append(single ? QStringLiteral("Stopped; ") + kept
-                            : QStringLiteral("Stopped after %1 of %2 documents; ").arg(completed).arg(jobs.Count()) + kept);
+                            : QStringLiteral("Stopped after %1 of %2 documents; ")
+                                      .arg(completed)
+                                      .arg(jobs.Count()) +
+                                  kept);
     }
     outcome.subline = under.join(QLatin1Char(' '));
 
@@ -121,14 +132,19 @@ RunOutcome DescribeRun(const JobList& jobs, const RunSetup& setup) {
             outcome.destinationText = QStringLiteral("Saved beside each document.");
             outcome.destinationFolder = folders.first();
         } else {
-            outcome.destinationFolder = folders.size() == 1 ? folders.first() : CommonFolder(folders);
-            outcome.destinationText = QStringLiteral("Saved in: ") + QDir::toNativeSeparators(outcome.destinationFolder);
+            outcome.destinationFolder =
+                folders.size() == 1 ? folders.first() : CommonFolder(folders);
+            outcome.destinationText =
+                QStringLiteral("Saved in: ") + QDir::toNativeSeparators(outcome.destinationFolder);
         }
     }
 
     outcome.showLog = summary.ShowLogLink || stopped;
     if (outcome.showLog) {
-        if (stopped) logLines.append(QStringLiteral("Stopped after %1 of %2 documents.").arg(completed).arg(jobs.Count()));
+        if (stopped)
+            logLines.append(QStringLiteral("Stopped after %1 of %2 documents.")
+                                .arg(completed)
+                                .arg(jobs.Count()));
         outcome.log = logLines.join(QLatin1Char('\n')) + QLatin1Char('\n');
     }
     return outcome;

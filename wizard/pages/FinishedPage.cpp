@@ -18,7 +18,8 @@
 
 namespace glimmer::wizard {
 
-FinishedPage::FinishedPage(QWidget* parent) : PageFrame(QStringLiteral("picFrameFinished"), {}, parent) {
+FinishedPage::FinishedPage(QWidget* parent)
+    : PageFrame(QStringLiteral("picFrameFinished"), {}, parent) {
     QVBoxLayout* layout = MakeSplashColumn();
     layout->setSpacing(6);
     lblFinishedHeading_ = MakeHeading(QStringLiteral("Finished!"));
@@ -62,12 +63,14 @@ FinishedPage::FinishedPage(QWidget* parent) : PageFrame(QStringLiteral("picFrame
     lblMorePictures_->setProperty("secondaryText", true);
     layout->addWidget(lblMorePictures_);
 
-    lblTroubles_ = MakeLabel(QStringLiteral("&Documents not read in full:"), QStringLiteral("lblTroubles"));
+    lblTroubles_ =
+        MakeLabel(QStringLiteral("&Documents not read in full:"), QStringLiteral("lblTroubles"));
     layout->addWidget(lblTroubles_);
     lstTroubles_ = new QTreeWidget(this);
     lstTroubles_->setObjectName(QStringLiteral("lstTroubles"));
     lstTroubles_->setColumnCount(3);
-    lstTroubles_->setHeaderLabels({QStringLiteral("Document"), QStringLiteral("Status"), QStringLiteral("Reason")});
+    lstTroubles_->setHeaderLabels(
+        {QStringLiteral("Document"), QStringLiteral("Status"), QStringLiteral("Reason")});
     lstTroubles_->setRootIsDecorated(false);
     lstTroubles_->setUniformRowHeights(true);
     lstTroubles_->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -80,7 +83,8 @@ FinishedPage::FinishedPage(QWidget* parent) : PageFrame(QStringLiteral("picFrame
     copy->setShortcut(QKeySequence::Copy);
     copy->setShortcutContext(Qt::WidgetShortcut);
     connect(copy, &QAction::triggered, this, [this] {
-        QGuiApplication::clipboard()->setText(troublesText(!lstTroubles_->selectedItems().isEmpty()));
+        QGuiApplication::clipboard()->setText(
+            troublesText(!lstTroubles_->selectedItems().isEmpty()));
     });
     lstTroubles_->addAction(copy);
     lstTroubles_->setContextMenuPolicy(Qt::ActionsContextMenu);
@@ -88,7 +92,8 @@ FinishedPage::FinishedPage(QWidget* parent) : PageFrame(QStringLiteral("picFrame
 
     auto* buttons = new QHBoxLayout();
     buttons->setSpacing(12);
-    cmdShowFiles_ = new QPushButton(PictureIcon(QStringLiteral("folder")), QStringLiteral("Show the &Files"), this);
+    cmdShowFiles_ = new QPushButton(PictureIcon(QStringLiteral("folder")),
+                                    QStringLiteral("Show the &Files"), this);
     cmdShowFiles_->setObjectName(QStringLiteral("cmdShowFiles"));
     cmdShowFiles_->setToolTip(QStringLiteral("Open the folder the pictures were saved in"));
     cmdShowFiles_->setAutoDefault(false);
@@ -103,7 +108,8 @@ FinishedPage::FinishedPage(QWidget* parent) : PageFrame(QStringLiteral("picFrame
     lblOpenFailed_->setObjectName(QStringLiteral("lblOpenFailed"));
     layout->addWidget(lblOpenFailed_);
 
-    connect(cmdShowFiles_, &QPushButton::clicked, this, [this] { emit showFilesClicked(destinationFolder_); });
+    connect(cmdShowFiles_, &QPushButton::clicked, this,
+            [this] { emit showFilesClicked(destinationFolder_); });
     connect(lstPictures_, &PictureGrid::opened, this, &FinishedPage::pictureOpened);
 
     txtBatchLog_->hide();
@@ -142,7 +148,8 @@ void FinishedPage::ShowOutcome(const RunOutcome& outcome) {
 
     lstTroubles_->clear();
     for (const DocumentTrouble& trouble : outcome.troubles) {
-        auto* row = new QTreeWidgetItem(lstTroubles_, {trouble.document, trouble.status, trouble.reason});
+        auto* row =
+            new QTreeWidgetItem(lstTroubles_, {trouble.document, trouble.status, trouble.reason});
         row->setToolTip(0, trouble.path);
         row->setToolTip(2, trouble.reason);
     }

@@ -21,7 +21,7 @@ class PictureGrid;
 
 class FinishedPage : public PageFrame {
     Q_OBJECT
-public:
+  public:
     explicit FinishedPage(QWidget* parent);
 
     // A run begins: the former run's pictures are let go.
@@ -39,11 +39,11 @@ public:
     // The troubles listed, as copying them gives them.
     QString troublesText(bool selectedOnly) const;
 
-signals:
+  signals:
     void showFilesClicked(const QString& folder);
     void pictureOpened(const QString& path);
 
-private:
+  private:
     QLabel* lblFinishedHeading_ = nullptr;
     QLabel* lblExecuteInfo_ = nullptr;
     QLabel* lblExecuteDetail_ = nullptr;
