@@ -11,7 +11,9 @@
 #     opens the ready page, Enter starts; the time runs from that Enter
 #     until the last picture is on disk. A last Enter on the finished page
 #     closes the window, which shows that the run ended there (on the
-#     extracting page Enter would press Cancel and the window would stay).
+#     extracting page Enter presses nothing and the window stays). Enter is
+#     pressed from the last picture on, so the time until the window has
+#     closed is the time until the finished page was up.
 # The wizard must write exactly the files the command line writes.
 # Needs xvfb-run (xvfb), xdotool and a window manager (openbox by default,
 # GLIMMERDOC_WM names another).
@@ -111,18 +113,22 @@ while :; do
   if [ "$(echo "$(now) > $limit" | bc)" = 1 ]; then break; fi
   sleep 0.02
 done
-sleep 0.5
-xdotool key Return
+# Enter until the window closes: on the extracting page Enter presses
+# nothing (Cancel is not a default button), on the finished page it presses
+# Close, so the window closes as soon as the finished page is up.
 closed=no
-for _ in $(seq 50); do
-  if ! kill -0 "$wizard_pid" 2>/dev/null; then closed=yes; break; fi
-  sleep 0.1
+closed_at=""
+for _ in $(seq 200); do
+  xdotool key Return 2>/dev/null || true
+  if ! kill -0 "$wizard_pid" 2>/dev/null; then closed=yes; closed_at=$(now); break; fi
+  sleep 0.05
 done
 [ "$closed" = yes ] || kill "$wizard_pid" 2>/dev/null || true
 kill "$wm_pid" 2>/dev/null || true
 echo "launched-to-shown $(echo "$shown - $launched" | bc)"
 echo "start-to-done ${done_at:+$(echo "$done_at - $started" | bc)}"
 echo "closed-on-finished-page $closed"
+echo "start-to-closed ${closed_at:+$(echo "$closed_at - $started" | bc)}"
 RUN
 
 echo "== the wizard under Xvfb with $wm, $runs runs"
@@ -138,8 +144,9 @@ for run in $(seq "$runs"); do
   shown=$(echo "$figures" | sed -n 's/^launched-to-shown //p')
   took=$(echo "$figures" | sed -n 's/^start-to-done //p')
   closed=$(echo "$figures" | sed -n 's/^closed-on-finished-page //p')
+  finished=$(echo "$figures" | sed -n 's/^start-to-closed //p')
   same=$(cmp -s "$work/cli.written" "$work/wizard.written" && echo "the same files as the command line" ||
     echo "NOT the files of the command line")
   echo "glimmerdoc, run $run: window shown after $shown s; Start to the last picture ${took:-never (gave up after 300 s)} s;" \
-    "closed from the finished page: $closed; $(pictures "$folder") pictures, $same"
+    "closed from the finished page: $closed${finished:+, $finished s after Start}; $(pictures "$folder") pictures, $same"
 done

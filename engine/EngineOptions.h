@@ -18,6 +18,15 @@ namespace glimmer {
 class ConsoleRunner;
 class OriginAttributes;
 
+// How far a document has got: the pictures it has written so far (kept or
+// left out), how many its route expects (0 when the route cannot know
+// before it has read them all), and the bytes written.
+struct PictureProgress {
+    std::uint64_t Done = 0;
+    std::uint64_t Expected = 0;
+    std::uint64_t Bytes = 0;
+};
+
 struct EngineOptions {
     // The process's private work folder (see PrivateWorkFolder); each job
     // makes its own folder inside it.
@@ -38,6 +47,9 @@ struct EngineOptions {
     // per document whose archive holds encrypted pictures. Called on the
     // thread that processes the job; it may block until the user has read it.
     std::function<void(const ExtractionJob& job, const std::string& message)> PasswordNotice;
+    // Told after every picture a document writes. Called on the thread that
+    // processes the job, with the route waiting: it must be quick.
+    std::function<void(const ExtractionJob& job, const PictureProgress& progress)> PictureWritten;
     // When it turns true, the job in progress stops before its next picture
     // and ends Stopped; what was written stays.
     const std::atomic<bool>* StopRequested = nullptr;

@@ -96,6 +96,10 @@ void JobContext::Pause() const {
         std::this_thread::sleep_for(std::chrono::milliseconds(options.PauseMilliseconds));
 }
 
+void JobContext::ExpectPictures(std::uint64_t count) {
+    if (inside_.empty() && expectedPictures_ == 0) expectedPictures_ = count;
+}
+
 bool JobContext::StopHere() {
     if (options.StopRequested && options.StopRequested->load()) stopped_ = true;
     return stopped_;
@@ -367,6 +371,7 @@ void JobContext::RecordPicture(const FileTarget& target, PictureSource source, s
     // Whatever is left out was written all the same: it counts against the
     // limit, and a listing stops where a real run would.
     written_ += charge;
+    if (options.PictureWritten) options.PictureWritten(job, PictureProgress{filesWritten_, expectedPictures_, written_});
     FilterVerdict verdict = JudgePicture(options.Filter, picture, options.Seen.get());
     if (options.ListOnly || verdict.LeaveOut) {
         std::error_code ec;

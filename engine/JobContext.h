@@ -131,6 +131,11 @@ public:
     void RecordPicture(const FileTarget& target, PictureSource source, std::uint64_t bytes,
                        PictureProvenance provenance = {});
 
+    // How many pictures the document holds, for the progress a front end
+    // shows; a route that knows it before writing says so once. Embedded
+    // documents' pictures come on top and do not change it.
+    void ExpectPictures(std::uint64_t count);
+
     // The bounds of the next picture: what is left of the document's output
     // limit, and the stop.
     ExtractionBounds Bounds();
@@ -215,6 +220,7 @@ private:
     std::uint64_t outputLimit_ = 0;  // 0: none
     std::uint64_t written_ = 0;
     std::uint64_t filesWritten_ = 0;     // pictures recorded, kept or left out
+    std::uint64_t expectedPictures_ = 0;  // 0: not known
     std::uint64_t embeddedOpened_ = 0;
     bool embeddedBudgetSpent_ = false;
     // The notes said, by their text, so that each is said once without

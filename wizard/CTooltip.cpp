@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
@@ -14,7 +15,7 @@ namespace glimmer::wizard {
 CTooltip::CTooltip(QObject* parent) : QObject(parent) {
     delayTimer_.setSingleShot(true);
     visibleTimer_.setSingleShot(true);
-    connect(&delayTimer_, &QTimer::timeout, this, &CTooltip::showTip);
+    connect(&delayTimer_, &QTimer::timeout, this, [this] { showTip(false); });
     connect(&visibleTimer_, &QTimer::timeout, this, &CTooltip::hideTip);
 }
 
@@ -163,11 +164,29 @@ bool CTooltip::eventFilter(QObject* watched, QEvent* event) {
             if (!tip_->isVisible()) delayTimer_.start();
             break;
         case QEvent::Leave:
+            // The pointer leaves, but the keyboard's focus keeps it up.
+            delayTimer_.stop();
+            if (!tool_->hasFocus()) hideTip();
+            break;
         case QEvent::MouseButtonPress:
         case QEvent::Hide:
+        case QEvent::FocusOut:
             delayTimer_.stop();
             hideTip();
             break;
+        case QEvent::FocusIn:
+            // Help by keyboard: shown under the icon at once.
+            delayTimer_.stop();
+            showTip(true);
+            break;
+        case QEvent::KeyPress: {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter) {
+                showTip(true);
+                return true;
+            }
+            break;
+        }
         default:
             break;
         }
@@ -175,11 +194,13 @@ bool CTooltip::eventFilter(QObject* watched, QEvent* event) {
     return QObject::eventFilter(watched, event);
 }
 
-void CTooltip::showTip() {
+void CTooltip::showTip(bool underTool) {
     if (!tip_ || !tool_ || !tool_->isVisible()) return;
     tip_->adjustSize();
     QPoint pos;
-    if (centered_) {
+    if (underTool) {
+        pos = tool_->mapToGlobal(QPoint(0, tool_->height() + 2));
+    } else if (centered_) {
         const QPoint below = tool_->mapToGlobal(QPoint(tool_->width() / 2, tool_->height()));
         pos = QPoint(below.x() - tip_->width() / 2, below.y() + 2);
     } else {

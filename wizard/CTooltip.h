@@ -2,6 +2,8 @@
 // Balloon help bound to one small help icon: when the mouse rests on the
 // icon for DelayTime milliseconds, a tip with an optional icon, a bold title
 // and the text appears for VisibleTime milliseconds or until the mouse leaves.
+// When the icon gets the keyboard's focus (or Space or Enter is pressed on
+// it) the tip shows at once under it, until the focus leaves.
 //
 // Style, Centered, WrapLength, WrapText, VisibleTime and DelayTime take
 // effect at the next Create. Title and Icon changes after Create show at once
@@ -69,7 +71,8 @@ private:
     void sendTitle();
     void fitText();
     void applyColours(bool force);
-    void showTip();
+    // At the pointer, or under the icon when the keyboard asked for it.
+    void showTip(bool underTool = false);
     void hideTip();
 
     int style_ = 0;

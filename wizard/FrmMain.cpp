@@ -15,7 +15,9 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QThread>
 #include <QTimer>
 #include <QToolButton>
@@ -81,7 +83,7 @@ FrmMain::FrmMain(WizardStart start, QWidget* parent)
     InitWizardResources();
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QString::fromLatin1(kProgramTitle));
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setAcceptDrops(true);
 
@@ -169,8 +171,11 @@ void FrmMain::BuildPages() {
                                                              extractingPage_, finishedPage_})
         pageArea_->addWidget(page, 1);
 
-    for (LinkLabel* link : {welcomePage_->homepageLink(), finishedPage_->destinationLink(), finishedPage_->logLink()})
-        ConnectLink(link);
+    for (LinkLabel* link : {welcomePage_->homepageLink(), finishedPage_->logLink()}) ConnectLink(link);
+    connect(finishedPage_, &FinishedPage::showFilesClicked, this,
+            [this](const QString& folder) { OpenLocalFile(folder, true); });
+    connect(finishedPage_, &FinishedPage::pictureOpened, this,
+            [this](const QString& path) { OpenLocalFile(path, false); });
     connect(inputPage_, &InputPage::completeChanged, this, &FrmMain::UpdateNextButton);
     connect(batchPage_, &BatchPage::completeChanged, this, &FrmMain::UpdateNextButton);
     connect(batchPage_, &BatchPage::listDropped, this, &FrmMain::AddDroppedToBatch);
@@ -184,10 +189,27 @@ void FrmMain::ApplyPagePalettes() {
     if (!finishedPage_) return;  // still being built
     const QPalette document = DocumentPalette(QApplication::palette(this));
     picFrameTop_->setPalette(document);
-    for (PageFrame* page : findChildren<PageFrame*>(Qt::FindDirectChildrenOnly))
+    for (PageFrame* page : Pages())
         if (page->isBesideSplash()) page->setPalette(document);
     for (LinkLabel* link : lblLinkButton_)
         if (link) link->setHovered(link->isHovered());
+    // The outline of a check box or an option is drawn a little darker
+    // than the ground in most styles: on a dark ground it all but vanishes.
+    // There the ground they are told of is lighter (they paint none of it
+    // themselves), so that the outline comes out a mid grey.
+    for (QAbstractButton* option : findChildren<QAbstractButton*>()) {
+        if (!qobject_cast<QCheckBox*>(option) && !qobject_cast<QRadioButton*>(option)) continue;
+        const QPalette ground = option->parentWidget()->palette();
+        QPalette p = ground;
+        const QColor back = ground.color(QPalette::Window);
+        if (back.lightness() < 128) {
+            const QColor text = ground.color(QPalette::WindowText);
+            p.setColor(QPalette::Window, QColor::fromRgbF(back.redF() + (text.redF() - back.redF()) * 0.6f,
+                                                          back.greenF() + (text.greenF() - back.greenF()) * 0.6f,
+                                                          back.blueF() + (text.blueF() - back.blueF()) * 0.6f));
+        }
+        option->setPalette(p);
+    }
     // Hints are greyed, not faded out: two thirds of the way from the
     // ground to the text colour keeps them readable in any theme.
     for (QLabel* label : findChildren<QLabel*>()) {
@@ -281,12 +303,23 @@ void FrmMain::BuildSkeleton() {
 
     // The middle: the splash picture (welcome and finished pages) and the
     // page frames, of which one is shown at a time.
-    auto* middle = new QHBoxLayout();
+    middleScroll_ = new QScrollArea(this);
+    middleScroll_->setObjectName(QStringLiteral("middleScroll"));
+    middleScroll_->setFrameShape(QFrame::NoFrame);
+    middleScroll_->setWidgetResizable(true);
+    // The controls inside take the focus; the area itself is no stop for Tab.
+    middleScroll_->setFocusPolicy(Qt::NoFocus);
+    middleScroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    auto* middleWidget = new QWidget(middleScroll_);
+    middleWidget->setObjectName(QStringLiteral("middle"));
+    auto* middle = new QHBoxLayout(middleWidget);
+    middle->setContentsMargins(0, 0, 0, 0);
     middle->setSpacing(0);
-    picSplash_ = new QLabel(this);
+    picSplash_ = new QLabel(middleWidget);
     picSplash_->setObjectName(QStringLiteral("picSplash"));
     picSplash_->setFixedWidth(kSplashWidth);
-    picSplash_->setMinimumHeight(kFrameBottom);
+    // No least height of its own: on a short screen the picture is cut at
+    // the bottom rather than push the buttons off it.
     picSplash_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     const QPixmap splash = Picture(QStringLiteral("splash"), QSize(kSplashWidth, kFrameBottom), devicePixelRatioF());
     picSplash_->setPixmap(splash);
@@ -303,27 +336,27 @@ void FrmMain::BuildSkeleton() {
     pageArea_ = new QVBoxLayout();
     pageArea_->setSpacing(0);
     middle->addLayout(pageArea_, 1);
-    middle->addStrut(kFrameBottom - kBannerHeight - 3);
-    root->addLayout(middle, 1);
+    middleScroll_->setWidget(middleWidget);
+    root->addWidget(middleScroll_, 1);
 
     Line3_ = makeLine(QStringLiteral("Line3"), false);
     Line4_ = makeLine(QStringLiteral("Line4"), true);
     root->addWidget(Line3_);
     root->addWidget(Line4_);
 
-    chkBatchMode_ = new QCheckBox(QStringLiteral("Batch Mode"), this);
+    chkBatchMode_ = new QCheckBox(QStringLiteral("Batch &Mode"), this);
     chkBatchMode_->setObjectName(QStringLiteral("chkBatchMode"));
     chkBatchMode_->setToolTip(QStringLiteral("Batch mode allows you to process multiple documents at once."));
     chkBatchMode_->setMinimumHeight(kButtonHeight);
     // clicked, not toggled: restoring the setting must not switch pages.
     connect(chkBatchMode_, &QCheckBox::clicked, this, &FrmMain::chkBatchMode_Click);
 
-    cmdBack_ = new QPushButton(QStringLiteral("< Back"), this);
+    cmdBack_ = new QPushButton(QStringLiteral("< &Back"), this);
     cmdBack_->setObjectName(QStringLiteral("cmdBack"));
-    cmdNext_ = new QPushButton(QStringLiteral("Next >"), this);
+    cmdNext_ = new QPushButton(QStringLiteral("&Next >"), this);
     cmdNext_->setObjectName(QStringLiteral("cmdNext"));
     cmdNext_->setDefault(true);
-    cmdCancel_ = new QPushButton(QStringLiteral("Exit"), this);
+    cmdCancel_ = new QPushButton(QStringLiteral("E&xit"), this);
     cmdCancel_->setObjectName(QStringLiteral("cmdCancel"));
     for (QPushButton* button : {cmdBack_, cmdNext_, cmdCancel_})
         button->setMinimumSize(kButtonWidth, kButtonHeight);
@@ -403,32 +436,60 @@ void FrmMain::CommandLineStart() {
     auto resolve = [this](const QString& path) {
         return QDir::cleanPath(QDir(startFolder_).absoluteFilePath(path));
     };
+    // What the program was started with is what it shows, whatever page
+    // the remembered batch mode would open: one document on the document
+    // page, several (or a folder) in the batch list.
     // All words together first: a name with blanks given without quotes
     // comes back together this way.
     const QString single = resolve(text);
     const QFileInfo info(single);
     if (info.isFile() && !info.isHidden()) {
+        chkBatchMode_->setChecked(false);
         TakeDocument(single, true);
         cmdNext_Click();
         return;
     }
-    if (commandLineDocuments_.size() < 2) return;
-    // Several documents (a file manager's "Open with" on a selection): the
-    // batch list, taken as a drop of the same paths would be.
     QStringList paths;
-    for (const QString& document : commandLineDocuments_) paths.append(resolve(document));
-    chkBatchMode_->setChecked(true);
-    cmdNext_Click();
-    // The page opened empty, on Add Files; once the list is filled the
-    // focus goes to it, so that Enter moves on rather than opening the add
-    // dialog.
-    connect(
-        this, &FrmMain::batchAddingFinished, this,
-        [this] {
-            if (WizardPage_ == WizardPage::BatchInput && focusWidget() == batchPage_->cmdAdd()) FocusPageStart();
-        },
-        Qt::SingleShotConnection);
-    AddPathsToBatch(paths);
+    QStringList missing;
+    const QStringList words = commandLineDocuments_.size() < 2 ? QStringList{text} : commandLineDocuments_;
+    for (const QString& word : words) {
+        const QString path = resolve(word);
+        (QFileInfo::exists(path) ? paths : missing).append(path);
+    }
+    const bool toBatch = paths.size() > 1 || (paths.size() == 1 && QFileInfo(paths.first()).isDir());
+    if (toBatch) {
+        // Several documents (a file manager's "Open with" on a selection):
+        // the batch list, taken as a drop of the same paths would be.
+        chkBatchMode_->setChecked(true);
+        cmdNext_Click();
+        // The page opened empty, on Add Files; once the list is filled the
+        // focus goes to it, so that Enter moves on rather than opening the
+        // add dialog.
+        connect(
+            this, &FrmMain::batchAddingFinished, this,
+            [this] {
+                if (WizardPage_ == WizardPage::BatchInput && focusWidget() == batchPage_->cmdAdd())
+                    FocusPageStart();
+            },
+            Qt::SingleShotConnection);
+        AddPathsToBatch(paths);
+    } else {
+        // One name that is no document: the document page, empty, rather
+        // than the document remembered from the last run.
+        chkBatchMode_->setChecked(false);
+        cmdNext_Click();
+        setTxtInput(QString());
+        UpdateNextButton();
+    }
+    if (missing.isEmpty() && toBatch) return;
+    QStringList shown;
+    for (const QString& path : missing.isEmpty() ? paths : missing) shown.append(QDir::toNativeSeparators(path));
+    const QString list = shown.mid(0, 10).join(QLatin1Char('\n')) +
+                         (shown.size() > 10 ? QStringLiteral("\n(and %1 more)").arg(shown.size() - 10) : QString());
+    Message(QMessageBox::Warning, (missing.isEmpty()       ? QStringLiteral("This is not a document Glimmerdoc can open:\n")
+                                   : missing.size() == 1 ? QStringLiteral("This document was not found:\n")
+                                                         : QStringLiteral("These documents were not found:\n")) +
+                                      list);
 }
 
 bool FrmMain::Unload() {
@@ -457,8 +518,12 @@ void FrmMain::reject() { close(); }
 
 void FrmMain::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        // Esc presses Exit, and only while Exit can be pressed.
-        if (cmdCancel_->isEnabled()) cmdCancel_->click();
+        // Esc presses Exit while Exit can be pressed, and during a run it
+        // offers to stop it.
+        if (cmdCancel_->isEnabled())
+            cmdCancel_->click();
+        else if (worker_ && !stopRequested_)
+            AskToStopRun();
         event->accept();
         return;
     }

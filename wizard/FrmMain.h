@@ -9,9 +9,10 @@
 // them by: cmdNext, txtInput, lwFiles, lblLinkButton3...
 //
 // The jobs run on a worker thread so that the window keeps painting; the
-// extracting page disables Next, Back and Exit meanwhile and offers Cancel,
-// which stops the run within a picture. Closing the window during a run
-// stops it the same way, saves the settings and then closes.
+// extracting page disables Next, Back and Exit meanwhile and offers Cancel
+// (Esc asks first), which stops the run within a picture. No box stops a
+// batch: what went wrong is listed on the finished page. Closing the window
+// during a run stops it the same way, saves the settings and then closes.
 
 #include <QDialog>
 #include <QIcon>
@@ -34,6 +35,7 @@ class QFrame;
 class QLabel;
 class QMimeData;
 class QPushButton;
+class QScrollArea;
 class QThread;
 class QTimer;
 class QVBoxLayout;
@@ -161,6 +163,7 @@ private:
     void BuildSkeleton();
     void BuildPages();
     PageFrame* Page(WizardPage page) const;
+    std::vector<PageFrame*> Pages() const;
     void CreateHelpTips();
     void ApplyPagePalettes();
     void FitWindowToContent();
@@ -184,15 +187,21 @@ private:
     void RunJobs();
     void OnRunFinished();
     void cmdStopRun_Click();
-    void PasswordNotice(const std::string& message);
+    // Esc during a run: asks first, then stops as Cancel does.
+    void AskToStopRun();
+    void PasswordNotice(const ExtractionJob& job, const std::string& message);
 
-    // Links.
+    // Links, and what the finished page opens.
     void lblLinkButton_Click(int index);
     void tmrRestoreLinkLabels_Timer();
-    void OpenUrl(const QUrl& url);
+    bool OpenUrl(const QUrl& url);
+    // A picture or a folder of the run, with the desktop's program for it;
+    // a failure is said on the finished page.
+    void OpenLocalFile(const QString& path, bool folder);
 
     QMessageBox::StandardButton Message(QMessageBox::Icon icon, const QString& text,
-                                        QMessageBox::StandardButtons buttons = QMessageBox::Ok);
+                                        QMessageBox::StandardButtons buttons = QMessageBox::Ok,
+                                        QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
 
     WizardSeams seams_;
     QString commandLine_;
@@ -218,11 +227,15 @@ private:
     std::atomic<bool> stopRequested_{false};
     std::shared_ptr<std::atomic<bool>> windowGone_ = std::make_shared<std::atomic<bool>>(false);
     bool runBatchMode_ = false;
+    bool runBesideEachDocument_ = false;
     bool runStopped_ = false;
     std::optional<QString> runFailure_;
 
     // The frame of the window.
     QVBoxLayout* pageArea_ = nullptr;
+    // The splash picture and the pages scroll when the window is smaller
+    // than they would like (large fonts on a small screen).
+    QScrollArea* middleScroll_ = nullptr;
     QFrame* picFrameTop_ = nullptr;
     QLabel* lblTopTitle_ = nullptr;
     QLabel* lblTopText_ = nullptr;

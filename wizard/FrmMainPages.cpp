@@ -6,6 +6,8 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <system_error>
 
 #include "FrmMain.h"
@@ -38,10 +40,15 @@ PageFrame* FrmMain::Page(WizardPage page) const {
     return finishedPage_;
 }
 
+std::vector<PageFrame*> FrmMain::Pages() const {
+    if (!finishedPage_) return {};  // still being built
+    return {welcomePage_, inputPage_, batchPage_, readyPage_, extractingPage_, finishedPage_};
+}
+
 void FrmMain::ShowPage() {
     picSplash_->hide();
     picFrameTop_->hide();
-    for (PageFrame* page : findChildren<PageFrame*>(Qt::FindDirectChildrenOnly))
+    for (PageFrame* page : Pages())
         page->hide();
     for (QFrame* line : {Line1_, Line2_, Line3_, Line4_}) line->show();
     chkBatchMode_->hide();
@@ -65,23 +72,23 @@ void FrmMain::ShowPage() {
     case WizardPage::Welcome:
         cmdBack_->setEnabled(false);
         cmdNext_->setEnabled(true);
-        cmdNext_->setText(QStringLiteral("Next >"));
+        cmdNext_->setText(QStringLiteral("&Next >"));
         cmdCancel_->setEnabled(true);
         break;
     case WizardPage::Input:
     case WizardPage::BatchInput:
         chkBatchMode_->show();
         cmdBack_->setEnabled(true);
-        cmdNext_->setText(QStringLiteral("Next >"));
+        cmdNext_->setText(QStringLiteral("&Next >"));
         cmdCancel_->setEnabled(true);
-        cmdCancel_->setText(QStringLiteral("Exit"));
+        cmdCancel_->setText(QStringLiteral("E&xit"));
         UpdateNextButton();
         if (WizardPage_ != shown) return;  // batch mode took over
         break;
     case WizardPage::Ready:
         cmdBack_->setEnabled(true);
         cmdNext_->setEnabled(true);
-        cmdNext_->setText(QStringLiteral("Start >"));
+        cmdNext_->setText(QStringLiteral("&Start >"));
         cmdCancel_->setEnabled(true);
         break;
     case WizardPage::Extracting:
@@ -94,7 +101,7 @@ void FrmMain::ShowPage() {
         cmdBack_->setEnabled(true);
         cmdNext_->setEnabled(false);
         cmdCancel_->setEnabled(true);
-        cmdCancel_->setText(QStringLiteral("Close"));
+        cmdCancel_->setText(QStringLiteral("&Close"));
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         break;
     }
@@ -103,18 +110,33 @@ void FrmMain::ShowPage() {
 }
 
 void FrmMain::FitWindowToContent() {
-    // The least size follows what the page shows in the current font,
-    // wrapped texts at their full height for the window's width included;
-    // a window smaller than that grows.
+    // The window has a fixed size, as a wizard's does (and so no resize
+    // handle under its buttons): the size its page needs, as far as the
+    // screen has room. The pages sit in a scroll area, so the least size is
+    // small (the banner, a little page, the buttons) and the window fits
+    // any screen at any font size; the page scrolls when it must.
     QLayout* root = layout();
     if (!root) return;  // still being built
     root->activate();
     const QSize least = root->totalMinimumSize();
-    int height = least.height();
-    if (root->hasHeightForWidth()) height = std::max(height, root->totalHeightForWidth(std::max(width(), least.width())));
-    setMinimumSize(least.width(), height);
-    if (width() < least.width() || this->height() < height)
-        resize(std::max(width(), least.width()), std::max(this->height(), height));
+    // The page's least size, wrapped texts at their full height for the
+    // width it has; the banner and the buttons come on top.
+    QLayout* page = middleScroll_->widget()->layout();
+    page->activate();
+    const QSize content = page->totalMinimumSize();
+    const QSize scrollLeast = middleScroll_->minimumSizeHint();
+    const int chromeHeight = std::max(0, least.height() - scrollLeast.height());
+    const int pageWidth = std::max(width(), content.width());
+    const int pageHeight =
+        page->hasHeightForWidth() ? std::max(content.height(), page->totalHeightForWidth(pageWidth)) : content.height();
+    QSize wanted(pageWidth, std::max(height(), chromeHeight + pageHeight));
+    if (const QScreen* screen = this->screen()) {
+        // The window manager's frame and title come on top of the window.
+        const QRect area = screen->availableGeometry().adjusted(0, 0, -16, -48);
+        wanted = wanted.boundedTo(area.size());
+    }
+    wanted = wanted.expandedTo(least);
+    if (wanted != size() || minimumSize() != maximumSize()) setFixedSize(wanted);
 }
 
 void FrmMain::FocusPageStart() {
@@ -229,8 +251,9 @@ void FrmMain::chkBatchMode_Click() {
 }
 
 QMessageBox::StandardButton FrmMain::Message(QMessageBox::Icon icon, const QString& text,
-                                             QMessageBox::StandardButtons buttons) {
-    return dialogs_->Message(icon, text, buttons);
+                                             QMessageBox::StandardButtons buttons,
+                                             QMessageBox::StandardButton defaultButton) {
+    return dialogs_->Message(icon, text, buttons, defaultButton);
 }
 
 }  // namespace glimmer::wizard

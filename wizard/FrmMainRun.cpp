@@ -2,6 +2,8 @@
 // link labels.
 #include <QCheckBox>
 #include <QCursor>
+#include <QDir>
+#include <QFileInfo>
 #include <QDesktopServices>
 #include <QThread>
 #include <QPushButton>
@@ -14,7 +16,7 @@
 #include "JobRunner.h"
 #include "LinkLabel.h"
 #include "NativePaths.h"
-#include "RunSummary.h"
+#include "RunOutcome.h"
 #include "WorkFolder.h"
 #include "pages/ExtractingPage.h"
 #include "pages/FinishedPage.h"
@@ -25,6 +27,7 @@ void FrmMain::RunJobs() {
     finishedPage_->BeginRun();
     extractingPage_->BeginRun(JobList_.Count());
     runBatchMode_ = chkBatchMode_->isChecked();
+    runBesideEachDocument_ = optBatchOutput() == 0;
     runFailure_.reset();
     stopRequested_ = false;
     runStopped_ = false;
@@ -35,15 +38,23 @@ void FrmMain::RunJobs() {
     options.PauseMilliseconds = pauseMilliseconds_;
     // Closing the window during a run stops it within a picture.
     options.StopRequested = &stopRequested_;
-    options.PasswordNotice = [this](const ExtractionJob&, const std::string& message) {
-        PasswordNotice(message);
+    options.PasswordNotice = [this](const ExtractionJob& job, const std::string& message) {
+        PasswordNotice(job, message);
+    };
+    // The document in progress, for the page's clock to read.
+    std::shared_ptr<RunProgress> progress = extractingPage_->progress();
+    options.PictureWritten = [progress](const ExtractionJob&, const PictureProgress& done) {
+        progress->expected = done.Expected;
+        progress->bytes = done.Bytes;
+        progress->pictures = done.Done;
     };
     engine_ = std::make_unique<ExtractionEngine>(std::move(options));
 
     RunCallbacks callbacks;
     callbacks.Parallel = 1;
     callbacks.StopRequested = &stopRequested_;
-    callbacks.JobStarting = [this](int index, int count) {
+    callbacks.JobStarting = [this, progress](int index, int count) {
+        progress->Reset();
         QMetaObject::invokeMethod(this, [this, index, count] { extractingPage_->JobStarting(index, count); },
                                   Qt::QueuedConnection);
     };
@@ -77,19 +88,30 @@ void FrmMain::cmdStopRun_Click() {
     // written so far stay, and the finished page tells how far it got.
     stopRequested_ = true;
     runStopped_ = true;
-    extractingPage_->cmdStopRun()->setEnabled(false);
+    extractingPage_->Stopping();
 }
 
-void FrmMain::PasswordNotice(const std::string& message) {
+void FrmMain::AskToStopRun() {
+    // The run goes on while the question is up; it may end meanwhile.
+    if (Message(QMessageBox::Question, QStringLiteral("Stop extracting? The images saved so far stay."),
+                QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes)
+        cmdStopRun_Click();
+}
+
+void FrmMain::PasswordNotice(const ExtractionJob& job, const std::string& message) {
+    // A batch runs unattended: its encrypted documents are lines of the
+    // finished page's list, not boxes that wait for a click each.
+    if (runBatchMode_ || JobList_.Count() > 1) return;
     // Runs on the worker: the box is shown on the window's thread, and the
     // run waits until it is closed (or the window is gone).
     auto closed = std::make_shared<std::promise<void>>();
     std::future<void> done = closed->get_future();
-    const QString text = QString::fromStdString(message);
+    const QString text = QString::fromStdString(message) + QStringLiteral("\n\n") + FromNative(job.DocumentPath);
     QMetaObject::invokeMethod(
         this,
         [this, closed, text] {
-            Message(QMessageBox::Critical, text);
+            // A notice, not an error: the rest of the document is read.
+            Message(QMessageBox::Information, text);
             closed->set_value();
         },
         Qt::QueuedConnection);
@@ -116,53 +138,40 @@ void FrmMain::OnRunFinished() {
         return;
     }
 
-    RunSummary summary = SummarizeRun(JobList_, runBatchMode_);
-    int completed = 0;
-    bool stopped = false;
-    for (int index = JobList_.Count(); index >= 1; --index) {
-        const ExtractionJob& job = JobList_.at(index);
-        if (job.Status != JobStatus::Stopped) {
-            ++completed;
-        } else {
-            stopped = true;
-            // A document the stop kept from starting has nothing to say.
-            if (job.ResultMessage.empty())
-                summary.LogLines.erase(summary.LogLines.begin() + (index - 1));
-        }
-    }
-    stopped = stopped && runStopped_;
-    // A stopped run always offers the log, which says how far it got.
-    const bool showLog = summary.ShowLogLink || stopped;
-    const bool showDestination = summary.ShowDestinationLink && !stopped;
-    QString log;
-    if (showLog) {
-        log = QString::fromStdString(JoinLogLines(summary, "\n"));
-        if (stopped)
-            log += QStringLiteral("Stopped after %1 of %2 documents.\n").arg(completed).arg(JobList_.Count());
-    }
-    finishedPage_->ShowOutcome(QString::fromStdString(summary.Headline), showDestination, showLog, log);
+    RunSetup setup;
+    setup.batchMode = runBatchMode_;
+    setup.besideEachDocument = runBatchMode_ && runBesideEachDocument_;
+    setup.stopped = runStopped_;
+    finishedPage_->ShowOutcome(DescribeRun(JobList_, setup));
 
     WizardPage_ = WizardPage::Finished;
     ShowPage();
     emit runFinished();
 }
 
-void FrmMain::OpenUrl(const QUrl& url) {
-    // Whether the desktop could open it is not examined: a vanished folder
-    // or a missing browser simply opens nothing.
-    if (seams_.openUrl)
-        seams_.openUrl(url);
-    else
-        QDesktopServices::openUrl(url);
+bool FrmMain::OpenUrl(const QUrl& url) {
+    return seams_.openUrl ? seams_.openUrl(url) : QDesktopServices::openUrl(url);
+}
+
+void FrmMain::OpenLocalFile(const QString& path, bool folder) {
+    if (path.isEmpty()) return;
+    if (!QFileInfo::exists(path)) {
+        finishedPage_->ShowOpenFailure(QStringLiteral("%1 no longer exists.").arg(QDir::toNativeSeparators(path)));
+        return;
+    }
+    if (OpenUrl(QUrl::fromLocalFile(path))) return;
+    // Without a file manager or viewer the desktop opens nothing and
+    // says nothing: the page says it.
+    finishedPage_->ShowOpenFailure(
+        (folder ? QStringLiteral("The folder %1 could not be opened: no file manager is set up to open folders.")
+                : QStringLiteral("%1 could not be opened: no program is set up to show this kind of picture."))
+            .arg(QDir::toNativeSeparators(path)));
 }
 
 void FrmMain::lblLinkButton_Click(int index) {
     switch (index) {
     case 2:
         OpenUrl(QUrl(QString::fromLatin1(kHomepageUrl)));
-        break;
-    case 3:
-        OpenUrl(QUrl::fromLocalFile(txtOutput()));
         break;
     case 5:
         finishedPage_->RevealLog();

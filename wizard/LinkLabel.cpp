@@ -1,6 +1,10 @@
 #include "LinkLabel.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionFocusRect>
 
 namespace glimmer::wizard {
 
@@ -11,6 +15,9 @@ LinkLabel::LinkLabel(int index, const QString& text, QWidget* parent)
     setCursor(Qt::PointingHandCursor);
     setAutoFillBackground(false);
     setTextFormat(Qt::PlainText);
+    // Tab reaches it; a click does not move the focus from where it was.
+    setFocusPolicy(Qt::TabFocus);
+    setAccessibleName(text);
     setHovered(false);
 }
 
@@ -54,6 +61,31 @@ void LinkLabel::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
         emit clicked(index_);
     QLabel::mouseReleaseEvent(event);
+}
+
+}  // namespace glimmer::wizard
+
+namespace glimmer::wizard {
+
+void LinkLabel::keyPressEvent(QKeyEvent* event) {
+    const int key = event->key();
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) &&
+        event->modifiers() == Qt::NoModifier) {
+        emit clicked(index_);
+        event->accept();
+        return;
+    }
+    QLabel::keyPressEvent(event);
+}
+
+void LinkLabel::paintEvent(QPaintEvent* event) {
+    QLabel::paintEvent(event);
+    if (!hasFocus()) return;
+    QPainter painter(this);
+    QStyleOptionFocusRect option;
+    option.initFrom(this);
+    option.backgroundColor = palette().color(backgroundRole());
+    style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
 }
 
 }  // namespace glimmer::wizard

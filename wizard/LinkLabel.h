@@ -1,7 +1,8 @@
 #pragma once
 // A label that acts as a web link: link blue (the theme's link colour on a
 // dark ground), red with a hand pointer while the mouse is over it, clicked
-// on a mouse release inside it.
+// on a mouse release inside it. It takes the focus by Tab, shows a focus
+// frame then, and Enter or Space click it.
 
 #include <QColor>
 #include <QLabel>
@@ -34,6 +35,8 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     int index_;

@@ -16,8 +16,9 @@ WizardDialogs::WizardDialogs(QWidget* owner, const WizardSeams& seams, const Sys
     : owner_(owner), seams_(seams), folders_(folders) {}
 
 QMessageBox::StandardButton WizardDialogs::Message(QMessageBox::Icon icon, const QString& text,
-                                                   QMessageBox::StandardButtons buttons) {
-    return ShowMessage(owner_, seams_, {icon, QString::fromLatin1(kProgramTitle), text, buttons});
+                                                   QMessageBox::StandardButtons buttons,
+                                                   QMessageBox::StandardButton defaultButton) {
+    return ShowMessage(owner_, seams_, {icon, QString::fromLatin1(kProgramTitle), text, buttons, defaultButton});
 }
 
 QString WizardDialogs::DocumentFilter() const {

@@ -24,7 +24,8 @@ public:
     WizardDialogs(QWidget* owner, const WizardSeams& seams, const SystemFolders& folders);
 
     QMessageBox::StandardButton Message(QMessageBox::Icon icon, const QString& text,
-                                        QMessageBox::StandardButtons buttons = QMessageBox::Ok);
+                                        QMessageBox::StandardButtons buttons = QMessageBox::Ok,
+                                        QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
 
     // The open dialogs, with the supported documents as their filter.
     QString OpenDocument(const QString& startFolder);

@@ -17,6 +17,8 @@ struct MessageRequest {
     QString title;
     QString text;
     QMessageBox::StandardButtons buttons = QMessageBox::Ok;
+    // The button Enter presses; NoButton leaves it to the platform.
+    QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
 };
 
 // Shows folder-choosing dialogs: returns the chosen folder, or "" on cancel.
@@ -31,8 +33,9 @@ struct WizardSeams {
     // The add dialog: any number of existing files, empty on cancel.
     std::function<QStringList(const QString& startFolder, const QString& filter)> openDocuments;
     FolderChooser chooseFolder;
-    // Opens a web page or a folder with the desktop's handler.
-    std::function<void(const QUrl&)> openUrl;
+    // Opens a web page, a folder or a picture with the desktop's handler;
+    // false when the desktop has none for it.
+    std::function<bool(const QUrl&)> openUrl;
 };
 
 // Shows the message box, or lets the seam answer it.

@@ -1,18 +1,25 @@
 // Saves a picture of every page of the wizard into the folder given as the
 // only argument: welcome, input, batch input, ready, extracting, finished
-// (single and batch, with the log), and the balloon help. Run it on a real
-// display or under Xvfb to see what a user sees. GLIMMERDOC_SCREENSHOT_DARK=1
-// takes them in the Fusion style with a dark palette; QT_FONT_DPI=144 shows
-// them with large fonts.
+// (single and batch, with the log), the balloon help, and the pages of
+// three runs on real documents: the finished page of a mixed batch of 30
+// (damaged and encrypted ones among them) with its thumbnails, the same
+// batch stopped by Cancel, and the extracting page of one large comic.
+// Run it on a real display or under Xvfb to see what a user sees.
+// GLIMMERDOC_SCREENSHOT_DARK=1 takes them in the Fusion style with a dark
+// palette; QT_FONT_DPI=144 shows them with large fonts.
 #include <QApplication>
 #include <QCheckBox>
 #include <QCursor>
 #include <QEnterEvent>
 #include <QFrame>
 #include <QPushButton>
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <zip.h>
+
+#include "PictureGrid.h"
 
 #include "CTooltip.h"
 #include "LinkLabel.h"
@@ -73,12 +80,6 @@ int main(int argc, char* argv[]) {
     shoot("6-extracting");
     finished.wait(30000);
     shoot("7-finished");
-    // Hovering a link turns it red.
-    auto* link = h.get<LinkLabel>("lblLinkButton3");
-    QCursor::setPos(link->mapToGlobal(QPoint(3, 3)));
-    link->setHovered(true);
-    shoot("8-finished-hover");
-    link->setHovered(false);
 
     h.get<QPushButton>("cmdBack")->click();
     h.get<QCheckBox>("chkBatchMode")->click();
@@ -89,5 +90,118 @@ int main(int argc, char* argv[]) {
     finished.wait(60000);
     emit h.get<LinkLabel>("lblLinkButton5")->clicked(5);
     shoot("10-finished-batch-log");
+    w->close();
+    h.window.reset();
+
+    // A mixed batch of 30: the documents of every route, two damaged and
+    // two encrypted among them.
+    const QString source = QStringLiteral(GLIMMERDOC_SOURCE_DIR "/");
+    const QStringList kinds{"samples/field-report.docx", "samples/travel-notes.odt", "samples/story.epub",
+                            "samples/harbour-comic.cbz", "tests/data/doc/testPictures.doc",
+                            "tests/data/ppt/pictures.ppt", "tests/data/fb2/two-pictures.fb2",
+                            "tests/data/chm/manual.chm", "tests/data/swf/DefineBitsLossless.swf"};
+    WizardHarness batch;
+    const QString mixed = batch.path(QStringLiteral("Reports"));
+    QDir().mkpath(mixed);
+    QStringList documents;
+    for (int i = 0; documents.size() < 26; ++i) {
+        const QString from = source + kinds[i % kinds.size()];
+        const QString to = mixed + QStringLiteral("/%1-").arg(i + 1, 2, 10, QLatin1Char('0')) + QFileInfo(from).fileName();
+        QFile::copy(from, to);
+        documents << to;
+    }
+    QFile whole(source + QStringLiteral("samples/field-report.docx"));
+    whole.open(QIODevice::ReadOnly);
+    const QByteArray report = whole.readAll();
+    documents << WriteFile(mixed + QStringLiteral("/27-cut-off.docx"), report.left(report.size() * 6 / 10));
+    documents << WriteFile(mixed + QStringLiteral("/28-not-a-document.docx"), "PK\x03\x04 not a ZIP archive");
+    for (const char* name : {"/29-locked.docx", "/30-locked-too.docx"}) {
+        const QString path = mixed + QString::fromLatin1(name);
+        int error = 0;
+        zip_t* archive = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+        zip_source_t* data = zip_source_buffer(archive, report.constData(), zip_uint64_t(report.size()), 0);
+        const zip_int64_t index = zip_file_add(archive, "word/media/image1.png", data, ZIP_FL_OVERWRITE);
+        zip_file_set_encryption(archive, zip_uint64_t(index), ZIP_EM_AES_256, "secret");
+        zip_close(archive);
+        documents << path;
+    }
+    auto shootWindow = [&](FrmMain* window, const char* name) {
+        QTest::qWait(150);
+        window->grab().save(folder + QLatin1Char('/') + QString::fromLatin1(name) + QStringLiteral(".png"));
+    };
+    auto runBatch = [&](WizardHarness& harness, int pause) {
+        WizardStart start = harness.start({}, pause);
+        // The converters of the build, for the legacy documents.
+        start.appFolder = QStringLiteral(GLIMMERDOC_APP_FOLDER);
+        FrmMain* window = harness.open(std::move(start));
+        harness.get<QCheckBox>("chkBatchMode")->setChecked(true);
+        harness.get<QCheckBox>("chkSkipReadyPage")->setChecked(true);
+        harness.get<QPushButton>("cmdNext")->click();
+        harness.documentsChoice = documents;
+        harness.get<QPushButton>("cmdAdd")->click();
+        harness.get<QPushButton>("cmdNext")->click();
+        return window;
+    };
+    {
+        FrmMain* window = runBatch(batch, 0);
+        QSignalSpy done(window, &FrmMain::runFinished);
+        done.wait(60000);
+        QElapsedTimer clock;
+        clock.start();
+        auto* grid = batch.get<PictureGrid>("lstPictures");
+        if (!QTest::qWaitFor([&] { return grid->allThumbnailsDone(); }, 20000)) qWarning("the wait timed out: the picture below shows what came instead");
+        qInfo("mixed batch: %d thumbnails of %d read %lld ms after the finished page was up; %lld boxes shown",
+              grid->thumbnailsLoaded(), int(grid->count()), clock.elapsed(), qint64(batch.messages.size()));
+        shootWindow(window, "11-mixed-batch-30");
+        window->close();
+        batch.window.reset();
+    }
+    {
+        // The same batch, stopped by Cancel in its fifth document.
+        for (const QString& document : documents)
+            for (const QString& picture : QDir(mixed).entryList({QFileInfo(document).fileName() + QStringLiteral("-*")}))
+                QFile::remove(mixed + QLatin1Char('/') + picture);
+        WizardHarness again;
+        FrmMain* window = runBatch(again, 200);
+        QSignalSpy done(window, &FrmMain::runFinished);
+        auto* caption = again.get<QLabel>("lblExtractingInfo");
+        if (!QTest::qWaitFor([&] { return caption->text() == QStringLiteral("Processing document 5 of 30 ..."); }, 20000)) qWarning("the wait timed out: the picture below shows what came instead");
+        again.get<QPushButton>("cmdStopRun")->click();
+        shootWindow(window, "12-stopping");
+        done.wait(30000);
+        if (!QTest::qWaitFor([&] { return again.get<PictureGrid>("lstPictures")->allThumbnailsDone(); }, 20000)) qWarning("the wait timed out: the picture below shows what came instead");
+        shootWindow(window, "13-after-cancel");
+        window->close();
+        again.window.reset();
+    }
+    {
+        // One large comic: 20000 pages.
+        WizardHarness big;
+        const QString comic = big.path(QStringLiteral("Comics/The long voyage.cbz"));
+        QDir().mkpath(QFileInfo(comic).path());
+        QFile page(FixturePath(QStringLiteral("photo.jpg")));
+        page.open(QIODevice::ReadOnly);
+        const QByteArray jpeg = page.readAll();
+        int error = 0;
+        zip_t* archive = zip_open(QFile::encodeName(comic).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+        for (int i = 1; i <= 20000; ++i) {
+            zip_source_t* data = zip_source_buffer(archive, jpeg.constData(), zip_uint64_t(jpeg.size()), 0);
+            zip_file_add(archive, QStringLiteral("pages/%1.jpg").arg(i, 5, 10, QLatin1Char('0')).toUtf8().constData(),
+                         data, ZIP_FL_OVERWRITE);
+        }
+        zip_close(archive);
+        FrmMain* window = big.open({}, 0);
+        big.get<QCheckBox>("chkSkipReadyPage")->setChecked(true);
+        big.get<QPushButton>("cmdNext")->click();
+        window->TakeDocument(comic, true);
+        QSignalSpy done(window, &FrmMain::runFinished);
+        big.get<QPushButton>("cmdNext")->click();
+        if (!QTest::qWaitFor([&] { return !big.get<QLabel>("lblPictureProgress")->text().isEmpty(); }, 20000)) qWarning("the wait timed out: the picture below shows what came instead");
+        QTest::qWait(600);
+        shootWindow(window, "14-extracting-large-comic");
+        done.wait(120000);
+        window->close();
+        big.window.reset();
+    }
     return 0;
 }

@@ -118,20 +118,25 @@ void WizardInputTest::typingDerivesOnlyWhenChanged() {
 void WizardInputTest::commandLine_data() {
     QTest::addColumn<QString>("commandLine");  // %1 stands for the harness folder
     QTest::addColumn<QString>("startFolder");  // below the harness folder; "" for the test's own
-    QTest::addColumn<bool>("batchMode");
+    QTest::addColumn<bool>("batchMode");       // remembered from the last run
     QTest::addColumn<WizardPage>("page");
     QTest::addColumn<bool>("taken");
-    QTest::newRow("quoted path") << "\"%1/my docs/summary.docx\"" << "" << false << WizardPage::Input << true;
-    QTest::newRow("unquoted, blanks around") << "  %1/my docs/summary.docx " << "" << false << WizardPage::Input << true;
-    QTest::newRow("batch mode keeps the list") << "%1/my docs/summary.docx" << "" << true << WizardPage::BatchInput << true;
-    QTest::newRow("missing file") << "%1/my docs/none.docx" << "" << false << WizardPage::Welcome << false;
-    QTest::newRow("hidden file") << "%1/my docs/.hidden.docx" << "" << false << WizardPage::Welcome << false;
-    QTest::newRow("a folder") << "%1/my docs" << "" << false << WizardPage::Welcome << false;
+    QTest::addColumn<QString>("said");  // what the message names; "" for none
+    QTest::newRow("quoted path") << "\"%1/my docs/summary.docx\"" << "" << false << WizardPage::Input << true << "";
+    QTest::newRow("unquoted, blanks around") << "  %1/my docs/summary.docx " << "" << false << WizardPage::Input << true << "";
+    // What the program is started with is what it shows, whatever mode was used last.
+    QTest::newRow("after a batch run") << "%1/my docs/summary.docx" << "" << true << WizardPage::Input << true << "";
+    // A name that is no document is said, and the page stays empty rather
+    // than offer the document remembered from the last run.
+    QTest::newRow("missing file") << "%1/my docs/none.docx" << "" << false << WizardPage::Input << false << "none.docx";
+    QTest::newRow("missing file after a batch run") << "%1/my docs/none.docx" << "" << true << WizardPage::Input << false << "none.docx";
+    QTest::newRow("hidden file") << "%1/my docs/.hidden.docx" << "" << false << WizardPage::Input << false << ".hidden.docx";
+    QTest::newRow("a folder fills the batch list") << "%1/my docs" << "" << false << WizardPage::BatchInput << false << "";
     // The window makes the application folder current; a relative path
     // still means the folder the program was started in.
-    QTest::newRow("relative to the start folder") << "summary.docx" << "my docs" << false << WizardPage::Input << true;
-    QTest::newRow("relative with dot-dot") << "../my docs/summary.docx" << "elsewhere" << false << WizardPage::Input << true;
-    QTest::newRow("relative, not in the application folder") << "my docs/summary.docx" << "elsewhere" << false << WizardPage::Welcome << false;
+    QTest::newRow("relative to the start folder") << "summary.docx" << "my docs" << false << WizardPage::Input << true << "";
+    QTest::newRow("relative with dot-dot") << "../my docs/summary.docx" << "elsewhere" << false << WizardPage::Input << true << "";
+    QTest::newRow("relative, not in the application folder") << "my docs/summary.docx" << "elsewhere" << false << WizardPage::Input << false << "summary.docx";
 }
 
 void WizardInputTest::commandLine() {
@@ -140,24 +145,41 @@ void WizardInputTest::commandLine() {
     QFETCH(bool, batchMode);
     QFETCH(WizardPage, page);
     QFETCH(bool, taken);
+    QFETCH(QString, said);
     WizardHarness h;
-    WriteFile(h.path(QStringLiteral("my docs/summary.docx")));
+    const QString summary = WriteFile(h.path(QStringLiteral("my docs/summary.docx")));
     WriteFile(h.path(QStringLiteral("my docs/.hidden.docx")));
+    const QString remembered = WriteFile(h.path(QStringLiteral("last/remembered.docx")));
     WizardStart s = h.start(commandLine.arg(h.appFolder()));
     QDir().mkpath(h.path(QStringLiteral("elsewhere")));
     if (!startFolder.isEmpty()) s.startFolder = h.path(startFolder);
-    if (batchMode) {
-        // Batch mode comes from the settings, as it would at a real start.
+    {
+        // The last run's choices, as a real start reads them.
         QFile ini(h.iniPath());
         QVERIFY(ini.open(QIODevice::WriteOnly));
-        ini.write("[Glimmerdoc]\r\nchkBatchMode=1\r\n");
+        ini.write("[Glimmerdoc]\r\nchkBatchMode=" + QByteArray(batchMode ? "1" : "0") + "\r\ntxtInput=" +
+                  remembered.toUtf8() + "\r\ntxtOutput=" + h.path(QStringLiteral("last/")).toUtf8() + "\r\n");
     }
     FrmMain* w = h.open(std::move(s));
     QTRY_COMPARE(w->currentPage(), page);
-    QCOMPARE(w->txtInput(), taken ? h.path(QStringLiteral("my docs/summary.docx")) : QString());
-    QCOMPARE(w->txtOutput(), taken ? h.path(QStringLiteral("my docs/")) : QString());
-    QCOMPARE(w->txtBasename(), taken ? QStringLiteral("summary") : QString());
-    QVERIFY(w->lstFilesComplete().isEmpty());
+    QCOMPARE(h.get<QCheckBox>("chkBatchMode")->isChecked(), page == WizardPage::BatchInput);
+    if (page == WizardPage::BatchInput) {
+        QTRY_VERIFY(!w->isAddingToBatch());
+        QCOMPARE(w->lstFilesComplete(), QStringList{summary});
+    } else {
+        QCOMPARE(w->txtInput(), taken ? summary : QString());
+        if (taken) QCOMPARE(w->txtOutput(), h.path(QStringLiteral("my docs/")));
+        if (taken) QCOMPARE(w->txtBasename(), QStringLiteral("summary"));
+        QCOMPARE(h.get("cmdNext")->isEnabled(), taken);
+        QVERIFY(w->lstFilesComplete().isEmpty());
+    }
+    if (said.isEmpty()) {
+        QVERIFY(h.messages.isEmpty());
+    } else {
+        QCOMPARE(h.messages.size(), 1);
+        QCOMPARE(h.messages[0].icon, QMessageBox::Warning);
+        QVERIFY2(h.messages[0].text.contains(said), qPrintable(h.messages[0].text));
+    }
 }
 
 void WizardInputTest::commandLineSeveralDocuments() {
@@ -179,6 +201,9 @@ void WizardInputTest::commandLineSeveralDocuments() {
     QTRY_VERIFY(!w->isAddingToBatch());
     QCOMPARE(w->lstFilesComplete(), (QStringList{a, b, inFolder}));
     QCOMPARE(entries(h), (QStringList{"a.docx", "b c.odt", "d.epub"}));
+    // The name that names nothing is said.
+    QCOMPARE(h.messages.size(), 1);
+    QVERIFY2(h.messages[0].text.contains(QStringLiteral("missing.docx")), qPrintable(h.messages[0].text));
     QVERIFY(h.get("cmdNext")->isEnabled());
     QVERIFY(w->txtInput().isEmpty());
     // Filled, the page has the focus on the list, and Enter moves on (on
@@ -543,6 +568,8 @@ void WizardInputTest::batchRemoveAndClear() {
     QCOMPARE(h.messages[0].text, QStringLiteral("No files selected. Do you want to clear the list?"));
     QCOMPARE(h.messages[0].icon, QMessageBox::Question);
     QCOMPARE(h.messages[0].buttons, QMessageBox::Yes | QMessageBox::No);
+    // Emptying the list is not what Enter should do.
+    QCOMPARE(h.messages[0].defaultButton, QMessageBox::No);
     QCOMPARE(w->lstFilesComplete(), QStringList{paths[2]});
     h.answers = {QMessageBox::Yes};
     remove->click();
@@ -570,9 +597,14 @@ void WizardInputTest::batchOutputOptions() {
     QCOMPARE(reader->text(QAccessible::Name), QStringLiteral("Save in the chosen folder"));
     QVERIFY(h.get("cmdNext")->isEnabled());
 
-    // Entering the empty field chooses it, and Next waits for a folder.
-    QFocusEvent focusIn(QEvent::FocusIn, Qt::TabFocusReason);
-    QCoreApplication::sendEvent(field, &focusIn);
+    // Tabbing into the field changes no choice (Tab from the first option
+    // lands there); a click into it chooses it, and Next waits for a folder.
+    QFocusEvent tabIn(QEvent::FocusIn, Qt::TabFocusReason);
+    QCoreApplication::sendEvent(field, &tabIn);
+    QVERIFY(same->isChecked());
+    QVERIFY(h.get("cmdNext")->isEnabled());
+    QFocusEvent clickIn(QEvent::FocusIn, Qt::MouseFocusReason);
+    QCoreApplication::sendEvent(field, &clickIn);
     QVERIFY(chosen->isChecked());
     QVERIFY(!h.get("cmdNext")->isEnabled());
     QTest::keyClicks(field, QStringLiteral("/x"));

@@ -1,14 +1,20 @@
 // The page model: what each page shows and enables, where Next and Back
 // lead, the batch-mode switch, skipping the ready page, and the Next rules.
+#include <QAbstractButton>
 #include <QCheckBox>
+#include <QKeySequence>
+#include <QLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
+#include <QToolButton>
 #include <QSignalSpy>
 #include <QtTest>
 
+#include "CTooltip.h"
 #include "WizardTestSupport.h"
 
 using namespace glimmer::wizard;
@@ -25,6 +31,10 @@ private slots:
     void batchNextRule();
     void escapeAndEnter();
     void keyboardOnly();
+    void keyboardConventions_data();
+    void keyboardConventions();
+    void fitsSmallScreens_data();
+    void fitsSmallScreens();
 
 private:
     void perform(WizardHarness& h, const QString& step);
@@ -36,6 +46,10 @@ void WizardPagesTest::perform(WizardHarness& h, const QString& step) {
         w->TakeDocument(CopyFixture(QStringLiteral("report.docx"), h.path(QStringLiteral("in"))), true);
     } else if (step == QLatin1String("batchdoc")) {
         w->AddBatchDocument(CopyFixture(QStringLiteral("report.docx"), h.path(QStringLiteral("in"))));
+    } else if (step == QLatin1String("batchbroken")) {
+        w->AddBatchDocument(WriteFile(h.path(QStringLiteral("in/broken.docx")), "PK\x03\x04 no archive"));
+        // As the add dialog does after its documents.
+        w->UpdateNextButton();
     } else if (step == QLatin1String("batchmode")) {
         h.get<QCheckBox>("chkBatchMode")->setChecked(true);
     } else if (step == QLatin1String("skip")) {
@@ -131,11 +145,12 @@ void WizardPagesTest::pageTable() {
 
     QCOMPARE(h.get("cmdBack")->isEnabled(), back);
     QCOMPARE(h.get("cmdNext")->isEnabled(), next);
-    QCOMPARE(h.get<QPushButton>("cmdNext")->text(), nextText);
+    // The captions carry a mnemonic each; on screen the '&' is an underline.
+    QCOMPARE(h.get<QPushButton>("cmdNext")->text().remove(QLatin1Char('&')), nextText);
     QCOMPARE(h.get("cmdCancel")->isEnabled(), cancel);
-    QCOMPARE(h.get<QPushButton>("cmdCancel")->text(), cancelText);
+    QCOMPARE(h.get<QPushButton>("cmdCancel")->text().remove(QLatin1Char('&')), cancelText);
     QCOMPARE(h.get("chkBatchMode")->isVisible(), batchBox);
-    QCOMPARE(h.get<QPushButton>("cmdBack")->text(), QStringLiteral("< Back"));
+    QCOMPARE(h.get<QPushButton>("cmdBack")->text().remove(QLatin1Char('&')), QStringLiteral("< Back"));
 }
 
 void WizardPagesTest::inputNextRule_data() {
@@ -204,10 +219,30 @@ void WizardPagesTest::escapeAndEnter() {
     h.get<QPushButton>("cmdNext")->click();
     h.get<QPushButton>("cmdNext")->click();
     QCOMPARE(w->currentPage(), WizardPage::Extracting);
-    // Esc presses Exit only while Exit can be pressed.
+    // During a run Esc asks whether to stop, No being the default; No goes
+    // on with the run.
+    h.answers = {QMessageBox::No};
     QTest::keyClick(w, Qt::Key_Escape);
+    QCOMPARE(h.messages.size(), 1);
+    QCOMPARE(h.messages[0].icon, QMessageBox::Question);
+    QCOMPARE(h.messages[0].defaultButton, QMessageBox::No);
     QVERIFY(w->isVisible());
+    QVERIFY(w->isRunning());
     QTRY_VERIFY_WITH_TIMEOUT(w->currentPage() == WizardPage::Finished, 20000);
+    QCOMPARE(h.get<QLabel>("lblFinishedHeading")->text(), QStringLiteral("Finished!"));
+    QCOMPARE(h.get<QLabel>("lblExecuteInfo")->text(), QStringLiteral("2 images extracted!"));
+    // Yes stops it as Cancel does.
+    h.get<QPushButton>("cmdBack")->click();
+    h.get<QPushButton>("cmdNext")->click();
+    h.get<QPushButton>("cmdNext")->click();
+    QCOMPARE(w->currentPage(), WizardPage::Extracting);
+    h.answers = {QMessageBox::Yes};
+    QTest::keyClick(w, Qt::Key_Escape);
+    QCOMPARE(h.messages.size(), 2);
+    QCOMPARE(h.get<QLabel>("lblExtractingInfo")->text(), QStringLiteral("Stopping\u2026"));
+    QTRY_VERIFY_WITH_TIMEOUT(w->currentPage() == WizardPage::Finished, 20000);
+    QCOMPARE(h.get<QLabel>("lblFinishedHeading")->text(), QStringLiteral("Stopped"));
+    // On the finished page Esc presses Close.
     QTest::keyClick(w, Qt::Key_Escape);
     QVERIFY(!w->isVisible());
 }
@@ -262,6 +297,137 @@ void WizardPagesTest::keyboardOnly() {
     press(Qt::Key_Return);
     QCOMPARE(w->currentPage(), WizardPage::Ready);
     QCOMPARE(QApplication::focusWidget(), h.get("cmdNext"));
+}
+
+namespace {
+
+// What the settings hold, as one text: tabbing must leave it as it was.
+QString SettingsSnapshot(FrmMain* w) {
+    return QStringList{QString::number(w->chkSkipReadyPage()), QString::number(w->chkBatchCreateFolders()),
+                       QString::number(w->chkCreateFolders()), QString::number(w->chkBatchMode()),
+                       w->txtBatchOutput(), QString::number(w->optBatchOutput()), w->txtInput(), w->txtOutput(),
+                       w->txtBasename()}
+        .join(QLatin1Char('|'));
+}
+
+}  // namespace
+
+void WizardPagesTest::keyboardConventions_data() {
+    QTest::addColumn<QString>("steps");
+    QTest::addColumn<WizardPage>("page");
+    QTest::newRow("welcome") << "" << WizardPage::Welcome;
+    QTest::newRow("input") << "next doc" << WizardPage::Input;
+    QTest::newRow("batch input") << "batchmode next batchdoc" << WizardPage::BatchInput;
+    QTest::newRow("ready") << "next doc next" << WizardPage::Ready;
+    QTest::newRow("finished, with pictures and troubles") << "batchmode next batchdoc batchbroken next next finish"
+                                                          << WizardPage::Finished;
+}
+
+// On every page: Tab reaches every control (links and help icons too) and
+// changes no setting on its way, and each button, check box and caption
+// of a field has a mnemonic of its own.
+void WizardPagesTest::keyboardConventions() {
+    QFETCH(QString, steps);
+    QFETCH(WizardPage, page);
+    WizardHarness h;
+    FrmMain* w = h.open({}, 0);
+    for (const QString& step : steps.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        perform(h, step);
+        if (QTest::currentTestFailed()) return;
+    }
+    QCOMPARE(w->currentPage(), page);
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+
+    QList<QWidget*> expected;
+    QMap<QKeySequence, QString> mnemonics;
+    for (QWidget* widget : w->findChildren<QWidget*>()) {
+        if (!widget->isVisible() || widget->window() != w) continue;
+        auto* radio = qobject_cast<QRadioButton*>(widget);
+        // Tab enters a group of options at the chosen one; the arrows move
+        // the choice, which is theirs to change.
+        const bool tabStop = widget->isEnabled() && (widget->focusPolicy() & Qt::TabFocus) && !(radio && !radio->isChecked());
+        if (tabStop) expected << widget;
+        QString text;
+        if (auto* button = qobject_cast<QAbstractButton*>(widget)) text = button->text();
+        if (auto* label = qobject_cast<QLabel*>(widget); label && label->buddy()) text = label->text();
+        if (text.isEmpty()) continue;
+        const QKeySequence key = QKeySequence::mnemonic(text);
+        const bool wanted = qobject_cast<QAbstractButton*>(widget) && !qobject_cast<QToolButton*>(widget);
+        QVERIFY2(!wanted || !key.isEmpty(), qPrintable(widget->objectName() + QStringLiteral(" '") + text + "' has no mnemonic"));
+        if (key.isEmpty()) continue;
+        QVERIFY2(!mnemonics.contains(key), qPrintable(QStringLiteral("'%1' and '%2' share %3")
+                                                          .arg(text, mnemonics.value(key), key.toString())));
+        mnemonics.insert(key, text);
+    }
+    QVERIFY(!expected.isEmpty());
+
+    const QString before = SettingsSnapshot(w);
+    QSet<QWidget*> visited;
+    for (int i = 0; i < 2 * expected.size() + 2; ++i) {
+        QWidget* focus = QApplication::focusWidget();
+        QVERIFY(focus);
+        visited.insert(focus);
+        if (focus->objectName() == QLatin1String("picTooltip4"))
+            QVERIFY2(w->helpTips().at(4)->isShowing(), "the help shows while its icon has the focus");
+        QTest::keyClick(focus, Qt::Key_Tab);
+    }
+    for (QWidget* widget : expected)
+        QVERIFY2(visited.contains(widget), qPrintable(QStringLiteral("Tab never reaches ") + widget->objectName() +
+                                                      QLatin1Char(' ') + widget->metaObject()->className()));
+    QCOMPARE(SettingsSnapshot(w), before);
+    QCOMPARE(w->currentPage(), page);
+}
+
+void WizardPagesTest::fitsSmallScreens_data() {
+    QTest::addColumn<double>("fontScale");
+    QTest::addColumn<QSize>("screen");  // in the window's pixels, less the desktop's panels and the title bar
+    // A 1280 by 800 screen at 192 DPI: twice the fonts in the same
+    // pixels, or the same fonts in half the pixels when the desktop scales.
+    QTest::newRow("fonts at 192 DPI") << 2.0 << QSize(1280, 740);
+    QTest::newRow("scaled by 2") << 1.0 << QSize(640, 370);
+}
+
+// However large the fonts, the window can be made small enough for the
+// screen: its pages scroll rather than push the buttons off it.
+void WizardPagesTest::fitsSmallScreens() {
+    QFETCH(double, fontScale);
+    QFETCH(QSize, screen);
+    const QFont normalFont = QApplication::font();
+    auto restore = qScopeGuard([&] { QApplication::setFont(normalFont); });
+    QFont font = normalFont;
+    font.setPointSizeF(normalFont.pointSizeF() * fontScale);
+    QApplication::setFont(font);
+    WizardHarness h;
+    FrmMain* w = h.open({}, 0);
+    auto check = [&](const char* page) {
+        QApplication::processEvents();
+        // The window takes the size its page wants within the screen; on a
+        // screen smaller than that it gets no smaller than this.
+        const QSize least = w->layout()->totalMinimumSize();
+        QVERIFY2(least.width() <= screen.width() && least.height() <= screen.height(),
+                 qPrintable(QStringLiteral("%1: at least %2x%3").arg(QString::fromLatin1(page)).arg(least.width()).arg(least.height())));
+        // The buttons stay inside a window of that least size.
+        w->setFixedSize(least);
+        QApplication::processEvents();
+        for (const char* name : {"cmdBack", "cmdNext", "cmdCancel"}) {
+            QWidget* button = h.get(name);
+            QVERIFY2(w->rect().contains(QRect(button->mapTo(w, QPoint(0, 0)), button->size())),
+                     qPrintable(QStringLiteral("%1: %2 off the window").arg(QString::fromLatin1(page), QString::fromLatin1(name))));
+        }
+    };
+    check("welcome");
+    for (const QString& step : {QStringLiteral("next"), QStringLiteral("doc")}) perform(h, step);
+    check("input");
+    for (const QString& step : {QStringLiteral("toggle"), QStringLiteral("batchdoc"), QStringLiteral("batchbroken")})
+        perform(h, step);
+    QCOMPARE(w->currentPage(), WizardPage::BatchInput);
+    check("batch input");
+    perform(h, QStringLiteral("next"));
+    check("ready");
+    perform(h, QStringLiteral("next"));
+    perform(h, QStringLiteral("finish"));
+    check("finished");
 }
 
 QTEST_MAIN(WizardPagesTest)

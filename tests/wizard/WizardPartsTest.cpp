@@ -2,6 +2,7 @@
 // link labels, balloon help, the large-font check, the run times of a batch,
 // system folders, and the settings read at start and written at close.
 #include <QCheckBox>
+#include <QStyleOptionButton>
 #include <QEnterEvent>
 #include <QFrame>
 #include <QLabel>
@@ -187,6 +188,24 @@ void WizardPartsTest::pagesReadable() {
                              qPrintable(where + QStringLiteral(" '%1' cut").arg(label->text())));
             }
             auto* button = qobject_cast<QAbstractButton*>(widget);
+            if (qobject_cast<QCheckBox*>(widget) || qobject_cast<QRadioButton*>(widget)) {
+                // The box or circle stands out from the ground: some pixel
+                // of it (its outline, if nothing else) differs clearly.
+                const bool radio = qobject_cast<QRadioButton*>(widget);
+                QStyleOptionButton option;
+                option.initFrom(widget);
+                const QRect box = widget->style()->subElementRect(
+                    radio ? QStyle::SE_RadioButtonIndicator : QStyle::SE_CheckBoxIndicator, &option, widget);
+                QImage image(widget->size(), QImage::Format_ARGB32);
+                image.fill(Ground(widget->parentWidget()));
+                widget->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+                double best = 1;
+                for (int y = box.top(); y <= box.bottom(); ++y)
+                    for (int x = box.left(); x <= box.right(); ++x)
+                        if (image.rect().contains(x, y))
+                            best = std::max(best, Contrast(image.pixelColor(x, y), Ground(widget->parentWidget())));
+                QVERIFY2(best >= 1.5, qPrintable(where + QStringLiteral(" its box hardly shows (contrast %1)").arg(best)));
+            }
             if (button && !button->text().isEmpty())
                 QVERIFY2(button->width() >= button->sizeHint().width() && button->height() >= button->fontMetrics().height(),
                          qPrintable(where + QStringLiteral(" '%1' cut").arg(button->text())));

@@ -8,16 +8,23 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QAction>
+#include <QClipboard>
 #include <QTimer>
+#include <QTreeWidget>
 #include <QtTest>
 #include <zip.h>
 
 #include "BatchFileList.h"
 #include "LinkLabel.h"
+#include "PictureGrid.h"
+#include "RunOutcome.h"
 #include "WizardTestSupport.h"
 
 using namespace glimmer::wizard;
 using namespace glimmer::wizard::test;
+
+Q_DECLARE_METATYPE(std::vector<glimmer::ExtractionJob>)
 
 using PictureMap = QMap<QString, QString>;  // file below the output folder -> fixture it equals
 
@@ -33,11 +40,72 @@ private slots:
     void cancelStopsTheBatch();
     void realProgramStartHasNoPause();
     void passwordNoticeWaitsForTheBox();
+    void resultsPage_data();
+    void resultsPage();
+    void picturesOpenFromThePage();
+    void manyPicturesShowAFew();
+    void outcomeWording_data();
+    void outcomeWording();
 
 private:
     static QByteArray bytes(const QString& path);
     static QStringList filesBelow(const QString& folder);
 };
+
+namespace {
+
+// A Word package holding pictures at word/media/<name>; the names in locked
+// are encrypted with a password.
+bool WritePackage(const QString& path, const QList<QPair<QString, QByteArray>>& pictures,
+                  const QStringList& locked = {}) {
+    QDir().mkpath(QFileInfo(path).path());
+    int error = 0;
+    zip_t* archive = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    if (!archive) return false;
+    for (const auto& [name, data] : pictures) {
+        zip_source_t* source = zip_source_buffer(archive, data.constData(), zip_uint64_t(data.size()), 0);
+        const QByteArray entry = "word/media/" + name.toUtf8();
+        const zip_int64_t index = zip_file_add(archive, entry.constData(), source, ZIP_FL_OVERWRITE);
+        if (index < 0) return false;
+        if (locked.contains(name) && zip_file_set_encryption(archive, zip_uint64_t(index), ZIP_EM_AES_256, "secret") != 0)
+            return false;
+    }
+    return zip_close(archive) == 0;
+}
+
+QByteArray FixtureBytes(const char* name) {
+    QFile file(FixturePath(QString::fromLatin1(name)));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The rows of the list of documents not read in full: "name|status".
+QStringList TroubleRows(WizardHarness& h) {
+    QStringList rows;
+    auto* list = h.get<QTreeWidget>("lstTroubles");
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        rows << list->topLevelItem(i)->text(0) + QLatin1Char('|') + list->topLevelItem(i)->text(1);
+    return rows;
+}
+
+// Runs the documents through the window: one on the document page, several
+// (or batch set) through the batch list, each document's pictures beside it.
+void RunThrough(WizardHarness& h, const QStringList& documents, bool batch) {
+    FrmMain* w = h.window.get();
+    h.get<QCheckBox>("chkBatchMode")->setChecked(batch);
+    h.get<QCheckBox>("chkSkipReadyPage")->setChecked(true);
+    h.get<QPushButton>("cmdNext")->click();
+    if (batch) {
+        h.documentsChoice = documents;
+        h.get<QPushButton>("cmdAdd")->click();
+    } else {
+        w->TakeDocument(documents.first(), true);
+    }
+    QSignalSpy finished(w, &FrmMain::runFinished);
+    h.get<QPushButton>("cmdNext")->click();
+    QVERIFY(finished.wait(30000));
+}
+
+}  // namespace
 
 QByteArray WizardRunTest::bytes(const QString& path) {
     QFile file(path);
@@ -96,8 +164,11 @@ void WizardRunTest::singleDocumentRun() {
     QCOMPARE(w->currentPage(), WizardPage::Finished);
     QCOMPARE(h.get<QLabel>("lblExecuteInfo")->text(), headline);
     const bool destination = !pictures.isEmpty();
-    QCOMPARE(h.get("lblLinkButton3")->isVisible(), destination);
-    QCOMPARE(h.get("imgDestinationFolder")->isVisible(), destination);
+    QCOMPARE(h.get("cmdShowFiles")->isEnabled(), destination);
+    QCOMPARE(h.get("lblDestination")->isVisible(), destination);
+    QCOMPARE(h.get("lstPictures")->isVisible(), destination);
+    // A document whose pictures could not be written is a line of the list.
+    QCOMPARE(h.get("lstTroubles")->isVisible(), outputBlocked);
     QVERIFY(!h.get("lblLinkButton5")->isVisible());
     QVERIFY(!h.get("txtBatchLog")->isVisible());
     QVERIFY(!h.get("lblRunTimes")->isVisible());
@@ -109,10 +180,12 @@ void WizardRunTest::singleDocumentRun() {
         QVERIFY2(bytes(out + QLatin1Char('/') + it.key()) == bytes(FixturePath(it.value())), qPrintable(it.key()));
 
     if (destination) {
-        // The link opens the folder typed in the field, also when the
-        // pictures went into a folder below it.
-        emit h.get<LinkLabel>("lblLinkButton3")->clicked(3);
-        QCOMPARE(h.openedUrls, QList<QUrl>{QUrl::fromLocalFile(out)});
+        // Show the Files opens the folder the pictures are in, which is
+        // below the one typed when the document has a folder of its own.
+        const QString folder = folderPerDocument ? out + QStringLiteral("/report") : out;
+        QCOMPARE(h.get<QLabel>("lblDestination")->text(), QStringLiteral("Saved in: ") + folder);
+        h.get<QPushButton>("cmdShowFiles")->click();
+        QCOMPARE(h.openedUrls, QList<QUrl>{QUrl::fromLocalFile(folder)});
     }
 }
 
@@ -152,15 +225,22 @@ void WizardRunTest::batchRunThenSingleRun() {
                  qPrintable(captions.join(QStringLiteral(" | "))));
     QCOMPARE(h.get<QLabel>("lblExecuteInfo")->text(),
              QStringLiteral("4 images extracted from 2 documents! 1 errors occurred..."));
-    QVERIFY(!h.get("lblLinkButton3")->isVisible());
+    // Pictures beside each document: Show the Files opens the first one's folder.
+    QCOMPARE(h.get<QLabel>("lblDestination")->text(), QStringLiteral("Saved beside each document."));
+    QVERIFY(h.get("cmdShowFiles")->isEnabled());
     QVERIFY(h.get("lblLinkButton5")->isVisible());
     QVERIFY(h.get("imgShowLog")->isVisible());
     QVERIFY(!h.get("txtBatchLog")->isVisible());
     emit h.get<LinkLabel>("lblLinkButton5")->clicked(5);
     QVERIFY(h.get("txtBatchLog")->isVisible());
-    QCOMPARE(h.get<QPlainTextEdit>("txtBatchLog")->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts),
-             (QStringList{"[report.docx] 2 images extracted!", "[report (2).odt] 2 images extracted!",
-                          "[plain.docx] No images to extract...", "[broken.docx] A program error occurred..."}));
+    const QStringList log =
+        h.get<QPlainTextEdit>("txtBatchLog")->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(log.size(), 4);
+    QCOMPARE(log.mid(0, 3), (QStringList{"[report.docx] 2 images extracted!", "[report (2).odt] 2 images extracted!",
+                                         "[plain.docx] No images to extract..."}));
+    // The failed document says why, as the command line does.
+    QVERIFY2(log[3].startsWith(QStringLiteral("[broken.docx] failed: ")) && log[3].contains(QStringLiteral("broken")),
+             qPrintable(log[3]));
     // Each document's pictures beside it, in a folder named after it;
     // report.odt, whose folder name report.docx holds, takes the next one.
     QCOMPARE(filesBelow(in + QStringLiteral("/report")),
@@ -182,7 +262,8 @@ void WizardRunTest::batchRunThenSingleRun() {
     QCOMPARE(h.get<QLabel>("lblExecuteInfo")->text(), QStringLiteral("2 images extracted!"));
     QVERIFY(!h.get("lblLinkButton5")->isVisible());
     QVERIFY(!h.get("txtBatchLog")->isVisible());
-    QVERIFY(h.get("lblLinkButton3")->isVisible());
+    QVERIFY(!h.get("lstTroubles")->isVisible());
+    QVERIFY(h.get("cmdShowFiles")->isEnabled());
 }
 
 void WizardRunTest::sameNamedDocumentsIntoOneFolder_data() {
@@ -315,7 +396,7 @@ void WizardRunTest::cancelStopsTheBatch() {
     h.get<QPushButton>("cmdNext")->click();
     QCOMPARE(w->currentPage(), WizardPage::Extracting);
     auto* stop = h.get<QPushButton>("cmdStopRun");
-    QCOMPARE(stop->text(), QStringLiteral("Cancel"));
+    QCOMPARE(stop->text(), QStringLiteral("&Cancel"));
     QVERIFY(stop->isEnabled());
     QCOMPARE(w->focusWidget(), stop);
 
@@ -338,12 +419,20 @@ void WizardRunTest::cancelStopsTheBatch() {
     QTRY_COMPARE_WITH_TIMEOUT(caption->text(), QStringLiteral("Processing document %1 of 5 ...").arg(running + 1), 10000);
     QTest::keyClick(stop, Qt::Key_Space);
     QVERIFY(!stop->isEnabled());
+    // Said until the engine has stopped.
+    QCOMPARE(caption->text(), QStringLiteral("Stopping\u2026"));
     QVERIFY(finished.wait(30000));
     const int complete = running;
 
     QCOMPARE(w->currentPage(), WizardPage::Finished);
+    QCOMPARE(h.get<QLabel>("lblFinishedHeading")->text(), QStringLiteral("Stopped"));
     QCOMPARE(h.get<QLabel>("lblExecuteInfo")->text(),
              QStringLiteral("%1 images extracted from %2 documents!").arg(2 * complete).arg(complete));
+    QCOMPARE(h.get<QLabel>("lblExecuteDetail")->text(),
+             QStringLiteral("Stopped after %1 of 5 documents; %2 pictures kept.").arg(complete).arg(2 * complete));
+    // The kept pictures can be opened from here.
+    QVERIFY(h.get("cmdShowFiles")->isEnabled());
+    QCOMPARE(h.get<QLabel>("lblDestination")->text(), QStringLiteral("Saved in: ") + in);
     QVERIFY(h.get("lblLinkButton5")->isVisible());
     emit h.get<LinkLabel>("lblLinkButton5")->clicked(5);
     const QStringList log =
@@ -425,11 +514,269 @@ void WizardRunTest::passwordNoticeWaitsForTheBox() {
     h.get<QPushButton>("cmdNext")->click();
     QVERIFY(finished.wait(30000));
     QCOMPARE(h.messages.size(), 1);
-    QCOMPARE(h.messages[0].icon, QMessageBox::Critical);
+    // A notice that names the document, not an error.
+    QCOMPARE(h.messages[0].icon, QMessageBox::Information);
     QVERIFY2(h.messages[0].text.startsWith(QStringLiteral("Password protected documents are not yet supported")),
              qPrintable(h.messages[0].text));
+    QVERIFY2(h.messages[0].text.contains(doc), qPrintable(h.messages[0].text));
     QVERIFY(runWaited);
     QVERIFY(QFileInfo::exists(laterPicture));
+}
+
+void WizardRunTest::resultsPage_data() {
+    QTest::addColumn<QStringList>("documents");  // ok, none, damaged, locked (all encrypted), half (one of two)
+    QTest::addColumn<bool>("batch");
+    QTest::addColumn<QString>("headline");
+    QTest::addColumn<QString>("subline");
+    QTest::addColumn<QStringList>("troubles");  // "name|status"
+    QTest::addColumn<int>("pictures");
+    QTest::newRow("ok") << QStringList{"ok"} << false << "2 images extracted!" << "" << QStringList{} << 2;
+    QTest::newRow("without pictures") << QStringList{"none"} << false << "No images to extract..." << "" << QStringList{} << 0;
+    // A document that could not be read is not one without pictures.
+    QTest::newRow("damaged") << QStringList{"damaged"} << false << "No images extracted..."
+                             << "The document could not be read in full." << QStringList{"damaged|damaged"} << 0;
+    QTest::newRow("encrypted") << QStringList{"locked"} << false << "No images extracted..."
+                               << "The document could not be read in full." << QStringList{"locked|encrypted"} << 0;
+    QTest::newRow("partial") << QStringList{"half"} << false << "1 image extracted!"
+                             << "The document could not be read in full." << QStringList{"half|partial"} << 1;
+    QTest::newRow("mixed batch") << QStringList{"ok", "none", "damaged", "locked", "half", "locked2"} << true
+                                 << "3 images extracted from 2 documents!" << "4 documents could not be read in full."
+                                 << QStringList{"damaged.docx|damaged", "locked.docx|encrypted", "half.docx|partial",
+                                                "locked2.docx|encrypted"}
+                                 << 3;
+}
+
+// The finished page after runs that end every way: the headline, the line
+// under it, the list of documents not read in full with their reasons, the
+// pictures and Show the Files; and no box stops a batch.
+void WizardRunTest::resultsPage() {
+    QFETCH(QStringList, documents);
+    QFETCH(bool, batch);
+    QFETCH(QString, headline);
+    QFETCH(QString, subline);
+    QFETCH(QStringList, troubles);
+    QFETCH(int, pictures);
+    if (!zip_encryption_method_supported(ZIP_EM_AES_256, 1)) QSKIP("this libzip cannot write encrypted entries");
+    WizardHarness h;
+    const QString in = h.path(QStringLiteral("in"));
+    const QByteArray red = FixtureBytes("red.png");
+    const QByteArray photo = FixtureBytes("photo.jpg");
+    QStringList paths;
+    for (const QString& kind : documents) {
+        const QString path = in + QLatin1Char('/') + kind + QStringLiteral(".docx");
+        if (kind == QLatin1String("ok"))
+            QVERIFY(WritePackage(path, {{"image1.png", red}, {"image2.jpg", photo}}));
+        else if (kind == QLatin1String("none"))
+            CopyFixture(QStringLiteral("plain.docx"), in, QStringLiteral("none.docx"));
+        else if (kind == QLatin1String("damaged"))
+            WriteFile(path, "PK\x03\x04 this is no ZIP archive past its first bytes");
+        else if (kind.startsWith(QLatin1String("locked")))
+            QVERIFY(WritePackage(path, {{"image1.png", red}, {"image2.jpg", photo}}, {"image1.png", "image2.jpg"}));
+        else if (kind == QLatin1String("half"))
+            QVERIFY(WritePackage(path, {{"image1.png", red}, {"image2.jpg", photo}}, {"image2.jpg"}));
+        paths << path;
+    }
+    FrmMain* w = h.open({}, 0);
+    RunThrough(h, paths, batch);
+    if (QTest::currentTestFailed()) return;
+
+    QCOMPARE(h.get<QLabel>("lblFinishedHeading")->text(), QStringLiteral("Finished!"));
+    QCOMPARE(h.get<QLabel>("lblExecuteInfo")->text(), headline);
+    QCOMPARE(h.get<QLabel>("lblExecuteDetail")->text(), subline);
+    QCOMPARE(h.get("lblExecuteDetail")->isVisible(), !subline.isEmpty());
+    QCOMPARE(TroubleRows(h), troubles);
+    QCOMPARE(h.get("lstTroubles")->isVisible(), !troubles.isEmpty());
+    QCOMPARE(h.get<PictureGrid>("lstPictures")->count(), pictures);
+    QCOMPARE(h.get("cmdShowFiles")->isEnabled(), pictures > 0);
+    QCOMPARE(h.get("lblDestination")->isVisible(), pictures > 0);
+    if (pictures > 0) QCOMPARE(h.get<QLabel>("lblDestination")->text(), QStringLiteral("Saved in: ") + in);
+
+    // Each reason is the engine's own.
+    auto* list = h.get<QTreeWidget>("lstTroubles");
+    for (int i = 0; i < list->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* row = list->topLevelItem(i);
+        const QString reason = row->text(2);
+        if (row->text(1) == QLatin1String("damaged"))
+            QVERIFY2(reason.startsWith(QStringLiteral("not a readable ZIP archive")), qPrintable(reason));
+        else if (row->text(1) == QLatin1String("partial"))
+            QVERIFY2(reason.startsWith(QStringLiteral("1 picture saved; ")) && reason.contains(QStringLiteral("image2.jpg")),
+                     qPrintable(reason));
+        else
+            QVERIFY2(!reason.isEmpty(), qPrintable(row->text(0)));
+    }
+
+    // A batch asks nothing; one encrypted document gets its notice.
+    const bool notice = !batch && (documents.first().startsWith(QLatin1String("locked")) || documents.first() == QLatin1String("half"));
+    QCOMPARE(h.messages.size(), notice ? 1 : 0);
+
+    if (!troubles.isEmpty()) {
+        // The list is copied as lines of tab-separated columns: the
+        // selected rows, or all of them when none is selected.
+        QApplication::clipboard()->clear();
+        list->clearSelection();
+        list->findChild<QAction*>(QStringLiteral("actCopyTroubles"))->trigger();
+        const QStringList copied = QApplication::clipboard()->text().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(copied.size(), troubles.size());
+        QCOMPARE(copied.first().section(QLatin1Char('\t'), 0, 1), QString(troubles.first()).replace(QLatin1Char('|'), QLatin1Char('\t')));
+        QCOMPARE(copied.first().section(QLatin1Char('\t'), 2), list->topLevelItem(0)->text(2));
+        list->topLevelItem(list->topLevelItemCount() - 1)->setSelected(true);
+        list->findChild<QAction*>(QStringLiteral("actCopyTroubles"))->trigger();
+        QVERIFY(QApplication::clipboard()->text().startsWith(list->topLevelItem(list->topLevelItemCount() - 1)->text(0) + QLatin1Char('\t')));
+    }
+    Q_UNUSED(w);
+}
+
+// The thumbnails are read in the background; a click, Enter or Space opens
+// a picture with the desktop's program, and a desktop without one is said
+// on the page.
+void WizardRunTest::picturesOpenFromThePage() {
+    WizardHarness h;
+    const QString doc = CopyFixture(QStringLiteral("report.docx"), h.path(QStringLiteral("in")));
+    FrmMain* w = h.open({}, 0);
+    RunThrough(h, {doc}, false);
+    if (QTest::currentTestFailed()) return;
+    auto* grid = h.get<PictureGrid>("lstPictures");
+    QCOMPARE(grid->count(), 2);
+    QTRY_VERIFY(grid->allThumbnailsDone());
+    QCOMPARE(grid->thumbnailsLoaded(), 2);
+    const QString first = h.path(QStringLiteral("in/report-image1.png"));
+    const QString second = h.path(QStringLiteral("in/report-image2.jpeg"));
+    QCOMPARE(grid->item(0)->data(PictureGrid::PathRole).toString(), first);
+    // The thumbnail is the picture, not the placeholder: red at the top.
+    const QImage picture(first);
+    const QImage thumbnail = grid->item(0)->icon().pixmap(picture.size()).toImage();
+    const QColor top = thumbnail.pixelColor(thumbnail.width() / 2, 1);
+    const QColor expected = picture.pixelColor(picture.width() / 2, 1);
+    QVERIFY2(std::abs(top.red() - expected.red()) + std::abs(top.green() - expected.green()) +
+                     std::abs(top.blue() - expected.blue()) < 48,
+             qPrintable(top.name() + QStringLiteral(" for ") + expected.name()));
+
+    grid->setCurrentRow(1);
+    QTest::keyClick(grid, Qt::Key_Return);
+    grid->setCurrentRow(0);
+    QTest::keyClick(grid, Qt::Key_Space);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualItemRect(grid->item(1)).center());
+    QCOMPARE(h.openedUrls, (QList<QUrl>{QUrl::fromLocalFile(second), QUrl::fromLocalFile(first), QUrl::fromLocalFile(second)}));
+    QVERIFY(!h.get("lblOpenFailed")->isVisible());
+
+    h.desktopOpens = false;
+    h.get<QPushButton>("cmdShowFiles")->click();
+    QCOMPARE(h.openedUrls.last(), QUrl::fromLocalFile(h.path(QStringLiteral("in"))));
+    QVERIFY(h.get("lblOpenFailed")->isVisible());
+    QVERIFY2(h.get<QLabel>("lblOpenFailed")->text().contains(QStringLiteral("no file manager")),
+             qPrintable(h.get<QLabel>("lblOpenFailed")->text()));
+    // A picture removed since the run is said as such, not handed on.
+    QFile::remove(first);
+    const qsizetype opened = h.openedUrls.size();
+    grid->setCurrentRow(0);
+    QTest::keyClick(grid, Qt::Key_Return);
+    QCOMPARE(h.openedUrls.size(), opened);
+    QVERIFY(h.get<QLabel>("lblOpenFailed")->text().contains(QStringLiteral("no longer exists")));
+    QVERIFY(h.messages.isEmpty());
+    Q_UNUSED(w);
+}
+
+// A document of hundreds of pictures: the page shows a few hundred and
+// counts the rest, and the extracting page counted them as they came.
+void WizardRunTest::manyPicturesShowAFew() {
+    WizardHarness h;
+    const QByteArray red = FixtureBytes("red.png");
+    QList<QPair<QString, QByteArray>> pictures;
+    for (int i = 1; i <= 305; ++i) pictures.append({QStringLiteral("image%1.png").arg(i), red});
+    const QString doc = h.path(QStringLiteral("in/album.docx"));
+    QVERIFY(WritePackage(doc, pictures));
+    FrmMain* w = h.open({}, 0);
+    RunThrough(h, {doc}, false);
+    if (QTest::currentTestFailed()) return;
+    QCOMPARE(h.get<QLabel>("lblExecuteInfo")->text(), QStringLiteral("305 images extracted!"));
+    QCOMPARE(h.get<PictureGrid>("lstPictures")->count(), PictureGrid::kMostShown);
+    QCOMPARE(h.get<QLabel>("lblMorePictures")->text(), QStringLiteral("and 5 more pictures"));
+    QVERIFY(h.get("lblMorePictures")->isVisible());
+    const QString progress = h.get<QLabel>("lblPictureProgress")->text();
+    QVERIFY2(progress.startsWith(QStringLiteral("Picture 305 of 305, ")), qPrintable(progress));
+    QVERIFY2(progress.endsWith(QStringLiteral(" written")), qPrintable(progress));
+    Q_UNUSED(w);
+}
+
+void WizardRunTest::outcomeWording_data() {
+    using glimmer::ExtractionJob;
+    using glimmer::JobStatus;
+    auto job = [](const char* name, JobStatus status, int images, const char* message) {
+        ExtractionJob j;
+        j.BaseName = name;
+        j.DocumentPath = std::string("/docs/") + name;
+        j.Status = status;
+        j.ImageCount = images;
+        j.ResultMessage = message;
+        for (int i = 1; i <= images; ++i) {
+            glimmer::WrittenPicture p;
+            p.Path = "/docs/" + std::string(name) + "-image" + std::to_string(i) + ".png";
+            j.Pictures.push_back(p);
+        }
+        return j;
+    };
+    QTest::addColumn<std::vector<glimmer::ExtractionJob>>("jobs");
+    QTest::addColumn<bool>("batch");
+    QTest::addColumn<bool>("stopped");
+    QTest::addColumn<bool>("beside");  // batch: beside each document, else one chosen folder
+    QTest::addColumn<QStringList>("said");  // heading, headline, subline, destination, first trouble's reason
+
+    ExtractionJob failed = job("a.docx", JobStatus::Failed, 0, "A program error occurred...");
+    failed.HasError = true;
+    failed.ErrorDetail = "cannot make the folder /out/a";
+    QTest::newRow("failed") << std::vector{failed} << false << false << false
+                            << QStringList{"Finished!", "A program error occurred...", "The document could not be read in full.",
+                                           "", "cannot make the folder /out/a"};
+    QTest::newRow("stopped before a picture")
+        << std::vector{job("comic.cbz", JobStatus::Stopped, 0, "No images to extract...")} << false << true << false
+        << QStringList{"Stopped", "No images were saved before the stop.", "Stopped; 0 pictures kept.", "",
+                       "stopped by Cancel before any picture was saved"};
+    QTest::newRow("stopped after one")
+        << std::vector{job("comic.cbz", JobStatus::Stopped, 1, "1 image extracted!")} << false << true << false
+        << QStringList{"Stopped", "1 image extracted!", "Stopped; 1 picture kept.", "Saved in: /docs",
+                       "stopped by Cancel; 1 picture kept"};
+    ExtractionJob partial = job("b.docx", JobStatus::Partial, 3, "3 images extracted!");
+    partial.Notes = {"word/media/image4.png: encrypted", "another note"};
+    ExtractionJob elsewhere = job("c.docx", JobStatus::Ok, 1, "1 images extracted!");
+    elsewhere.Pictures[0].Path = "/other/c.docx-image1.png";
+    QTest::newRow("beside each document") << std::vector{partial, elsewhere} << true << false << true
+                                          << QStringList{"Finished!", "4 images extracted from 2 documents!",
+                                                         "1 document could not be read in full.",
+                                                         "Saved beside each document.",
+                                                         "3 pictures saved; word/media/image4.png: encrypted"};
+    ExtractionJob inA = job("a.docx", JobStatus::Ok, 1, "1 images extracted!");
+    inA.Pictures[0].Path = "/out/a/image1.png";
+    ExtractionJob inB = job("b.docx", JobStatus::Ok, 1, "1 images extracted!");
+    inB.Pictures[0].Path = "/out/b/image1.png";
+    ExtractionJob unstarted = job("c.docx", JobStatus::Stopped, 0, "");
+    QTest::newRow("a folder each, stopped") << std::vector{inA, inB, unstarted} << true << true << false
+                                            << QStringList{"Stopped", "2 images extracted from 2 documents!",
+                                                           "Stopped after 2 of 3 documents; 2 pictures kept.",
+                                                           "Saved in: /out", ""};
+}
+
+// The wording of the finished page on jobs made by hand, for the outcomes
+// that are slow or hard to bring about through the window.
+void WizardRunTest::outcomeWording() {
+    QFETCH(std::vector<glimmer::ExtractionJob>, jobs);
+    QFETCH(bool, batch);
+    QFETCH(bool, stopped);
+    QFETCH(bool, beside);
+    QFETCH(QStringList, said);
+    RunSetup setup;
+    setup.batchMode = batch;
+    setup.besideEachDocument = beside;
+    setup.stopped = stopped;
+    const RunOutcome outcome = DescribeRun(glimmer::JobList(jobs), setup);
+    QCOMPARE(outcome.heading, said[0]);
+    QCOMPARE(outcome.headline, said[1]);
+    QCOMPARE(outcome.subline, said[2]);
+    QCOMPARE(outcome.destinationText, said[3]);
+    QCOMPARE(outcome.destinationFolder.isEmpty(), said[3].isEmpty());
+    QCOMPARE(outcome.troubles.isEmpty() ? QString() : outcome.troubles.first().reason, said[4]);
+    // A document the stop kept from starting is in no list.
+    for (const DocumentTrouble& trouble : outcome.troubles) QVERIFY(trouble.document != QLatin1String("c.docx") || !stopped);
+    if (outcome.showLog) QVERIFY(!outcome.log.contains(QStringLiteral("[c.docx]")) || !stopped);
 }
 
 QTEST_MAIN(WizardRunTest)

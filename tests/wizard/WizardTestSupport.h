@@ -48,6 +48,7 @@ struct WizardHarness {
     // Answers for the boxes, in order; Ok/the first button when none is left.
     QList<QMessageBox::StandardButton> answers;
     QList<QUrl> openedUrls;
+    bool desktopOpens = true;     // whether the desktop has a program for what is opened
     QString folderChoice;         // what the folder chooser returns
     QStringList chooserStarts;    // the folders it was opened at
     QString documentChoice;       // what the document dialog returns
@@ -70,7 +71,10 @@ struct WizardHarness {
             if (!answers.isEmpty()) return answers.takeFirst();
             return request.buttons.testFlag(QMessageBox::Ok) ? QMessageBox::Ok : QMessageBox::No;
         };
-        s.seams.openUrl = [this](const QUrl& url) { openedUrls.append(url); };
+        s.seams.openUrl = [this](const QUrl& url) {
+            openedUrls.append(url);
+            return desktopOpens;
+        };
         s.seams.chooseFolder = [this](QWidget*, const QString&, const QString& startFolder) {
             chooserStarts.append(startFolder);
             return folderChoice;

@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -45,14 +46,14 @@ BatchPage::BatchPage(WizardDialogs& dialogs, QWidget* parent)
 
     auto* buttons = new QVBoxLayout();
     buttons->setSpacing(6);
-    cmdAdd_ = new QPushButton(PictureIcon(QStringLiteral("add")), QStringLiteral("Add Files"), this);
+    cmdAdd_ = new QPushButton(PictureIcon(QStringLiteral("add")), QStringLiteral("&Add Files"), this);
     cmdAdd_->setObjectName(QStringLiteral("cmdAdd"));
     cmdAdd_->setToolTip(QStringLiteral(
         "Add documents to the list. To add all files in a folder, drop the folder onto the list."));
-    cmdAddFolder_ = new QPushButton(PictureIcon(QStringLiteral("add")), QStringLiteral("Add Folder..."), this);
+    cmdAddFolder_ = new QPushButton(PictureIcon(QStringLiteral("add")), QStringLiteral("Add Fo&lder..."), this);
     cmdAddFolder_->setObjectName(QStringLiteral("cmdAddFolder"));
     cmdAddFolder_->setToolTip(QStringLiteral("Add every document in a folder and its subfolders to the list."));
-    cmdRemoveSelected_ = new QPushButton(PictureIcon(QStringLiteral("remove")), QStringLiteral("Remove"), this);
+    cmdRemoveSelected_ = new QPushButton(PictureIcon(QStringLiteral("remove")), QStringLiteral("&Remove"), this);
     cmdRemoveSelected_->setObjectName(QStringLiteral("cmdRemoveSelected"));
     cmdRemoveSelected_->setToolTip(
         QStringLiteral("Remove the selected items from the list, or all items if none is selected."));
@@ -69,7 +70,7 @@ BatchPage::BatchPage(WizardDialogs& dialogs, QWidget* parent)
     adding->setSpacing(8);
     lblAddingFolder_ = MakeLabel(QString(), QStringLiteral("lblAddingFolder"));
     adding->addWidget(lblAddingFolder_, 1);
-    cmdStopAdding_ = new QPushButton(QStringLiteral("Cancel"), this);
+    cmdStopAdding_ = new QPushButton(QStringLiteral("&Cancel"), this);
     cmdStopAdding_->setObjectName(QStringLiteral("cmdStopAdding"));
     cmdStopAdding_->setToolTip(QStringLiteral("Stop adding documents; those already in the list stay."));
     cmdStopAdding_->setAutoDefault(false);
@@ -78,8 +79,9 @@ BatchPage::BatchPage(WizardDialogs& dialogs, QWidget* parent)
     cmdStopAdding_->hide();
     grid->addLayout(adding, 2, 0, 1, 2);
 
-    grid->addWidget(MakeLabel(QStringLiteral("Output folder:")), 3, 0, 1, 2);
-    optBatchOutput0_ = new QRadioButton(QStringLiteral("Same as each file's input folder"), this);
+    QLabel* outputCaption = MakeLabel(QStringLiteral("&Output folder:"));
+    grid->addWidget(outputCaption, 3, 0, 1, 2);
+    optBatchOutput0_ = new QRadioButton(QStringLiteral("Same as each &file's input folder"), this);
     optBatchOutput0_->setObjectName(QStringLiteral("optBatchOutput0"));
     optBatchOutput0_->setChecked(true);
     grid->addWidget(optBatchOutput0_, 4, 0, 1, 2);
@@ -97,13 +99,14 @@ BatchPage::BatchPage(WizardDialogs& dialogs, QWidget* parent)
     txtBatchOutput_->setAcceptDrops(false);
     txtBatchOutput_->installEventFilter(this);
     chosen->addWidget(txtBatchOutput_);
+    outputCaption->setBuddy(txtBatchOutput_);
     cmdBatchOutput_ = MakeBrowseButton(QStringLiteral("cmdBatchOutput"),
                                        QStringLiteral("Browse for a folder to save the extracted images in..."));
     chosen->addWidget(cmdBatchOutput_);
     grid->addLayout(chosen, 5, 0, 1, 2);
 
     grid->addWidget(MakeLabel(QStringLiteral("Options:")), 6, 0, 1, 2);
-    chkBatchCreateFolders_ = new QCheckBox(QStringLiteral("Create a folder for each document"), this);
+    chkBatchCreateFolders_ = new QCheckBox(QStringLiteral("Create a folder for &each document"), this);
     chkBatchCreateFolders_->setObjectName(QStringLiteral("chkBatchCreateFolders"));
     picTooltip6_ = MakeHelpIcon(QStringLiteral("picTooltip6"));
     grid->addLayout(MakeOptionRow(chkBatchCreateFolders_, picTooltip6_), 7, 0, 1, 2);
@@ -243,7 +246,7 @@ void BatchPage::RemoveSelected() {
     if (lwFiles_->count() == 0) return;
     if (lwFiles_->selectedItems().isEmpty()) {
         if (dialogs_.Message(QMessageBox::Question, QStringLiteral("No files selected. Do you want to clear the list?"),
-                             QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes) {
+                             QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes) {
             lwFiles_->clear();
             lstFilesComplete_.clear();
             lstFilesSet_.clear();
@@ -260,13 +263,18 @@ void BatchPage::UpdateDocsToProcess() {
 }
 
 void BatchPage::ChooseTypedFolder() {
-    // Typing a folder, or only entering the field, means the chosen folder.
+    // A folder typed or chosen, or a click into the field, means the chosen
+    // folder.
     optBatchOutput1_->setChecked(true);
     emit completeChanged();
 }
 
 bool BatchPage::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == txtBatchOutput_ && event->type() == QEvent::FocusIn) ChooseTypedFolder();
+    // Only a click: tabbing through the page must not change the choice
+    // (Tab from "Same as each file's input folder" lands in this field).
+    if (watched == txtBatchOutput_ && event->type() == QEvent::FocusIn &&
+        static_cast<QFocusEvent*>(event)->reason() == Qt::MouseFocusReason)
+        ChooseTypedFolder();
     return PageFrame::eventFilter(watched, event);
 }
 

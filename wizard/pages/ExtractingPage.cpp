@@ -1,6 +1,7 @@
 #include "ExtractingPage.h"
 
 #include <QHBoxLayout>
+#include <QLocale>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -33,6 +34,14 @@ QString RunTimesText(qint64 elapsedMilliseconds, int done, int count) {
     return text;
 }
 
+QString PictureProgressText(std::uint64_t pictures, std::uint64_t expected, std::uint64_t bytes) {
+    if (pictures == 0) return {};
+    // Embedded documents' pictures come on top of what the route expected.
+    QString text = expected >= pictures ? QStringLiteral("Picture %1 of %2").arg(pictures).arg(expected)
+                                        : QStringLiteral("Picture %1").arg(pictures);
+    return text + QStringLiteral(", %1 written").arg(QLocale().formattedDataSize(qint64(bytes)));
+}
+
 ExtractingPage::ExtractingPage(QWidget* parent)
     : PageFrame(QStringLiteral("picFrameExecute"),
                 {QStringLiteral("Extracting Images"),
@@ -48,13 +57,15 @@ ExtractingPage::ExtractingPage(QWidget* parent)
     prgExtracting_->setTextVisible(false);
     column->addSpacing(8);
     column->addWidget(prgExtracting_);
-    // Batches say how long they have been running and about how long is left.
+    lblPictureProgress_ = MakeLabel(QString(), QStringLiteral("lblPictureProgress"));
+    column->addWidget(lblPictureProgress_);
+    // How long the run has been going and about how long is left.
     lblRunTimes_ = MakeLabel(QString(), QStringLiteral("lblRunTimes"));
     column->addWidget(lblRunTimes_);
     column->addStretch();
     auto* stopRow = new QHBoxLayout();
     stopRow->addStretch();
-    cmdStopRun_ = new QPushButton(QStringLiteral("Cancel"), this);
+    cmdStopRun_ = new QPushButton(QStringLiteral("&Cancel"), this);
     cmdStopRun_->setObjectName(QStringLiteral("cmdStopRun"));
     cmdStopRun_->setToolTip(QStringLiteral("Stop extracting. Images already saved stay."));
     // Enter must not stop a run by accident; Space on the focused button does.
@@ -64,36 +75,65 @@ ExtractingPage::ExtractingPage(QWidget* parent)
 
     tmrRunTimes_ = new QTimer(this);
     tmrRunTimes_->setObjectName(QStringLiteral("tmrRunTimes"));
-    tmrRunTimes_->setInterval(1000);
+    // Often enough for the pictures of a document to count up smoothly.
+    tmrRunTimes_->setInterval(250);
     connect(tmrRunTimes_, &QTimer::timeout, this, &ExtractingPage::UpdateRunTimes);
 }
 
 void ExtractingPage::BeginRun(int count) {
     count_ = count;
+    stopping_ = false;
+    progress_->Reset();
     lblExtractingInfo_->setText(QStringLiteral("Processing, please wait..."));
-    // One document shows a busy bar; several show how many are done.
+    // One document shows a busy bar until its route says how many pictures
+    // it holds; several show how many documents are done.
     prgExtracting_->setRange(0, count > 1 ? count : 0);
     prgExtracting_->setValue(0);
     cmdStopRun_->setEnabled(true);
     runClock_.start();
-    lblRunTimes_->setVisible(count > 1);
-    if (count > 1) {
-        UpdateRunTimes();
-        tmrRunTimes_->start();
-    }
+    documentStarted_ = 0;
+    lblPictureProgress_->clear();
+    UpdateRunTimes();
+    tmrRunTimes_->start();
 }
 
 void ExtractingPage::JobStarting(int index, int count) {
-    if (count > 1)
+    documentStarted_ = runClock_.elapsed();
+    if (count > 1 && !stopping_)
         lblExtractingInfo_->setText(QStringLiteral("Processing document %1 of %2 ...").arg(index).arg(count));
 }
 
-void ExtractingPage::JobFinished(int index) { prgExtracting_->setValue(index); }
+void ExtractingPage::JobFinished(int index) {
+    if (count_ > 1) prgExtracting_->setValue(index);
+}
 
-void ExtractingPage::EndRun() { tmrRunTimes_->stop(); }
+void ExtractingPage::EndRun() {
+    tmrRunTimes_->stop();
+    // The last figures, not those of the last tick.
+    UpdateRunTimes();
+}
+
+void ExtractingPage::Stopping() {
+    stopping_ = true;
+    cmdStopRun_->setEnabled(false);
+    lblExtractingInfo_->setText(QStringLiteral("Stopping\u2026"));
+}
 
 void ExtractingPage::UpdateRunTimes() {
-    lblRunTimes_->setText(RunTimesText(runClock_.elapsed(), prgExtracting_->value(), count_));
+    const std::uint64_t pictures = progress_->pictures;
+    const std::uint64_t expected = progress_->expected;
+    lblPictureProgress_->setText(PictureProgressText(pictures, expected, progress_->bytes));
+    if (count_ > 1) {
+        lblRunTimes_->setText(RunTimesText(runClock_.elapsed(), prgExtracting_->value(), count_));
+        return;
+    }
+    // One document: its pictures are the measure, where the route knows
+    // how many there are.
+    const bool known = expected > 0 && pictures <= expected;
+    if (known && prgExtracting_->maximum() != int(expected)) prgExtracting_->setRange(0, int(expected));
+    if (known) prgExtracting_->setValue(int(pictures));
+    lblRunTimes_->setText(RunTimesText(runClock_.elapsed() - documentStarted_, known ? int(pictures) : 0,
+                                       known ? int(expected) : 1));
 }
 
 }  // namespace glimmer::wizard

@@ -1,40 +1,64 @@
 #pragma once
-// The last page, beside the splash picture: the run's headline and, in one
-// spot, the link to the destination folder or the link to the log, with the
-// log box over both once the log is revealed.
+// The last page, beside the splash picture: what the run did. The heading
+// (finished, or stopped), the run's headline and a line under it for what
+// the headline leaves out, where the pictures went with a button that opens
+// that folder, the pictures themselves as thumbnails, the documents that did
+// not end well with their status and reason (selectable, copyable), and for
+// runs of several documents the link that reveals the log.
 
 #include "PageFrame.h"
+#include "RunOutcome.h"
 
 class QLabel;
 class QPlainTextEdit;
+class QPushButton;
+class QTreeWidget;
 
 namespace glimmer::wizard {
 
 class LinkLabel;
+class PictureGrid;
 
 class FinishedPage : public PageFrame {
     Q_OBJECT
-public:
+  public:
     explicit FinishedPage(QWidget* parent);
 
-    // A run begins: the destination link is offered again.
+    // A run begins: the former run's pictures are let go.
     void BeginRun();
-    // The run's outcome. The log is kept for the log link, which shows it.
-    void ShowOutcome(const QString& headline, bool showDestination, bool showLog, const QString& log);
+    void ShowOutcome(const RunOutcome& outcome);
     void RevealLog();
+    // Opening a picture or the folder failed: said on the page, not in a box.
+    void ShowOpenFailure(const QString& text);
 
-    // lblLinkButton3 (the destination folder) and lblLinkButton5 (the log);
-    // the window opens what they stand for.
-    LinkLabel* destinationLink() const { return destinationLink_; }
+    // lblLinkButton5 (the log); the window opens what it stands for.
     LinkLabel* logLink() const { return logLink_; }
+    PictureGrid* pictureGrid() const { return lstPictures_; }
+    QPushButton* cmdShowFiles() const { return cmdShowFiles_; }
+    const QString& destinationFolder() const { return destinationFolder_; }
+    // The troubles listed, as copying them gives them.
+    QString troublesText(bool selectedOnly) const;
 
-private:
+  signals:
+    void showFilesClicked(const QString& folder);
+    void pictureOpened(const QString& path);
+
+  private:
+    QLabel* lblFinishedHeading_ = nullptr;
     QLabel* lblExecuteInfo_ = nullptr;
-    QLabel* imgDestinationFolder_ = nullptr;
+    QLabel* lblExecuteDetail_ = nullptr;
+    QLabel* lblDestination_ = nullptr;
+    QLabel* lblPictures_ = nullptr;
+    PictureGrid* lstPictures_ = nullptr;
+    QLabel* lblMorePictures_ = nullptr;
+    QLabel* lblTroubles_ = nullptr;
+    QTreeWidget* lstTroubles_ = nullptr;
+    QPushButton* cmdShowFiles_ = nullptr;
+    QLabel* lblOpenFailed_ = nullptr;
     QLabel* imgShowLog_ = nullptr;
     QPlainTextEdit* txtBatchLog_ = nullptr;
-    LinkLabel* destinationLink_ = nullptr;
     LinkLabel* logLink_ = nullptr;
+    QString destinationFolder_;
 };
 
 }  // namespace glimmer::wizard

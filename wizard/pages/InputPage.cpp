@@ -28,7 +28,8 @@ InputPage::InputPage(WizardDialogs& dialogs, QWidget* parent)
       dialogs_(dialogs) {
     QGridLayout* grid = MakeGrid(14, 10, 6);
 
-    grid->addWidget(MakeLabel(QStringLiteral("Document:"), QStringLiteral("Label4")), 0, 0, 1, 2);
+    QLabel* documentCaption = MakeLabel(QStringLiteral("&Document:"), QStringLiteral("Label4"));
+    grid->addWidget(documentCaption, 0, 0, 1, 2);
     txtInput_ = new QLineEdit(this);
     txtInput_->setObjectName(QStringLiteral("txtInput"));
     txtInput_->setToolTip(QStringLiteral(
@@ -38,6 +39,7 @@ InputPage::InputPage(WizardDialogs& dialogs, QWidget* parent)
     txtInput_->setAcceptDrops(false);
     txtInput_->installEventFilter(this);
     grid->addWidget(txtInput_, 1, 0);
+    documentCaption->setBuddy(txtInput_);
     cmdInput_ = MakeBrowseButton(
         QStringLiteral("cmdInput"),
         QStringLiteral("Browse to select the document file you want to extract images from..."));
@@ -51,17 +53,19 @@ InputPage::InputPage(WizardDialogs& dialogs, QWidget* parent)
     grid->addWidget(formats, 2, 0, 1, 2);
     grid->setRowMinimumHeight(3, 14);
 
-    grid->addWidget(MakeLabel(QStringLiteral("Output folder:"), QStringLiteral("Label8")), 4, 0, 1, 2);
+    QLabel* outputCaption = MakeLabel(QStringLiteral("&Output folder:"), QStringLiteral("Label8"));
+    grid->addWidget(outputCaption, 4, 0, 1, 2);
     txtOutput_ = new QLineEdit(this);
     txtOutput_->setObjectName(QStringLiteral("txtOutput"));
     txtOutput_->setToolTip(QStringLiteral("This is the folder where all extracted images are saved."));
     txtOutput_->setAcceptDrops(false);
     grid->addWidget(txtOutput_, 5, 0);
+    outputCaption->setBuddy(txtOutput_);
     cmdOutput_ = MakeBrowseButton(QStringLiteral("cmdOutput"),
                                   QStringLiteral("Browse for a folder to save the extracted images in..."));
     grid->addWidget(cmdOutput_, 5, 1);
 
-    chkCreateFolders_ = new QCheckBox(QStringLiteral("Create a folder here"), this);
+    chkCreateFolders_ = new QCheckBox(QStringLiteral("Create a &folder here"), this);
     chkCreateFolders_->setObjectName(QStringLiteral("chkCreateFolders"));
     chkCreateFolders_->setToolTip(QStringLiteral("Select this to create a folder to save extracted files in"));
     picTooltip4_ = MakeHelpIcon(QStringLiteral("picTooltip4"));

@@ -4,6 +4,9 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionFocusRect>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -19,6 +22,23 @@ QFont HeadingFont(const QFont& base) {
     font.setPointSizeF(14.25);
     return font;
 }
+
+// A help icon that Tab reaches: its balloon shows while it has the focus
+// (CTooltip), and a focus frame shows where the focus is.
+class HelpIcon : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        QLabel::paintEvent(event);
+        if (!hasFocus()) return;
+        QPainter painter(this);
+        QStyleOptionFocusRect option;
+        option.initFrom(this);
+        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
+    }
+};
 
 }  // namespace
 
@@ -73,8 +93,13 @@ QToolButton* PageFrame::MakeBrowseButton(const QString& name, const QString& tip
 
 QLabel* PageFrame::MakeHelpIcon(const QString& name) {
     // 15 by 15 pixels, as the balloon help expects its icons.
-    QLabel* icon = MakeImage(QStringLiteral("help"), 15, name);
+    auto* icon = new HelpIcon(this);
+    icon->setObjectName(name);
+    icon->setFixedSize(15, 15);
+    icon->setPixmap(Picture(QStringLiteral("help"), QSize(15, 15), devicePixelRatioF()));
     icon->setCursor(Qt::WhatsThisCursor);
+    icon->setFocusPolicy(Qt::TabFocus);
+    icon->setAccessibleName(QStringLiteral("Help"));
     return icon;
 }
 

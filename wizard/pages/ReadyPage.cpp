@@ -17,7 +17,7 @@ ReadyPage::ReadyPage(QWidget* parent)
         QStringLiteral("The wizard has now collected enough information to begin the image extracting process.")));
     column->addWidget(MakeLabel(QStringLiteral("Press 'start' to begin!")));
     column->addStretch();
-    chkSkipReadyPage_ = new QCheckBox(QStringLiteral("Skip this page in the future."), this);
+    chkSkipReadyPage_ = new QCheckBox(QStringLiteral("S&kip this page in the future."), this);
     chkSkipReadyPage_->setObjectName(QStringLiteral("chkSkipReadyPage"));
     column->addWidget(chkSkipReadyPage_);
 }

@@ -39,6 +39,9 @@ void ContainerRoute::HarvestPackage(JobContext& context) {
     // only when it says so; any other package's parts do.
     const bool placesTold = context.InputOrigin() != JobContext::Origin::Converted || ToldPicturePlaces(*reader);
     const PackageProvenance provenance = placesTold ? ReadPackageProvenance(*reader) : PackageProvenance();
+    // Those known by their suffix; a picture known by its bytes comes on top.
+    context.ExpectPictures(std::count_if(reader->entries().begin(), reader->entries().end(),
+                                         [](const ZipEntryInfo& e) { return IsPictureEntry(e.directory, e.fileName); }));
     for (const ZipEntryInfo& entry : reader->entries()) {
         // A ZIP entry is read again from its start when it is taken: the
         // head costs one small inflation.

@@ -252,6 +252,7 @@ void GlimmerdocHarvestPdf(glimmer::JobContext& context) {
     if (uses.stopped) context.StopHere();
 
     // The object pictures and the inline images, page by page.
+    context.ExpectPictures(uses.images.size() + uses.inlineImages.size());
     Harvest harvest(context, *pdf);
     std::size_t object = 0;
     std::size_t inlined = 0;
