@@ -122,9 +122,11 @@ const DocumentKind kKinds[] = {
     {"Flash movie", kFlashSuffixes, kFlashTypes, RouteId::Flash, ConverterId::None, "",
      "the JPEG and PNG picture objects, named by object id, through our SWFTools/swfextract"},
     {"PDF", kPdfSuffixes, kPdfTypes, RouteId::Pdf, ConverterId::None, "",
-     "every image a page uses, once, named by its first page (page003-1.jpg): JPEG, JPEG 2000 and "
-     "fax pictures as stored (fax in TIFF), the others as lossless PNG or TIFF, soft masks beside "
-     "them; through qpdf"},
+     "every image a page uses, once, named by its first page (page003-1.jpg), also those drawn "
+     "through forms (with or without resources of their own), patterns, soft-mask groups and Type3 "
+     "glyphs; inline images as page003-inline-1.png: JPEG, JPEG 2000 and fax pictures as stored "
+     "(fax in TIFF), JBIG2 decoded to 1-bit PNG, the others as lossless PNG or TIFF, soft masks "
+     "beside them; through qpdf and libjbig2dec"},
     {"Rich Text Format", kRtfSuffixes, kRtfTypes, RouteId::Rtf, ConverterId::None, "",
      "every picture (PNG, JPEG, EMF, WMF, BMP, PICT) as stored, named by its place in the document "
      "(image1.png); copies kept only for older readers are skipped"},

@@ -189,8 +189,11 @@ std::optional<ArchiveEntryInfo> ArchiveReader::next(const std::atomic<bool>* sto
         }
         if (r < ARCHIVE_WARN || header == nullptr) {
             // 7z can keep its entry list encrypted; the names are then
-            // hidden along with the data.
-            const bool encrypted = archive_read_has_encrypted_entries(a) > 0;
+            // hidden along with the data. A ZIP's entry list never is: a
+            // local header it could not read is damage, whatever flags its
+            // broken bytes seem to hold.
+            const bool zip = (archive_format(a) & ARCHIVE_FORMAT_BASE_MASK) == ARCHIVE_FORMAT_ZIP;
+            const bool encrypted = !zip && archive_read_has_encrypted_entries(a) > 0;
             throw ArchiveDamaged(encrypted ? ArchiveDamaged::Kind::Encrypted : ArchiveDamaged::Kind::Damaged,
                                  ErrorText(a, "the archive cannot be read"));
         }

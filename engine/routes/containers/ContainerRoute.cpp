@@ -1,5 +1,7 @@
 #include "ContainerRoute.h"
 
+#include <algorithm>
+
 #include "ArchiveRoute.h"
 
 #include "DocumentKinds.h"

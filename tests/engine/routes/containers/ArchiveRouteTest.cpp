@@ -385,6 +385,14 @@ TEST_F(ArchiveRouteTest, AZipCutShortGivesTheEntriesItHoldsWhole) {
     ExtractionJob text = Run(dir / "text.cbz", "text.cbz");
     EXPECT_EQ(text.Status, JobStatus::Damaged);
     EXPECT_EQ(text.Notes, (std::vector<std::string>{"not a readable ZIP archive (Not a zip archive)"}));
+
+    // A ZIP's first bytes and then none of its header: damaged, not a list
+    // of entries that is encrypted (the garbage after them may read as the
+    // header's encryption flags).
+    test::WriteFile(dir / "start.cbz", "PK\x03\x04 this is no ZIP archive past its first bytes");
+    ExtractionJob start = Run(dir / "start.cbz", "start.cbz");
+    EXPECT_EQ(start.Status, JobStatus::Damaged) << testing::PrintToString(start.Notes);
+    EXPECT_FALSE(start.PasswordRequested);
 }
 
 TEST_F(ArchiveRouteTest, BytesAfterTheEndRecordLoseNoPicture) {
