@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "ArchiveRoute.h"
-
 #include "DocumentKinds.h"
 #include "EmbeddedDocuments.h"
 #include "FileSignature.h"
