@@ -38,15 +38,16 @@ if [ -n "$other" ]; then
 fi
 hyperfine -N --warmup 2 --runs "$runs" --prepare "rm -rf $out/x" --export-json "$out/l.json" "$@"
 
-python3 - "$out/l.json" <<'PY'
+python3 - "$out/l.json" "$copies" <<'PY'
 import json, os, statistics, sys
+copies = sys.argv[2]
 results = {r["command"]: r for r in json.load(open(sys.argv[1]))["results"]}
 legacy, twins = results["legacy -j 1"], results["twins -j 1"]
 # hyperfine runs each command's runs in a row: run i of one against run i
 # of the other is as near in time as two runs get.
 ratios = sorted(a / b for a, b in zip(legacy["times"], twins["times"]))
 print(f"legacy -j 1: median {legacy['median']:.3f} s, twins -j 1: median {twins['median']:.3f} s")
-print(f"100 .doc + 100 .ppt vs the same saved as docx/pptx, -j 1: "
+print(f"{copies} .doc + {copies} .ppt vs the same saved as docx/pptx, -j 1: "
       f"{legacy['median'] / twins['median']:.2f} x (goal <= 2 x); per-run ratios "
       f"{ratios[0]:.2f}-{ratios[-1]:.2f}, median {statistics.median(ratios):.2f}")
 other = results.get("other build: legacy -j 1")
