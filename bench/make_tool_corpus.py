@@ -6,15 +6,22 @@
 - legacy/: copies of the LibreOffice-saved Word and PowerPoint test documents;
 - many-pictures.ppt: a presentation whose Pictures stream holds 60,000 tiny
   distinct PNG pictures, for the memory of ppt2x (its peak must not follow
-  the number of pictures).
+  the number of pictures);
+- with --legacy-row: OUT/legacy, COPIES Word and COPIES PowerPoint 97-2003
+  documents (the test documents in turn), and OUT/twins, the same documents
+  saved as docx/pptx by our converters and packed again as an office program
+  saves (XML deflated, JPEG and PNG stored, other pictures deflated).
 Usage: make_tool_corpus.py OUT_FOLDER REPO_FOLDER [LEGACY_COPIES]
-       make_tool_corpus.py --many-pictures OUT.ppt [COUNT]"""
+       make_tool_corpus.py --many-pictures OUT.ppt [COUNT]
+       make_tool_corpus.py --legacy-row OUT REPO_FOLDER B2X_FOLDER [COPIES]"""
 import os
 import random
 import shutil
 import struct
 import subprocess
 import sys
+import tempfile
+import zipfile
 import zlib
 
 def help_file(out, rng, pictures=300):
@@ -138,7 +145,49 @@ def many_pictures(path, count=60000):
     compound_file(path, [("PowerPoint Document", b""), ("Current User", b""),
                          ("Pictures", bytes(pictures))])
 
+def repack(source, target):
+    """The package at source written again at target: the same entries in the
+    same order, XML deflated, JPEG and PNG stored, other pictures deflated."""
+    with zipfile.ZipFile(source) as zin, zipfile.ZipFile(target + ".part", "w") as zout:
+        for info in zin.infolist():
+            stored = info.filename.lower().endswith((".jpeg", ".jpg", ".png"))
+            entry = zipfile.ZipInfo(info.filename, date_time=(2027, 1, 1, 0, 0, 0))
+            entry.compress_type = zipfile.ZIP_STORED if stored else zipfile.ZIP_DEFLATED
+            zout.writestr(entry, zin.read(info))
+    os.replace(target + ".part", target)
+
+def legacy_row(out, repo, b2x, copies):
+    """COPIES .doc and COPIES .ppt from the test documents in turn, and their
+    docx/pptx twins. A test document the converter does not turn into a
+    package (damaged on purpose, an unsupported version) is left out of both."""
+    if os.path.exists(os.path.join(out, ".complete")):
+        return
+    shutil.rmtree(out, ignore_errors=True)
+    os.makedirs(os.path.join(out, "legacy"))
+    os.makedirs(os.path.join(out, "twins"))
+    with tempfile.TemporaryDirectory() as work:
+        for suffix, tool, package in (("doc", "doc2x", "docx"), ("ppt", "ppt2x", "pptx")):
+            folder = os.path.join(repo, "tests", "data", suffix)
+            sources = []
+            for name in sorted(os.listdir(folder)):
+                if not name.endswith("." + suffix):
+                    continue
+                converted = os.path.join(work, name + "." + package)
+                run = subprocess.run([os.path.join(b2x, tool), os.path.join(folder, name), "-o", converted],
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                if run.returncode == 0 and os.path.exists(converted):
+                    sources.append((os.path.join(folder, name), converted))
+            for n in range(copies):
+                document, converted = sources[n % len(sources)]
+                stem = f"{n:03d}-" + os.path.splitext(os.path.basename(document))[0]
+                shutil.copyfile(document, os.path.join(out, "legacy", stem + "." + suffix))
+                repack(converted, os.path.join(out, "twins", stem + "." + package))
+    open(os.path.join(out, ".complete"), "w").close()
+
 def main():
+    if len(sys.argv) > 4 and sys.argv[1] == "--legacy-row":
+        legacy_row(sys.argv[2], sys.argv[3], sys.argv[4], int(sys.argv[5]) if len(sys.argv) > 5 else 100)
+        return
     if len(sys.argv) > 2 and sys.argv[1] == "--many-pictures":
         many_pictures(sys.argv[2], int(sys.argv[3]) if len(sys.argv) > 3 else 60000)
         return

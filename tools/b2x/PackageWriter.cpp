@@ -616,6 +616,11 @@ struct EntryFree {
 // Writes the package as a stream: each entry's header, its bytes as they
 // are made or read, and on to the next. Only libarchive's central directory
 // (a few dozen bytes per entry) grows with the number of entries.
+// Every entry is stored, none deflated: the package is read once, right
+// after it is written, by the engine on the same disk, and deflating its
+// metafiles and XML parts (to be inflated again at once) was the largest
+// part of a legacy document's conversion. The CRC of each entry is still
+// written and checked by the reader.
 class PackageStream {
   public:
     PackageStream(const std::filesystem::path& path, int fd) : path_(path), archive_(archive_write_new()) {
@@ -631,9 +636,8 @@ class PackageStream {
     // (the local header holds zeros for all three, as readers that check
     // local headers against the directory expect of such entries), so
     // nothing needs to be known or made twice before the bytes are written.
-    void begin(const std::string& name, bool store) {
-        check(store ? archive_write_zip_set_compression_store(archive_.get())
-                    : archive_write_zip_set_compression_deflate(archive_.get()));
+    void begin(const std::string& name) {
+        check(archive_write_zip_set_compression_store(archive_.get()));
         std::unique_ptr<archive_entry, EntryFree> entry(archive_entry_new());
         if (!entry) writeFailed(path_, "out of memory");
         archive_entry_set_pathname_utf8(entry.get(), name.c_str());
@@ -738,16 +742,13 @@ void writePackage(const std::filesystem::path& path, PackageKind kind,
     PackageStream zip(path, out->descriptor());
     std::string piece;
     for (std::size_t part = 0; part < layout.partCount(); ++part) {
-        zip.begin(layout.partName(part), false);
+        zip.begin(layout.partName(part));
         for (std::size_t k = 0; layout.piece(part, k, piece); ++k) zip.write(piece.data(), piece.size());
     }
     std::vector<std::uint8_t> buffer(64 * 1024);
     for (std::size_t i = 0; i < pictures.size(); ++i) {
-        // Compressed picture formats gain nothing from deflate.
-        const BlipKind k = pictures[i].kind;
-        const bool store = k == BlipKind::Jpeg || k == BlipKind::CmykJpeg || k == BlipKind::Png;
         PictureReader reader(pictures[i]);
-        zip.begin(mediaFolder(kind) + fileName(i), store);
+        zip.begin(mediaFolder(kind) + fileName(i));
         while (const std::size_t n = reader.read(buffer.data(), buffer.size())) zip.write(buffer.data(), n);
     }
     const std::string embeddings =
@@ -755,7 +756,7 @@ void writePackage(const std::filesystem::path& path, PackageKind kind,
     for (std::size_t i = 0; i < embedded.size(); ++i) {
         std::ifstream in(embedded[i], std::ios::binary);
         if (!in) writeFailed(path, "cannot read " + embedded[i].string());
-        zip.begin(embeddings + "oleObject" + std::to_string(i + 1) + ".bin", false);
+        zip.begin(embeddings + "oleObject" + std::to_string(i + 1) + ".bin");
         while (in) {
             in.read(reinterpret_cast<char*>(buffer.data()),
                     static_cast<std::streamsize>(buffer.size()));

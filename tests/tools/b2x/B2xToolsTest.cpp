@@ -75,7 +75,11 @@ TEST_P(PublishedDocumentTest, EveryStoredPictureOnceByteForByte) {
         (word ? doc2x : ppt2x)({dataPath(c.kind + "/" + c.file).string(), "-o", package.string()});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.err, "");
-    const auto pictures = media(readZip(package));
+    // The package is read once, at once: no entry is worth deflating, and
+    // each is read back through its CRC.
+    const auto entries = readZip(package);
+    for (const ZipEntry& e : entries) EXPECT_TRUE(e.stored) << e.name << " is compressed";
+    const auto pictures = media(entries);
     ASSERT_EQ(pictures.size(), c.pictures.size());
     for (std::size_t i = 0; i < pictures.size(); ++i) {
         const ExpectedPicture& want = c.pictures[i];

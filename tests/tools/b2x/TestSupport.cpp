@@ -46,7 +46,7 @@ std::vector<ZipEntry> readZip(const fs::path& path) {
     for (zip_int64_t i = 0; i < count; ++i) {
         zip_stat_t st;
         zip_stat_index(archive, static_cast<zip_uint64_t>(i), 0, &st);
-        ZipEntry entry{st.name, std::vector<std::uint8_t>(st.size)};
+        ZipEntry entry{st.name, std::vector<std::uint8_t>(st.size), st.comp_method == ZIP_CM_STORE};
         zip_file_t* file = zip_fopen_index(archive, static_cast<zip_uint64_t>(i), 0);
         const bool ok = file && zip_fread(file, entry.bytes.data(), st.size) ==
                                     static_cast<zip_int64_t>(st.size);

@@ -33,6 +33,7 @@ std::string sha256(const std::uint8_t* data, std::size_t size);
 struct ZipEntry {
     std::string name;
     std::vector<std::uint8_t> bytes;
+    bool stored = false;  // kept as it is, not compressed
     std::string text() const { return std::string(bytes.begin(), bytes.end()); }
 };
 std::vector<ZipEntry> readZip(const std::filesystem::path& path);
