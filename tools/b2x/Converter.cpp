@@ -1,14 +1,7 @@
 #include "Converter.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdint>
 #include <optional>
 #include <system_error>
-#include <vector>
 
 #include "ConversionError.h"
 #include "EmbeddedObjects.h"
@@ -31,45 +24,6 @@ const char* toolName(Tool tool) {
         case Tool::Xls2x: break;
     }
     return "xls2x";
-}
-
-// A document up to this size is read whole into memory before it is parsed.
-// libgsf reads a file through stdio with a seek before each read, and the
-// streams of a compound file are read in sectors: a presentation of a few
-// hundred KB cost thousands of lseek and read calls, more time than its
-// conversion. A larger one is read from the file, so that memory does not
-// follow the size of the document.
-constexpr std::uint64_t kInMemoryBytes = 64u << 20;
-
-// The document at path, opened from its bytes read into bytes when it is a
-// regular file of at most kInMemoryBytes that can be read whole; from the
-// file itself otherwise, which also gives every failure to open it the same
-// message whichever way it would have been read.
-std::unique_ptr<CompoundFile> openDocument(const std::filesystem::path& path,
-                                           std::vector<std::uint8_t>& bytes) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd >= 0) {
-        struct stat st {};
-        bool whole = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 &&
-                     static_cast<std::uint64_t>(st.st_size) <= kInMemoryBytes;
-        if (whole) {
-            bytes.resize(static_cast<std::size_t>(st.st_size));
-            std::size_t done = 0;
-            while (done < bytes.size()) {
-                const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
-                if (n < 0 && errno == EINTR) continue;
-                if (n <= 0) break;
-                done += static_cast<std::size_t>(n);
-            }
-            // A file that shrank while it was read is read from the file.
-            whole = done == bytes.size();
-        }
-        ::close(fd);
-        if (whole) return CompoundFile::openMemory(bytes.data(), bytes.size());
-        bytes.clear();
-        bytes.shrink_to_fit();
-    }
-    return CompoundFile::open(path);
 }
 
 // The Current User stream's token for a presentation whose streams are encrypted.
@@ -293,9 +247,7 @@ int runConverter(Tool tool, const std::vector<std::string>& args, std::ostream& 
         std::filesystem::remove(line.output, ignored);
     };
     try {
-        // Outlives everything read from the document below.
-        std::vector<std::uint8_t> documentBytes;
-        auto opened = openDocument(line.input, documentBytes);
+        auto opened = CompoundFile::open(line.input);
         std::unique_ptr<CompoundFile> held;
         CompoundFile* file = &documentStorage(tool, *opened, held);
         BlipCollection found = collectPictures(tool, *file);
