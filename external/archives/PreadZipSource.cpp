@@ -40,7 +40,10 @@ struct PreadSource {
     // have taken since: what it holds is ours only while aheadOwner is us.
     std::uint64_t aheadStart = 0;
     std::size_t aheadLength = 0;
-    std::size_t aheadSize = kFirstReadAhead;  // the next refill's
+    std::size_t aheadSize = kReadAhead;  // the next refill's
+
+    // A document that two read-aheads hold is read in those two, whole.
+    std::size_t firstReadAhead() const { return size <= kSequentialAdviceFrom ? kReadAhead : kFirstReadAhead; }
     zip_error_t error;
 
     ~PreadSource() {
@@ -64,7 +67,7 @@ struct PreadSource {
         // being inflated): those get the read-ahead. A read elsewhere (a
         // header, the directory) reads just what it asks for.
         const bool sequential = offset == lastEnd;
-        if (!sequential) aheadSize = kFirstReadAhead;
+        if (!sequential) aheadSize = firstReadAhead();
         if (aheadOwner != this) aheadLength = 0;
         char* const ahead = ThreadScratch(ScratchSlot::ArchiveReadAhead, kReadAhead);
         std::size_t done = 0;

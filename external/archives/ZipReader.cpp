@@ -168,12 +168,17 @@ public:
             if (n < 0) throw ZipEntryDamaged(entry_.path + ": " + zip_file_strerror(file_));
             return static_cast<std::size_t>(n);
         }
-        for (; next_ < ranges_.size(); ++next_) {
-            const zip_int64_t n = zip_source_read(ranges_[next_], into, size);
+        // The first byte and the rest fill one buffer: one write, as for a whole read.
+        std::size_t got = 0;
+        while (got < size && next_ < ranges_.size()) {
+            const zip_int64_t n = zip_source_read(ranges_[next_], into + got, size - got);
             if (n < 0) throw ZipEntryDamaged(entry_.path + ": " + zip_error_strerror(zip_source_error(ranges_[next_])));
-            if (n > 0) return static_cast<std::size_t>(n);
+            if (n == 0)
+                ++next_;
+            else
+                got += static_cast<std::size_t>(n);
         }
-        return 0;
+        return got;
     }
 
 private:
