@@ -3,7 +3,8 @@
 # run, and prints the ratios, the speed table (every row a ratio measured in
 # this run) and the peak memory of each command.
 #   bench/run-bench.sh [BUILD_DIR] [LARGE_MB] [BATCH_SIZE] [LEGACY_COPIES]
-# Needs hyperfine, unzip, bsdtar (libarchive-tools) and GNU time.
+# Needs hyperfine, unzip, bsdtar (libarchive-tools) and GNU time; 7z
+# (p7zip-full) for the .cb7 comic book row.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 build=${1:-$here/../build}
@@ -19,7 +20,7 @@ done
 corpus=${GLIMMERDOC_BENCH_CORPUS:-/tmp/glimmerdoc-bench}
 out=$(mktemp -d /tmp/glimmerdoc-bench-out.XXXXXX)
 trap 'rm -rf "$out"' EXIT
-echo "== building the corpus in $corpus (kept for later runs)"
+echo "== $(nproc) cores; building the corpus in $corpus (kept for later runs)"
 python3 "$here/make_corpus.py" "$corpus" "$large_mb" "$batch"
 ls -l "$corpus/large.docx"
 
@@ -127,6 +128,48 @@ if "legacy100-soffice" in m:
     row("100 legacy documents, soffice --convert-to docx / glimmerdoc -j 2",
         f"{m['legacy100-soffice'] / m['legacy100']:.1f} x", ">= 25 x")
 row("compiled help of 300 pictures", f"{m['help']:.3f} s", "<= 0.1 s")
+with open("/proc/loadavg") as f:
+    print("  (load average while measuring: " + " ".join(f.read().split()[:3]) + ")")
+PY
+
+echo
+echo "== the copy limit and comic books: ratios measured in this run ($(nproc) cores)"
+# Both commands in one hyperfine run (-N, no shell), each into a fresh
+# folder; the ratio of their medians, and the spread of the ratios of their
+# runs paired in order (10th to 90th percentile), written as CASE RATIO LOW HIGH OURS PEER.
+pair() {  # pair CASE PREPARE OURS PEER
+  case_name=$1 prepare=$2 ours=$3 peer=$4
+  hyperfine -N --warmup 2 --runs "${GLIMMERDOC_BENCH_RUNS:-15}" --prepare "$prepare" \
+    --export-json "$out/pair.json" -n ours "$ours" -n peer "$peer" >/dev/null 2>&1
+  python3 - "$out/pair.json" "$case_name" >>"$out/pairs" <<'PY'
+import json, statistics, sys
+ours, peer = (r for r in json.load(open(sys.argv[1]))["results"])
+ratios = sorted(a / b for a, b in zip(ours["times"], peer["times"]))
+pick = lambda q: ratios[min(len(ratios) - 1, int(q * len(ratios)))]
+print(sys.argv[2].replace(" ", "_"), ours["median"] / peer["median"], pick(0.1), pick(0.9),
+      ours["median"], peer["median"])
+PY
+}
+: >"$out/pairs"
+# The same pictures as plain files, for cp to copy as they are.
+rm -rf "$out/pictures"; mkdir -p "$out/pictures"
+bsdtar -xf "$corpus/large.docx" -C "$out/pictures" word/media
+pair "large document into an empty folder / cp -r of its pictures" "rm -rf $out/t" \
+  "$cli -q -f -o $out/t $corpus/large.docx" "cp -r $out/pictures/word/media $out/t"
+for book in cb7 cbt cbr; do
+  [ -f "$corpus/comics/comic.$book" ] || continue
+  pair "comic book .$book / bsdtar -xf" "sh -c 'rm -rf $out/t && mkdir -p $out/t'" \
+    "$cli -q -f -o $out/t $corpus/comics/comic.$book" "bsdtar -xf $corpus/comics/comic.$book -C $out/t"
+done
+python3 - "$out/pairs" <<'PY'
+import sys
+goals = {"cp": "<= 1.2 x", "cb7": "<= 1.0 x", "cbt": "<= 1.0 x", "cbr": "<= 1.0 x"}
+for line in open(sys.argv[1]):
+    name, ratio, low, high, ours, peer = line.split()
+    case = name.replace("_", " ")
+    goal = next(g for key, g in goals.items() if key in case)
+    print(f"  {case:64s} {float(ratio):5.2f} x ({float(low):.2f}-{float(high):.2f}; "
+          f"{float(ours) * 1000:.0f} ms against {float(peer) * 1000:.0f} ms)   goal {goal}")
 with open("/proc/loadavg") as f:
     print("  (load average while measuring: " + " ".join(f.read().split()[:3]) + ")")
 PY

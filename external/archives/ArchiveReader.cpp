@@ -4,7 +4,6 @@
 #include <archive_entry.h>
 #include <fcntl.h>
 #include <unistd.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -12,6 +11,7 @@
 #include <vector>
 
 #include "AtomicFile.h"
+#include "Crc32.h"
 #include "SevenZipHeader.h"
 
 namespace glimmer {
@@ -269,7 +269,7 @@ ArchiveReader::Extraction ArchiveReader::extract(const ArchiveEntryInfo& entry, 
     const std::optional<StoredCheck> check = storedRarCheck();
     AtomicFile out(target);
     static const char kZeros[1 << 12] = {};
-    uLong crc = crc32(0, nullptr, 0);
+    std::uint32_t crc = 0;
     // The blocks head() read come first, then the rest of the data.
     const std::vector<Block> kept = std::move(headBlocks_);
     headBlocks_.clear();
@@ -304,11 +304,11 @@ ArchiveReader::Extraction ArchiveReader::extract(const ArchiveEntryInfo& entry, 
         for (std::uint64_t left = gap; left > 0;) {
             const std::size_t n = left < sizeof kZeros ? static_cast<std::size_t>(left) : sizeof kZeros;
             out.write(kZeros, n);
-            if (check) crc = crc32(crc, reinterpret_cast<const Bytef*>(kZeros), static_cast<uInt>(n));
+            if (check) crc = Crc32(crc, kZeros, n);
             left -= n;
         }
         if (size > 0) out.write(block, size);
-        if (check && size > 0) crc = crc32_z(crc, static_cast<const Bytef*>(block), size);
+        if (check) crc = Crc32(crc, block, size);
     }
     unread_ = false;
     const std::uint64_t bytes = out.size();

@@ -18,6 +18,11 @@ namespace {
 
 // Inflation asks for a few KB at a time; one pread of this size serves many.
 constexpr std::size_t kReadAhead = 256 * 1024;
+// A stream's first read-ahead, doubled at each refill up to kReadAhead: the
+// reads that open an entry (its local header, its name) follow on from each
+// other too, and a full read-ahead there is copied a second time when the
+// entry's data is then asked for in large reads.
+constexpr std::size_t kFirstReadAhead = 16 * 1024;
 // Below this size a document is read in one or two of our own reads.
 constexpr std::uint64_t kSequentialAdviceFrom = 2 * kReadAhead;
 
@@ -35,6 +40,10 @@ struct PreadSource {
     // have taken since: what it holds is ours only while aheadOwner is us.
     std::uint64_t aheadStart = 0;
     std::size_t aheadLength = 0;
+    std::size_t aheadSize = kReadAhead;  // the next refill's
+
+    // A document that two read-aheads hold is read in those two, whole.
+    std::size_t firstReadAhead() const { return size <= kSequentialAdviceFrom ? kReadAhead : kFirstReadAhead; }
     zip_error_t error;
 
     ~PreadSource() {
@@ -58,6 +67,7 @@ struct PreadSource {
         // being inflated): those get the read-ahead. A read elsewhere (a
         // header, the directory) reads just what it asks for.
         const bool sequential = offset == lastEnd;
+        if (!sequential) aheadSize = firstReadAhead();
         if (aheadOwner != this) aheadLength = 0;
         char* const ahead = ThreadScratch(ScratchSlot::ArchiveReadAhead, kReadAhead);
         std::size_t done = 0;
@@ -72,14 +82,15 @@ struct PreadSource {
             }
             const std::size_t left = len - done;
             ssize_t n;
-            if (left >= kReadAhead || !sequential) {
+            if (left >= aheadSize || !sequential) {
                 n = readAt(out + done, left, offset);
                 if (n > 0) {
                     done += static_cast<std::size_t>(n);
                     offset += static_cast<std::uint64_t>(n);
                 }
             } else {
-                n = readAt(ahead, kReadAhead, offset);
+                n = readAt(ahead, aheadSize, offset);
+                aheadSize = std::min(2 * aheadSize, kReadAhead);
                 aheadOwner = this;
                 aheadStart = offset;
                 aheadLength = n > 0 ? static_cast<std::size_t>(n) : 0;

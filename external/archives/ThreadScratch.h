@@ -12,7 +12,7 @@
 namespace glimmer {
 
 // One slot per use, so that two users on one thread never share memory.
-enum class ScratchSlot { ArchiveReadAhead };
+enum class ScratchSlot { ArchiveReadAhead, PackedEntry };
 
 // At least size bytes for the calling thread's slot; the contents are left
 // from its last use (never zeroed). Valid until the next call for the same

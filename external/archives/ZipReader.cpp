@@ -1,11 +1,14 @@
 #include "ZipReader.h"
 
 #include <cerrno>
+#include <isa-l/igzip_lib.h>
 #include <system_error>
 #include <zip.h>
 
 #include "AtomicFile.h"
+#include "Crc32.h"
 #include "PreadZipSource.h"
+#include "ThreadScratch.h"
 
 namespace glimmer {
 
@@ -91,6 +94,7 @@ ZipReader::ZipReader(const std::filesystem::path& archive)
         e.method = (st.valid & ZIP_STAT_COMP_METHOD) ? st.comp_method : 0;
         e.date = (st.valid & ZIP_STAT_MTIME) ? st.mtime : 0;
         e.crc = (st.valid & ZIP_STAT_CRC) ? st.crc : 0;
+        e.sizeAndCrcKnown = (st.valid & ZIP_STAT_SIZE) && (st.valid & ZIP_STAT_CRC);
         e.encrypted = (st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE;
         e.index = static_cast<std::uint64_t>(i);
         entries_.push_back(std::move(e));
@@ -99,11 +103,175 @@ ZipReader::ZipReader(const std::filesystem::path& archive)
 
 ZipReader::~ZipReader() = default;
 
+namespace {
+
+// A stored entry is read straight into the file's buffer by one pread and
+// written by one write per 256 KB; the buffer is one of the few the thread
+// keeps (and hands to the digest's helper without a copy), so memory stays
+// flat. Larger buffers save few calls and no time: the bytes no longer stay
+// in the processor's cache between the read and the write.
+constexpr std::size_t kCopyBuffer = 256 * 1024;
+// The packed bytes of a deflated entry, read a piece at a time.
+constexpr std::size_t kPackedBuffer = 256 * 1024;
+
+std::string ZipErrorText(int code) {
+    zip_error_t error;
+    zip_error_init_with_code(&error, code);
+    std::string text = zip_error_strerror(&error);
+    zip_error_fini(&error);
+    return text;
+}
+
+// One inflater per thread, made once: it is tens of KB.
+inflate_state& ThreadInflater() {
+    thread_local const std::unique_ptr<inflate_state> state = std::make_unique<inflate_state>();
+    return *state;
+}
+
+// The packed bytes of a stored or deflated entry, without libzip's own
+// checks: libzip's reading goes through zlib 1.2, whose CRC-32 and inflation
+// were most of the time of copying a package's pictures out. A deflated
+// entry is read packed. libzip checks the CRC of any stored entry read whole,
+// so a stored one is read as two ranges, its first byte and the rest, which
+// it leaves unchecked as parts.
+class PackedEntry {
+public:
+    PackedEntry(zip* archive, const ZipEntryInfo& entry) : entry_(entry) {
+        if (entry.method == ZIP_CM_STORE) {
+            if (entry.packedSize != entry.size) throw ZipEntryDamaged(entry.path + ": " + ZipErrorText(ZIP_ER_INCONS));
+            if (entry.size > 0) openRange(archive, 0, 1);
+            if (entry.size > 1) openRange(archive, 1, entry.size - 1);
+            return;
+        }
+        file_ = zip_fopen_index(archive, entry.index, ZIP_FL_COMPRESSED);
+        if (!file_) {
+            zip_error_t* err = zip_get_error(archive);
+            const std::string reason = zip_error_strerror(err);
+            zip_error_clear(archive);
+            throw ZipEntryDamaged(entry.path + ": " + reason);
+        }
+    }
+    ~PackedEntry() {
+        for (zip_source_t* source : ranges_) {
+            zip_source_close(source);
+            zip_source_free(source);
+        }
+        if (file_) zip_fclose(file_);
+    }
+    PackedEntry(const PackedEntry&) = delete;
+    PackedEntry& operator=(const PackedEntry&) = delete;
+
+    // Up to size bytes; 0 at the end.
+    std::size_t read(char* into, std::size_t size) {
+        if (file_) {
+            const zip_int64_t n = zip_fread(file_, into, size);
+            if (n < 0) throw ZipEntryDamaged(entry_.path + ": " + zip_file_strerror(file_));
+            return static_cast<std::size_t>(n);
+        }
+        // The first byte and the rest fill one buffer: one write, as for a whole read.
+        std::size_t got = 0;
+        while (got < size && next_ < ranges_.size()) {
+            const zip_int64_t n = zip_source_read(ranges_[next_], into + got, size - got);
+            if (n < 0) throw ZipEntryDamaged(entry_.path + ": " + zip_error_strerror(zip_source_error(ranges_[next_])));
+            if (n == 0)
+                ++next_;
+            else
+                got += static_cast<std::size_t>(n);
+        }
+        return got;
+    }
+
+private:
+    void openRange(zip* archive, std::uint64_t start, std::uint64_t length) {
+        zip_source_t* source =
+            zip_source_zip(archive, archive, entry_.index, 0, start, static_cast<zip_int64_t>(length));
+        if (!source) {
+            const std::string reason = zip_error_strerror(zip_get_error(archive));
+            zip_error_clear(archive);
+            throw ZipEntryDamaged(entry_.path + ": " + reason);
+        }
+        if (zip_source_open(source) != 0) {
+            const std::string reason = zip_error_strerror(zip_source_error(source));
+            zip_source_free(source);
+            throw ZipEntryDamaged(entry_.path + ": " + reason);
+        }
+        ranges_.push_back(source);
+    }
+
+    const ZipEntryInfo& entry_;
+    std::vector<zip_source_t*> ranges_;  // opened, read in turn
+    std::size_t next_ = 0;
+    zip_file_t* file_ = nullptr;
+};
+
+// Fills out from the entry's packed bytes, stored or deflated, checking its
+// size and CRC as libzip would.
+void CopyPacked(PackedEntry& in, const ZipEntryInfo& entry, AtomicFile& out, const ExtractionBounds& bounds) {
+    auto damaged = [&](int code) { return ZipEntryDamaged(entry.path + ": " + ZipErrorText(code)); };
+    auto read = [&](char* into, std::size_t size) { return in.read(into, size); };
+    std::uint32_t crc = 0;
+    inflate_state* state = nullptr;
+    unsigned char* packed = nullptr;
+    // An empty entry marked deflated may hold no packed byte at all.
+    bool packedEnded = entry.packedSize == 0 && entry.size == 0;
+    if (entry.method == ZIP_CM_DEFLATE && !packedEnded) {
+        state = &ThreadInflater();
+        isal_inflate_init(state);
+        state->crc_flag = ISAL_GZIP_NO_HDR;  // the CRC-32 of the output, as ZIP keeps it
+        packed = reinterpret_cast<unsigned char*>(ThreadScratch(ScratchSlot::PackedEntry, kPackedBuffer));
+    }
+    for (;;) {
+        char* const buffer = out.buffer(kCopyBuffer);
+        if (bounds.stop && bounds.stop->load())
+            throw ZipExtractionCut(ZipExtractionCut::Why::Stopped, entry.path + ": stopped");
+        std::size_t n = 0;
+        if (!state) {
+            n = packedEnded ? 0 : read(buffer, kCopyBuffer);
+            crc = Crc32(crc, buffer, n);
+        } else {
+            state->next_out = reinterpret_cast<std::uint8_t*>(buffer);
+            state->avail_out = kCopyBuffer;
+            while (state->avail_out > 0 && state->block_state != ISAL_BLOCK_FINISH) {
+                if (state->avail_in == 0 && !packedEnded) {
+                    state->next_in = packed;
+                    state->avail_in = static_cast<std::uint32_t>(read(reinterpret_cast<char*>(packed), kPackedBuffer));
+                    packedEnded = state->avail_in == 0;
+                }
+                const std::uint32_t inBefore = state->avail_in, outBefore = state->avail_out;
+                const int r = isal_inflate(state);
+                if (r < 0 || r == ISAL_NEED_DICT) throw damaged(ZIP_ER_COMPRESSED_DATA);
+                // The packed bytes ended before the deflated stream did.
+                if (state->block_state != ISAL_BLOCK_FINISH && state->avail_in == inBefore &&
+                    state->avail_out == outBefore && (packedEnded || inBefore > 0))
+                    throw damaged(ZIP_ER_COMPRESSED_DATA);
+            }
+            n = kCopyBuffer - state->avail_out;
+        }
+        if (n == 0) break;
+        if (out.size() + static_cast<std::uint64_t>(n) > bounds.maxBytes)
+            throw ZipExtractionCut(ZipExtractionCut::Why::OutputLimit,
+                                   entry.path + ": the output limit of the document was reached");
+        out.writeBuffer(n);
+    }
+    if (state) crc = state->crc;
+    if (out.size() != entry.size) throw damaged(ZIP_ER_INCONS);
+    if (crc != entry.crc) throw damaged(ZIP_ER_CRC);
+}
+
+}  // namespace
+
 ZipReader::Extraction ZipReader::extract(const ZipEntryInfo& entry, const FileTarget& target,
                                          bool replace, const ExtractionBounds& bounds) {
     if (entry.encrypted) return {Outcome::Encrypted, 0};
-    std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> in(
-        zip_fopen_index(archive_.get(), entry.index, 0), zip_fclose);
+    // Stored and deflated entries, nearly all there are, are read packed
+    // and unpacked here; other methods go through libzip.
+    if (entry.sizeAndCrcKnown && (entry.method == ZIP_CM_STORE || entry.method == ZIP_CM_DEFLATE)) {
+        PackedEntry in(archive_.get(), entry);
+        AtomicFile out(target);
+        CopyPacked(in, entry, out, bounds);
+        return commitExtraction(out, replace);
+    }
+    std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> in(zip_fopen_index(archive_.get(), entry.index, 0), zip_fclose);
     if (!in) {
         zip_error_t* err = zip_get_error(archive_.get());
         const int code = zip_error_code_zip(err);
@@ -113,13 +281,6 @@ ZipReader::Extraction ZipReader::extract(const ZipEntryInfo& entry, const FileTa
         throw ZipEntryDamaged(entry.path + ": " + reason);
     }
     AtomicFile out(target);
-    // A stored entry is read straight into the file's buffer by one pread
-    // and written by one write per 256 KB; the buffer is one of the few the
-    // thread keeps (and hands to the digest's helper without a copy), so
-    // memory stays flat. Larger buffers save few calls and no time: the
-    // bytes no longer stay in the processor's cache between the read and
-    // the write.
-    constexpr std::size_t kCopyBuffer = 256 * 1024;
     for (;;) {
         char* const buffer = out.buffer(kCopyBuffer);
         if (bounds.stop && bounds.stop->load())
@@ -132,6 +293,10 @@ ZipReader::Extraction ZipReader::extract(const ZipEntryInfo& entry, const FileTa
                                    entry.path + ": the output limit of the document was reached");
         out.writeBuffer(static_cast<std::size_t>(n));
     }
+    return commitExtraction(out, replace);
+}
+
+ZipReader::Extraction ZipReader::commitExtraction(AtomicFile& out, bool replace) {
     const std::uint64_t bytes = out.size();
     if (replace) {
         out.commit();

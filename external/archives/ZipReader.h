@@ -36,6 +36,7 @@ struct ZipEntryInfo {
     std::uint16_t method = 0;  // ZIP_CM_*
     std::time_t date = 0;
     std::uint32_t crc = 0;
+    bool sizeAndCrcKnown = false;  // the directory gave both (it always does)
     bool encrypted = false;
     std::uint64_t index = 0;  // libzip's index
 };
@@ -107,6 +108,8 @@ public:
     std::string head(const ZipEntryInfo& entry, std::size_t n);
 
 private:
+    static Extraction commitExtraction(AtomicFile& out, bool replace);
+
     std::filesystem::path archivePath_;
     std::unique_ptr<zip, int (*)(zip*)> archive_;
     std::vector<ZipEntryInfo> entries_;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -12,6 +13,48 @@
 using namespace glimmer;
 
 namespace {
+
+// Bytes that deflate into dynamic blocks (runs and noise), distinct per seed.
+std::string Varied(std::size_t size, std::uint32_t seed) {
+    std::string bytes;
+    bytes.reserve(size);
+    std::uint32_t x = seed * 2654435761u + 1;
+    while (bytes.size() < size) {
+        x = x * 1103515245u + 12345u;
+        const std::size_t run = std::min<std::size_t>(size - bytes.size(), 1 + (x >> 20) % 700);
+        if (x & 0x10000) {
+            bytes.append(run, static_cast<char>(x >> 8));
+        } else {
+            for (std::size_t i = 0; i < run; ++i) {
+                x = x * 1103515245u + 12345u;
+                bytes += static_cast<char>(x >> 16);
+            }
+        }
+    }
+    return bytes;
+}
+
+// Sets a 32-bit field of the one entry's local header and of its directory
+// record alike, so that the archive stays consistent and only the data
+// contradicts it.
+void SetEntryField(std::string& zip, std::size_t localAt, std::size_t directoryAt, std::uint32_t value) {
+    auto put = [&](std::size_t at) {
+        for (int i = 0; i < 4; ++i) zip[at + i] = static_cast<char>(value >> (8 * i));
+    };
+    const std::size_t local = zip.find("PK\x03\x04");
+    const std::size_t directory = zip.find("PK\x01\x02");
+    ASSERT_NE(local, std::string::npos);
+    ASSERT_NE(directory, std::string::npos);
+    put(local + localAt);
+    put(directory + directoryAt);
+}
+
+std::uint32_t EntryField(const std::string& zip, std::size_t localAt) {
+    const std::size_t local = zip.find("PK\x03\x04");
+    std::uint32_t v = 0;
+    for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(zip[local + localAt + i]);
+    return v;
+}
 
 std::string ReadWhole(ZipReader& reader, const ZipEntryInfo& entry) {
     std::unique_ptr<ZipEntryStream> stream = reader.open(entry);
@@ -212,6 +255,79 @@ TEST(ZipReader, TheHeadOfAnEntryIsItsFirstBytes) {
     ZipReader reader(dir / "a.zip");
     EXPECT_EQ(reader.head(reader.entries()[0], 512), ("PNG?" + big).substr(0, 512));
     EXPECT_EQ(reader.head(reader.entries()[1], 512), "ab");
+}
+
+// Sizes about the copy buffer's (256 KB) and the first byte, which a stored
+// entry's copy reads on its own.
+TEST(ZipReader, ExtractionGivesEveryEntryItsBytesStoredOrDeflated) {
+    test::TempDir dir;
+    const std::size_t sizes[] = {0, 1, 2, 4095, 262143, 262144, 262145, 700001};
+    std::vector<test::ZipEntry> entries;
+    std::uint32_t seed = 1;
+    for (const bool store : {true, false})
+        for (const std::size_t size : sizes)
+            entries.push_back({(store ? "stored-" : "deflated-") + std::to_string(size), Varied(size, seed++), store});
+    test::WriteZip(dir / "a.zip", entries);
+    ZipReader reader(dir / "a.zip");
+    ASSERT_EQ(reader.entries().size(), entries.size());
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const ZipEntryInfo& entry = reader.entries()[i];
+        const ZipReader::Extraction done = reader.extract(entry, dir / "out", true);
+        EXPECT_EQ(done.bytes, entries[i].content.size()) << entry.path;
+        EXPECT_TRUE(test::ReadFile(dir / "out") == entries[i].content) << entry.path;
+    }
+}
+
+TEST(ZipReader, DataThatContradictsItsHeadersIsDamageAndLeavesNothing) {
+    // Offsets of the fields in a local header and in a directory record.
+    static constexpr std::size_t kCrc[] = {14, 16}, kPacked[] = {18, 20}, kSize[] = {22, 24};
+    struct Case {
+        const char* name;
+        bool store;
+        void (*damage)(std::string& zip, const std::string& content);
+    };
+    const Case cases[] = {
+        {"stored, CRC of other bytes", true,
+         [](std::string& zip, const std::string&) { SetEntryField(zip, kCrc[0], kCrc[1], EntryField(zip, kCrc[0]) ^ 1); }},
+        {"deflated, CRC of other bytes", false,
+         [](std::string& zip, const std::string&) { SetEntryField(zip, kCrc[0], kCrc[1], EntryField(zip, kCrc[0]) ^ 1); }},
+        {"deflated, one byte more than it inflates to", false,
+         [](std::string& zip, const std::string& content) {
+             SetEntryField(zip, kSize[0], kSize[1], static_cast<std::uint32_t>(content.size() + 1));
+         }},
+        {"deflated, one byte less than it inflates to", false,
+         [](std::string& zip, const std::string& content) {
+             SetEntryField(zip, kSize[0], kSize[1], static_cast<std::uint32_t>(content.size() - 1));
+         }},
+        {"deflated, its packed bytes cut short", false,
+         [](std::string& zip, const std::string&) {
+             SetEntryField(zip, kPacked[0], kPacked[1], EntryField(zip, kPacked[0]) / 2);
+         }},
+        {"deflated, garbage inside its stream", false,
+         [](std::string& zip, const std::string&) {
+             const std::size_t data = zip.find("pic.png") + 7;
+             for (std::size_t i = 40; i < 400; ++i) zip[data + i] = static_cast<char>(0xFF);
+         }},
+    };
+    for (const Case& c : cases) {
+        test::TempDir dir;
+        const std::string content = Varied(300000, 7);
+        test::WriteZip(dir / "a.zip", {{"pic.png", content, c.store}});
+        std::string zip = test::ReadFile(dir / "a.zip");
+        c.damage(zip, content);
+        test::WriteFile(dir / "a.zip", zip);
+        test::WriteFile(dir / "old.png", "mine");
+        try {
+            ZipReader reader(dir / "a.zip");
+            ASSERT_EQ(reader.entries().size(), 1u) << c.name;
+            EXPECT_THROW(reader.extract(reader.entries()[0], dir / "pic.png", true), ZipEntryDamaged) << c.name;
+            EXPECT_THROW(reader.extract(reader.entries()[0], dir / "old.png", true), ZipEntryDamaged) << c.name;
+        } catch (const ZipOpenError& e) {
+            ADD_FAILURE() << c.name << ": the damage was meant for the data, not the directory: " << e.what();
+        }
+        EXPECT_EQ(test::ListFolder(dir.path()), (std::vector<std::string>{"a.zip", "old.png"})) << c.name;
+        EXPECT_EQ(test::ReadFile(dir / "old.png"), "mine") << c.name;
+    }
 }
 
 }  // namespace
