@@ -175,6 +175,14 @@ with open("/proc/loadavg") as f:
 PY
 
 echo
+echo "== legacy documents against the same saved as packages (bench/run-legacy.sh)"
+"$here/run-legacy.sh" "$build"
+
+echo
+echo "== more workers on many small packages (bench/run-workers.sh)"
+"$here/run-workers.sh" "$build"
+
+echo
 echo "== peak memory (maximum resident set size)"
 peak() {
   rm -rf "$out/m"
