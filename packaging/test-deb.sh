@@ -34,9 +34,9 @@ echo "package: $deb" >&2
 [ "$(dpkg-deb -f "$deb" Package)" = "glimmerdoc" ] || fail "the package is not named glimmerdoc"
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends" >&2
-# qpdf, libjbig2dec and libgsf only through the route modules (usr/lib/glimmerdoc/modules),
+# qpdf, libjbig2dec, libisal and libgsf only through the route modules (usr/lib/glimmerdoc/modules),
 # which dpkg-shlibdeps must have read too.
-for lib in libc6 libstdc++6 libzip4 libqpdf29 libjbig2dec0 libgsf-1-114; do
+for lib in libc6 libstdc++6 libzip4 libqpdf29 libjbig2dec0 libgsf-1-114 libisal2; do
   case ", $depends" in *", $lib "* | *", $lib,"* | *", $lib") ;; *) fail "Depends lacks $lib" ;; esac
 done
 if [ -x "$build/app/glimmerdoc" ]; then
