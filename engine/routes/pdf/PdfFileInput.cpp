@@ -1,26 +1,29 @@
 #include "PdfFileInput.h"
 
-#include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <stdexcept>
-#include <system_error>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <qpdf/QPDFExc.hh>
+#include <stdexcept>
+#include <system_error>
 
 namespace glimmer {
 
-PdfFileInput::PdfFileInput(const std::string& path) : name_(path), fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
-    if (!fd_.valid()) throw std::system_error(errno, std::generic_category(), "cannot open " + path);
+PdfFileInput::PdfFileInput(const std::string& path)
+    : name_(path), fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
+    if (!fd_.valid())
+        throw std::system_error(errno, std::generic_category(), "cannot open " + path);
 }
 
 std::size_t PdfFileInput::readAt(qpdf_offset_t offset, char* to, std::size_t size) {
     std::size_t got = 0;
     while (got < size) {
-        const ssize_t n = ::pread(fd_.get(), to + got, size - got, static_cast<off_t>(offset) + static_cast<off_t>(got));
+        const ssize_t n = ::pread(fd_.get(), to + got, size - got,
+                                  static_cast<off_t>(offset) + static_cast<off_t>(got));
         if (n < 0) {
             if (errno == EINTR) continue;
             throw QPDFExc(qpdf_e_system, name_, "", offset,
@@ -35,21 +38,29 @@ std::size_t PdfFileInput::readAt(qpdf_offset_t offset, char* to, std::size_t siz
 qpdf_offset_t PdfFileInput::fileSize() {
     struct stat st {};
     if (::fstat(fd_.get(), &st) != 0)
-        throw QPDFExc(qpdf_e_system, name_, "", position_, std::string("cannot read its size (") + std::strerror(errno) + ")");
+        throw QPDFExc(qpdf_e_system, name_, "", position_,
+                      std::string("cannot read its size (") + std::strerror(errno) + ")");
     return static_cast<qpdf_offset_t>(st.st_size);
 }
 
 void PdfFileInput::seek(qpdf_offset_t offset, int whence) {
     qpdf_offset_t base = 0;
     switch (whence) {
-        case SEEK_SET: break;
-        case SEEK_CUR: base = position_; break;
-        case SEEK_END: base = fileSize(); break;
-        default: throw std::logic_error("PdfFileInput::seek: unknown whence");
+        case SEEK_SET:
+            break;
+        case SEEK_CUR:
+            base = position_;
+            break;
+        case SEEK_END:
+            base = fileSize();
+            break;
+        default:
+            throw std::logic_error("PdfFileInput::seek: unknown whence");
     }
     qpdf_offset_t to = 0;
     if (__builtin_add_overflow(base, offset, &to) || to < 0)
-        throw std::runtime_error(name_ + ": a seek to " + std::to_string(offset) + " lies outside the file");
+        throw std::runtime_error(name_ + ": a seek to " + std::to_string(offset) +
+                                 " lies outside the file");
     position_ = to;
 }
 

@@ -14,17 +14,16 @@
 // read throws QPDFExc (qpdf_e_system).
 
 #include <cstddef>
+#include <qpdf/InputSource.hh>
 #include <string>
 #include <vector>
-
-#include <qpdf/InputSource.hh>
 
 #include "FileDescriptor.h"
 
 namespace glimmer {
 
 class PdfFileInput : public InputSource {
-public:
+  public:
     static constexpr std::size_t kMinBlock = 16 * 1024;
     static constexpr std::size_t kMaxBlock = 256 * 1024;
 
@@ -39,7 +38,7 @@ public:
     std::size_t read(char* buffer, std::size_t length) override;
     void unreadCh(char ch) override;
 
-private:
+  private:
     // Reads up to size bytes at offset, all of them unless the file ends.
     std::size_t readAt(qpdf_offset_t offset, char* to, std::size_t size);
     qpdf_offset_t fileSize();
@@ -47,11 +46,11 @@ private:
     std::string name_;
     FileDescriptor fd_;
     qpdf_offset_t position_ = 0;
-    std::vector<char> block_;      // the bytes of the file from blockStart_
+    std::vector<char> block_;  // the bytes of the file from blockStart_
     qpdf_offset_t blockStart_ = 0;
-    std::size_t blockSize_ = 0;    // how many of block_ hold the file's bytes
+    std::size_t blockSize_ = 0;  // how many of block_ hold the file's bytes
     std::size_t nextBlock_ = kMinBlock;
-    qpdf_offset_t readEnd_ = -1;   // where the last read from the file ended
+    qpdf_offset_t readEnd_ = -1;  // where the last read from the file ended
 };
 
 }  // namespace glimmer

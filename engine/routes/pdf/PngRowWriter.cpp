@@ -16,12 +16,13 @@ namespace glimmer {
 namespace {
 
 // libpng filters the rows well (its adaptive choice per row) but deflates
-// them with zlib, nine tenths of the time of a picture. It is told to store
+// them with zlib, three quarters of the time of a picture. It is told to store
 // its deflate stream instead; this recoder takes the filtered rows back out
 // of the stored IDAT data (inflating stored blocks is a copy) and deflates
 // them with ISA-L at its level 1, about ten times as fast as zlib's default
-// level, in files less than 1 % larger (of pictures of a few colours, that
-// compress a hundredfold, up to a few hundred bytes larger). Every other chunk passes unchanged.
+// level, in files less than 1 % larger (pictures of a few colours, which
+// compress a hundredfold, come out a few hundred bytes larger). Every other
+// chunk passes unchanged.
 class IdatRecoder {
 public:
     explicit IdatRecoder(PngRowWriter::Output output) : output_(std::move(output)) {

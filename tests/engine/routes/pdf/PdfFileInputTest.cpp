@@ -4,14 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <qpdf/FileInputSource.hh>
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFExc.hh>
 #include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
-
-#include <qpdf/FileInputSource.hh>
-#include <qpdf/QPDF.hh>
-#include <qpdf/QPDFExc.hh>
 
 #include "PdfFileInput.h"
 #include "TestSupport.h"
@@ -58,8 +57,15 @@ TEST(PdfFileInputTest, ReadsAsQpdfsFileInputOverARandomWalk) {
     test::WriteFile(path, Content(size, 7));
     Pair pair(path);
     std::mt19937 random(11);
-    const std::size_t lengths[] = {0, 1, 2, 128, 4096, 10240, PdfFileInput::kMinBlock,
-                                   PdfFileInput::kMaxBlock - 1, PdfFileInput::kMaxBlock + 7};
+    const std::size_t lengths[] = {0,
+                                   1,
+                                   2,
+                                   128,
+                                   4096,
+                                   10240,
+                                   PdfFileInput::kMinBlock,
+                                   PdfFileInput::kMaxBlock - 1,
+                                   PdfFileInput::kMaxBlock + 7};
     for (int i = 0; i < 4000; ++i) {
         const std::string step = "step " + std::to_string(i);
         switch (random() % 7) {
@@ -97,8 +103,13 @@ TEST(PdfFileInputTest, ReadsAsQpdfsFileInputOverARandomWalk) {
             case 4:
                 ASSERT_EQ(pair.ours.findAndSkipNextEOL(), pair.theirs.findAndSkipNextEOL()) << step;
                 break;
-            case 5: pair.ours.rewind(); pair.theirs.rewind(); break;
-            default: pair.Read(lengths[random() % std::size(lengths)], step); break;
+            case 5:
+                pair.ours.rewind();
+                pair.theirs.rewind();
+                break;
+            default:
+                pair.Read(lengths[random() % std::size(lengths)], step);
+                break;
         }
         pair.Same(step);
         if (HasFatalFailure()) return;

@@ -3,6 +3,7 @@
 // kept (profiles: the PDF route's tests); a failing output's own exception
 // comes out of it. Rows end on whole bytes: padding bits are no pixels.
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <csetjmp>
 #include <cstdint>
@@ -10,8 +11,6 @@
 #include <random>
 #include <stdexcept>
 #include <string>
-
-#include <png.h>
 
 #include "PngRowWriter.h"
 
@@ -31,7 +30,8 @@ PngLayout Layout(std::uint32_t width, std::uint32_t height, int bits, PngLayout:
     layout.bitDepth = bits;
     layout.colour = colour;
     if (colour == PngLayout::Colour::Palette)
-        for (int i = 0; i < (1 << bits); ++i) layout.palette += std::string{char(i * 7), char(255 - i), char(i * 3)};
+        for (int i = 0; i < (1 << bits); ++i)
+            layout.palette += std::string{char(i * 7), char(255 - i), char(i * 3)};
     return layout;
 }
 
@@ -46,7 +46,8 @@ std::string Rows(const PngLayout& layout, unsigned seed) {
 
 std::string Write(const PngLayout& layout, const std::string& rows) {
     std::string png;
-    PngRowWriter writer([&](const void* data, std::size_t size) { png.append(static_cast<const char*>(data), size); },
+    PngRowWriter writer([&](const void* data,
+                            std::size_t size) { png.append(static_cast<const char*>(data), size); },
                         layout);
     const std::size_t rowBytes = PngRowWriter::RowBytes(layout);
     for (std::uint32_t y = 0; y < layout.height; ++y)
@@ -67,7 +68,8 @@ Read ReadBack(const std::string& png, const PngLayout& layout) {
     Read read;
     for (std::size_t at = 8; at + 8 <= png.size();) {
         const auto* h = reinterpret_cast<const unsigned char*>(png.data() + at);
-        const std::size_t length = std::size_t{h[0]} << 24 | std::size_t{h[1]} << 16 | std::size_t{h[2]} << 8 | h[3];
+        const std::size_t length =
+            std::size_t{h[0]} << 24 | std::size_t{h[1]} << 16 | std::size_t{h[2]} << 8 | h[3];
         if (png.compare(at + 4, 4, "IDAT") == 0) ++read.idats;
         at += 12 + length;
     }
@@ -98,7 +100,8 @@ Read ReadBack(const std::string& png, const PngLayout& layout) {
     int count = 0;
     if (png_get_PLTE(p, info, &entries, &count))
         for (int i = 0; i < count; ++i)
-            read.palette += std::string{char(entries[i].red), char(entries[i].green), char(entries[i].blue)};
+            read.palette +=
+                std::string{char(entries[i].red), char(entries[i].green), char(entries[i].blue)};
     png_destroy_read_struct(&p, &info, nullptr);
     read.rows = rows;
     return read;
@@ -149,7 +152,8 @@ TEST(PngRowWriterFailureTest, TheOutputsExceptionComesOut) {
             },
             layout);
         for (std::uint32_t y = 0; y < layout.height; ++y)
-            writer.writeRow(reinterpret_cast<const unsigned char*>(rows.data()) + y * PngRowWriter::RowBytes(layout));
+            writer.writeRow(reinterpret_cast<const unsigned char*>(rows.data()) +
+                            y * PngRowWriter::RowBytes(layout));
         writer.finish();
     };
     EXPECT_THROW(write(), Full);
