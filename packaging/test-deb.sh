@@ -39,7 +39,7 @@ echo "Depends: $depends" >&2
 for lib in libc6 libstdc++6 libzip4 libqpdf29 libjbig2dec0 libgsf-1-114; do
   case ", $depends" in *", $lib "* | *", $lib,"* | *", $lib") ;; *) fail "Depends lacks $lib" ;; esac
 done
-# ISA-L: the CRC-32 of archive entries and the inflation of ZIP entries.
+# ISA-L: the CRC-32 of archive entries, the inflation of ZIP entries and the PDF module's PNG deflate.
 case ", $depends" in *", libisal2 "* | *", libisal2,"* | *", libisal2") ;; *) fail "Depends lacks libisal2" ;; esac
 if [ -x "$build/app/glimmerdoc" ]; then
   for lib in libqt6widgets6 qt6-qpa-plugins; do

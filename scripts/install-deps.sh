@@ -11,8 +11,7 @@ BUILD_PACKAGES="build-essential cmake pkg-config ninja-build
   libzip-dev libchm-dev libgsf-1-dev libxml2-dev zlib1g-dev liblzma-dev libpng-dev
   libcli11-dev nlohmann-json3-dev libgtest-dev libgmock-dev
   libjpeg-dev libssl-dev
-  libqpdf-dev libarchive-dev libtiff-dev libjbig2dec0-dev
-  libisal-dev"
+  libqpdf-dev libarchive-dev libtiff-dev libjbig2dec0-dev libisal-dev"
 TEST_PACKAGES="clang libclang-rt-14-dev groff-base xvfb xauth unzip zip qt6-qpa-plugins libqt6svg6 fp-utils desktop-file-utils appstream
   slurm-wlm munge"
 

@@ -3,10 +3,13 @@
 #include <cctype>
 #include <cstring>
 #include <optional>
+#include <system_error>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <qpdf/QPDFExc.hh>
+
+#include "PdfFileInput.h"
 
 namespace glimmer {
 
@@ -80,8 +83,15 @@ std::unique_ptr<QPDF> OpenPdf(const std::string& path) {
     CheckHeader(path);
     auto pdf = std::make_unique<QPDF>();
     pdf->setSuppressWarnings(true);
+    std::shared_ptr<PdfFileInput> input;
     try {
-        pdf->processFile(path.c_str(), "");
+        input = std::make_shared<PdfFileInput>(path);
+    } catch (const std::system_error& e) {
+        throw PdfOpenError(PdfOpenError::Kind::Unreadable,
+                           std::string("cannot open the document (") + std::strerror(e.code().value()) + ")");
+    }
+    try {
+        pdf->processInputSource(input, "");
     } catch (const QPDFExc& e) {
         switch (e.getErrorCode()) {
             case qpdf_e_password:

@@ -1,6 +1,7 @@
 #include "PdfPictureSaver.h"
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <vector>
@@ -31,6 +32,46 @@ constexpr std::size_t kMaxLookupBytes = 4096;
 // 64 MiB + 2 x 128 MiB for one picture.
 constexpr std::size_t kMaxJbig2PageBytes = 128u << 20;
 constexpr std::size_t kJbig2Overhead = 64u << 20;
+
+// A picture's bytes on their way to its file, gathered into blocks: qpdf
+// hands a stored picture on in 10 KB pieces and libpng writes a chunk in
+// three calls, where a block of 256 KB goes to the file in one write and
+// to the digest's helper thread without a copy (AtomicFile::buffer). The
+// output limit counts the bytes given, written or still held.
+class PictureOutput {
+public:
+    static constexpr std::size_t kBlock = 256 * 1024;
+
+    PictureOutput(AtomicFile& file, std::uint64_t maxBytes) : file_(file), maxBytes_(maxBytes) {}
+
+    void operator()(const void* data, std::size_t size) {
+        if (file_.size() + held_ + size > maxBytes_)
+            throw ExtractionCut(ExtractionCut::Why::OutputLimit, "the output limit was reached");
+        const char* from = static_cast<const char*>(data);
+        while (size > 0) {
+            if (!block_) block_ = file_.buffer(kBlock);
+            const std::size_t n = std::min(size, kBlock - held_);
+            std::memcpy(block_ + held_, from, n);
+            held_ += n;
+            from += n;
+            size -= n;
+            if (held_ == kBlock) flush();
+        }
+    }
+
+    // Writes what is held; before the file is looked at or committed.
+    void flush() {
+        if (held_ > 0) file_.writeBuffer(held_);
+        block_ = nullptr;
+        held_ = 0;
+    }
+
+private:
+    AtomicFile& file_;
+    std::uint64_t maxBytes_;
+    char* block_ = nullptr;
+    std::size_t held_ = 0;
+};
 
 std::string CanonicalFilter(const std::string& name) {
     static const std::pair<const char*, const char*> kAbbreviations[] = {
@@ -577,10 +618,8 @@ std::uint64_t SavePdfPicture(QPDF& pdf, QPDFObjectHandle image, const PdfPicture
     QPDFObjectHandle dict = image.getDict();
     const Filters filters = ReadFilters(dict);
     AtomicFile file(target);
-    auto write = [&](const void* data, std::size_t size) {
-        if (file.size() + size > bounds.maxBytes) throw ExtractionCut(ExtractionCut::Why::OutputLimit, "the output limit was reached");
-        file.write(data, size);
-    };
+    PictureOutput output(file, bounds.maxBytes);
+    auto write = [&](const void* data, std::size_t size) { output(data, size); };
     switch (plan.form) {
         case PdfPicturePlan::Form::Jpeg:
         case PdfPicturePlan::Form::Jpeg2000: {
@@ -656,6 +695,7 @@ std::uint64_t SavePdfPicture(QPDF& pdf, QPDFObjectHandle image, const PdfPicture
         }
         case PdfPicturePlan::Form::None: throw PdfPictureUnreadable(plan.whyNot);
     }
+    output.flush();
     // The TIFF writer writes through the descriptor, past size().
     struct stat st {};
     const std::uint64_t size = ::fstat(file.descriptor(), &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : file.size();

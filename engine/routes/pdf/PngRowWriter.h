@@ -1,6 +1,7 @@
 #pragma once
-// Writes a PNG row by row through libpng, so that a decoded picture of any
-// size passes through one row of memory. The bytes go to a function of the
+// Writes a PNG row by row through libpng (its rows deflated by ISA-L), so
+// that a decoded picture of any size passes through one row of memory and
+// the deflater's fixed buffers (about 1.5 MB). The bytes go to a function of the
 // caller's (a bounded picture file); whatever that function throws comes
 // out of the writer's calls unchanged, and libpng's own errors come out as
 // std::runtime_error.

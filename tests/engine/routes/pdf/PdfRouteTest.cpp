@@ -10,6 +10,7 @@
 
 #include <png.h>
 #include <tiffio.h>
+#include <zlib.h>
 
 #include "EngineRun.h"
 #include "EngineTestOptions.h"
@@ -148,6 +149,44 @@ std::string ReadGreyPng(const std::string& path) {
     return samples;
 }
 
+// What a PNG holds: every chunk but IDAT as it is, then the rows of its
+// IDAT data inflated (each with its filter byte). Two PNGs of the same
+// content are the same picture whichever deflate compressed their rows.
+// Other files (and broken PNGs) are what they are, byte for byte.
+std::string PngContent(const std::string& png) {
+    if (png.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0) return png;
+    std::string chunks, deflated;
+    std::size_t at = 8;
+    while (at + 12 <= png.size()) {
+        const auto* h = reinterpret_cast<const unsigned char*>(png.data() + at);
+        const std::size_t length = std::size_t{h[0]} << 24 | std::size_t{h[1]} << 16 | std::size_t{h[2]} << 8 | h[3];
+        if (at + 12 + length > png.size()) break;
+        const std::string type = png.substr(at + 4, 4);
+        if (type == "IDAT")
+            deflated += png.substr(at + 8, length);
+        else
+            chunks += type + png.substr(at + 8, length) + "|";
+        at += 12 + length;
+    }
+    if (at != png.size()) return "a broken PNG: " + png;
+    z_stream z{};
+    inflateInit(&z);
+    std::string rows;
+    z.next_in = reinterpret_cast<Bytef*>(deflated.data());
+    z.avail_in = static_cast<uInt>(deflated.size());
+    int result = Z_OK;
+    while (result == Z_OK) {
+        char buffer[16384];
+        z.next_out = reinterpret_cast<Bytef*>(buffer);
+        z.avail_out = sizeof buffer;
+        result = inflate(&z, Z_NO_FLUSH);
+        rows.append(buffer, sizeof buffer - z.avail_out);
+    }
+    inflateEnd(&z);
+    if (result != Z_STREAM_END) return "a PNG whose rows do not inflate: " + png;
+    return chunks + "rows:" + rows;
+}
+
 class PdfRouteTest : public testing::Test {
 protected:
     ExtractionJob Run(const std::string& document, std::optional<std::uint64_t> limit = std::nullopt) {
@@ -208,7 +247,7 @@ TEST_F(PdfRouteTest, PicturesAPageUsesAtTheirFirstPage) {
         << "the Flate around the JPEG is undone, the JPEG kept";
     for (const char* png : {"page001-3.png", "page001-4.png", "page001-inline-1.png", "page002-3.png", "page003-1.png",
                             "page003-1-mask.png"})
-        EXPECT_EQ(Picture(png), Data(std::string("expected/structure-") + png)) << png;
+        EXPECT_EQ(PngContent(Picture(png)), PngContent(Data(std::string("expected/structure-") + png))) << png;
 
     EXPECT_EQ(job.Status, JobStatus::Partial);
     ASSERT_EQ(job.Notes.size(), 2u);
@@ -237,7 +276,7 @@ TEST_F(PdfRouteTest, InlineImagesOfEachKind) {
                                                    "page001-inline-4.png", "page001-inline-5.png"}));
     EXPECT_EQ(Picture("page001-inline-1.jpg"), Data("photo.jpg"));
     for (const char* png : {"page001-inline-2.png", "page001-inline-3.png", "page001-inline-4.png", "page001-inline-5.png"})
-        EXPECT_EQ(Picture(png), Data(std::string("expected/content-") + png)) << png;
+        EXPECT_EQ(PngContent(Picture(png)), PngContent(Data(std::string("expected/content-") + png))) << png;
     ASSERT_FALSE(job.Pictures.empty());
     EXPECT_FALSE(job.Pictures[0].Source.ObjectId.has_value());
     EXPECT_EQ(job.Pictures[0].Provenance.Pages, std::vector<int>{1});
@@ -285,7 +324,7 @@ TEST_F(PdfRouteTest, PicturesReachedThroughGlyphsMaskGroupsAndBorrowedResources)
     }
     EXPECT_EQ(job.Pictures.size(), 5u + std::size(expected)) << "the page's five inline pictures and these";
     for (const char* png : {"page002-inline-1.png", "page003-inline-1.png"})
-        EXPECT_EQ(Picture(png), Data(std::string("expected/content-") + png)) << png;
+        EXPECT_EQ(PngContent(Picture(png)), PngContent(Data(std::string("expected/content-") + png))) << png;
 }
 
 // Real files of other projects: an inline image (ReportLab), forms that use
@@ -295,7 +334,7 @@ TEST_F(PdfRouteTest, RealFilesWithInlineImagesFormsAndMaskGroups) {
     ExtractionJob inlined = Run(kData + "wild/inline-image.pdf");
     EXPECT_EQ(inlined.Status, JobStatus::Ok);
     EXPECT_EQ(Written(), std::vector<std::string>{"page001-inline-1.png"});
-    EXPECT_EQ(Picture("page001-inline-1.png"), Data("expected/wild-inline-image-page001-inline-1.png"));
+    EXPECT_EQ(PngContent(Picture("page001-inline-1.png")), PngContent(Data("expected/wild-inline-image-page001-inline-1.png")));
 
     std::filesystem::remove_all(out.path() / "doc");
     ExtractionJob forms = Run(kData + "wild/form-xobjects-some-resources1.pdf");
@@ -323,13 +362,13 @@ TEST_F(PdfRouteTest, LibreOfficeAndGhostscriptDocuments) {
     EXPECT_EQ(lo.Status, JobStatus::Ok);
     EXPECT_EQ(Written(), (std::vector<std::string>{"page001-1.jpg", "page001-2-mask.png", "page001-2.png"}));
     for (const char* name : {"page001-1.jpg", "page001-2-mask.png", "page001-2.png"})
-        EXPECT_EQ(Picture(name), Data(std::string("expected/lo-") + name)) << name;
+        EXPECT_EQ(PngContent(Picture(name)), PngContent(Data(std::string("expected/lo-") + name))) << name;
 
     std::filesystem::remove_all(out.path() / "doc");
     ExtractionJob gs = Run(kData + "gs-images.pdf");
     EXPECT_EQ(gs.Status, JobStatus::Ok);
     EXPECT_EQ(Written(), (std::vector<std::string>{"page001-1.tif", "page001-2.png", "page001-inline-1.png"}));
-    EXPECT_EQ(Picture("page001-2.png"), Data("expected/gs-page001-2.png"));
+    EXPECT_EQ(PngContent(Picture("page001-2.png")), PngContent(Data("expected/gs-page001-2.png")));
     // The inline grey samples and the CMYK ones as the PostScript program made them.
     std::string grey;
     for (int y = 0; y < 40; ++y)
