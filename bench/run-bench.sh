@@ -179,6 +179,10 @@ echo "== legacy documents against the same saved as packages (bench/run-legacy.s
 "$here/run-legacy.sh" "$build"
 
 echo
+echo "== PDF against mutool extract (bench/run-pdf.sh, without its large-PDF part)"
+"$here/run-pdf.sh" "$build" 0
+
+echo
 echo "== more workers on many small packages (bench/run-workers.sh)"
 "$here/run-workers.sh" "$build"
 
