@@ -95,7 +95,10 @@ std::string LeftOutText(const LeftOutPicture& picture) {
 }
 
 std::string ListingText(const ExtractionJob& job, bool onTerminal) {
-    std::string text = '[' + ShownName(job.BaseName, onTerminal) + "] " + job.ResultMessage + LeftOutTail(job) + '\n';
+    // A document not read in full says its status and why, as in a run.
+    const std::string trouble = TroubleLine(job, onTerminal);
+    std::string text = '[' + ShownName(job.BaseName, onTerminal) + "] " + (trouble.empty() ? job.ResultMessage : trouble) +
+                       LeftOutTail(job) + '\n';
     if (job.Pictures.empty() && job.LeftOut.empty()) return text;
     std::vector<Row> rows = {Row{"NAME", "SOURCE", "BYTES", "TYPE", "PIXELS", "WHERE", job.LeftOut.empty() ? "" : "NOTE"}};
     for (const WrittenPicture& picture : job.Pictures) rows.push_back(PictureRow(picture, "", onTerminal));

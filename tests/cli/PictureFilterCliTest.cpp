@@ -140,6 +140,14 @@ TEST(ListCliText, PrintsATablePerDocumentAndSaysNothingWasWritten) {
     EXPECT_EQ(lines[6].rfind("  " + (dir / "out/DefineBitsLossless.swf-1.png") + "  object 1 ", 0), 0u) << lines[6];
     EXPECT_EQ(lines[7], "3 images to extract from 2 documents; nothing was written");
     EXPECT_FALSE(fs::exists(dir / "out"));
+
+    // A document that cannot be read says so as a run does, not that it holds
+    // no picture.
+    const glimmer::test::ProgramRun locked = Cli({"--list", "-o", dir / "out", Data("pdf/encrypted-user.pdf")});
+    EXPECT_EQ(locked.exitCode, 1) << locked.err;
+    EXPECT_EQ(glimmer::test::Lines(locked.out).at(0),
+              "[encrypted-user.pdf] encrypted: the PDF is encrypted and needs a password")
+        << locked.out;
 }
 
 // Each option of the filter through the program, on the sample report: its

@@ -17,10 +17,14 @@ Run from this folder: /usr/bin/python3 make-certificate-encrypted.py
 import hashlib
 import os
 import subprocess
+import sys
 import tempfile
 
 from cryptography.hazmat.primitives import padding
 from cryptography.hazmat.primitives.ciphers import Cipher, algorithms, modes
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from pdffile import pdf_file  # noqa: E402
 
 seed = os.urandom(20)
 permissions = b"\xff\xff\xff\xff"
@@ -61,17 +65,8 @@ objects[6] = (b"<< /Filter /Adobe.PubSec /SubFilter /adbe.pkcs7.s5 /V 4 /R 4 /Le
               b"/Recipients [<" + envelope.hex().encode() + b">] >> >> "
               b"/StmF /DefaultCryptFilter /StrF /DefaultCryptFilter >>")
 
-out = b"%PDF-1.6\n%\xe2\xe3\xcf\xd3\n"
-offsets = {}
-for number in sorted(objects):
-    offsets[number] = len(out)
-    out += b"%d 0 obj\n" % number + objects[number] + b"\nendobj\n"
-xref = len(out)
-out += b"xref\n0 %d\n0000000000 65535 f \n" % (len(objects) + 1)
-for number in sorted(objects):
-    out += b"%010d 00000 n \n" % offsets[number]
 document_id = os.urandom(16).hex().encode()
-out += (b"trailer\n<< /Size %d /Root 1 0 R /Encrypt 6 0 R /ID [<" % (len(objects) + 1) + document_id + b"> <" +
-        document_id + b">] >>\nstartxref\n%d\n%%%%EOF\n" % xref)
+out = pdf_file(objects, b"%PDF-1.6\n%\xe2\xe3\xcf\xd3\n",
+               b" /Encrypt 6 0 R /ID [<" + document_id + b"> <" + document_id + b">]")
 with open("certificate-encrypted.pdf", "wb") as f:
     f.write(out)

@@ -20,7 +20,12 @@ draw a form without resources whose picture only page 6's resources hold.
 
 Run from this folder: python3 make-content-pdf.py
 """
+import os
+import sys
 import zlib
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from pdffile import pdf_file  # noqa: E402
 
 photo = open("photo.jpg", "rb").read()
 
@@ -114,15 +119,4 @@ stream(19, f"{image} /Width 4 /Height 4 /ColorSpace /DeviceRGB /BitsPerComponent
 stream(20, f"{image} /Width 4 /Height 4 /ColorSpace /DeviceRGB /BitsPerComponent 8 /SMask 23 0 R "
            "/Filter /FlateDecode", zlib.compress(bytes(range(100, 148))))
 
-out = bytearray(b"%PDF-1.7\n%\xe2\xe3\xcf\xd3\n")
-offsets = {}
-for n in sorted(objects):
-    offsets[n] = len(out)
-    out += f"{n} 0 obj\n".encode() + objects[n] + b"\nendobj\n"
-size = max(objects) + 1
-xref = len(out)
-out += f"xref\n0 {size}\n0000000000 65535 f \n".encode()
-for n in range(1, size):
-    out += (f"{offsets[n]:010d} 00000 n \n" if n in offsets else "0000000000 65535 f \n").encode()
-out += f"trailer\n<< /Size {size} /Root 1 0 R >>\nstartxref\n{xref}\n%%EOF\n".encode()
-open("content.pdf", "wb").write(out)
+open("content.pdf", "wb").write(pdf_file(objects, b"%PDF-1.7\n%\xe2\xe3\xcf\xd3\n"))

@@ -14,8 +14,13 @@ README.md): with /Decode [1 0]; wrapped in Flate as an image mask; declared
 
 Run from this folder: /usr/bin/python3 make-jbig2-pdf.py
 """
+import os
 import re
+import sys
 import zlib
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from pdffile import pdf_file  # noqa: E402
 
 
 class Bits:
@@ -133,16 +138,5 @@ for i, picture in enumerate(pictures):
 objects[2] = b"<< /Type /Pages /Kids [" + b" ".join(kids) + b"] /Count %d >>" % len(pictures)
 objects[20] = stream(b"/Filter /FlateDecode", zlib.compress(globals_stream))
 
-out = b"%PDF-1.5\n%\xe2\xe3\xcf\xd3\n"
-offsets = {}
-for number in sorted(objects):
-    offsets[number] = len(out)
-    out += b"%d 0 obj\n" % number + objects[number] + b"\nendobj\n"
-xref = len(out)
-size = max(objects) + 1
-out += b"xref\n0 %d\n" % size
-for number in range(size):
-    out += b"%010d 00000 n \n" % offsets[number] if number in offsets else b"0000000000 65535 f \n"
-out += b"trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (size, xref)
 with open("jbig2-kinds.pdf", "wb") as f:
-    f.write(out)
+    f.write(pdf_file(objects, b"%PDF-1.5\n%\xe2\xe3\xcf\xd3\n"))

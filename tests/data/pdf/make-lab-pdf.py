@@ -6,7 +6,12 @@ second keeps the default range of -100..100 for both.
 
 Run from this folder: /usr/bin/python3 make-lab-pdf.py
 """
+import os
+import sys
 import zlib
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from pdffile import pdf_file  # noqa: E402
 
 W, H = 8, 4
 samples = bytes(v for y in range(H) for x in range(W)
@@ -27,15 +32,6 @@ objects = {
     5: stream(lab + b"<< /WhitePoint [0.9505 1 1.089] /Range [-128 127 -128 127] >>]", zlib.compress(samples)),
     6: stream(lab + b"<< /WhitePoint [0.9505 1 1.089] >>]", zlib.compress(samples)),
 }
-out = b"%PDF-1.4\n"
-offsets = {}
-for number in sorted(objects):
-    offsets[number] = len(out)
-    out += b"%d 0 obj\n" % number + objects[number] + b"\nendobj\n"
-xref = len(out)
-out += b"xref\n0 %d\n0000000000 65535 f \n" % (len(objects) + 1)
-for number in sorted(objects):
-    out += b"%010d 00000 n \n" % offsets[number]
-out += b"trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (len(objects) + 1, xref)
+out = pdf_file(objects, b"%PDF-1.4\n")
 with open("lab.pdf", "wb") as f:
     f.write(out)

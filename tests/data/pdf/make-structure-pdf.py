@@ -13,7 +13,12 @@ picture. Page 3 has no content, only an annotation whose appearance paints a
 
 Run from this folder: python3 make-structure-pdf.py
 """
+import os
+import sys
 import zlib
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from pdffile import pdf_file  # noqa: E402
 
 here = "."
 photo = open(f"{here}/photo.jpg", "rb").read()
@@ -82,15 +87,4 @@ stream(18, f"{image} /Width 2 /Height 1 /ColorSpace [/Lab << /WhitePoint [0.95 1
 # 10x2 stencil mask, 1 bit.
 stream(19, f"{image} /Width 10 /Height 2 /ImageMask true", bytes([0xA5, 0x40, 0x5A, 0x80]))
 
-out = bytearray(b"%PDF-1.7\n%\xe2\xe3\xcf\xd3\n")
-offsets = {}
-for n in sorted(objects):
-    offsets[n] = len(out)
-    out += f"{n} 0 obj\n".encode() + objects[n] + b"\nendobj\n"
-size = max(objects) + 1
-xref = len(out)
-out += f"xref\n0 {size}\n0000000000 65535 f \n".encode()
-for n in range(1, size):
-    out += (f"{offsets[n]:010d} 00000 n \n" if n in offsets else "0000000000 65535 f \n").encode()
-out += f"trailer\n<< /Size {size} /Root 1 0 R >>\nstartxref\n{xref}\n%%EOF\n".encode()
-open("structure.pdf", "wb").write(out)
+open("structure.pdf", "wb").write(pdf_file(objects, b"%PDF-1.7\n%\xe2\xe3\xcf\xd3\n"))
