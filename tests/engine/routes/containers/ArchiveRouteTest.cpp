@@ -416,6 +416,17 @@ TEST_F(ArchiveRouteTest, BytesAfterTheEndRecordLoseNoPicture) {
     EXPECT_EQ(own, media);
 }
 
+// A real comic whose Mac archiver added an AppleDouble file beside each
+// page: the pages only.
+TEST_F(ArchiveRouteTest, AMacArchiversAppleDoubleFilesAreNoPages) {
+    const std::string path = kData + "wild/macos_resource_fork.cbz";
+    ExtractionJob job = Run(path, "book");
+    EXPECT_EQ(job.Status, JobStatus::Ok);
+    std::vector<std::string> entries;
+    for (const WrittenPicture& picture : job.Pictures) entries.push_back(picture.Source.Entry);
+    EXPECT_EQ(entries, (std::vector<std::string>{"CaptainScience#1_01.jpg", "CaptainScience#1_02.jpg"}));
+}
+
 TEST_F(ArchiveRouteTest, ANoteNamesAnEntryOfControlCharactersAsItCanBeShown) {
     WriteTar(dir / "whole.cbt", {{"\x1B[2K", "text"}, {"b.png", "b"}});
     const std::string whole = test::ReadFile(dir / "whole.cbt");
