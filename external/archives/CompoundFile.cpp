@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "CompoundFileError.h"
+#include "PreadGsfInput.h"
 
 namespace glimmer {
 
@@ -211,7 +212,7 @@ std::unique_ptr<CompoundFile> CompoundFile::openInput(GsfInput* input) {
 std::unique_ptr<CompoundFile> CompoundFile::open(const std::filesystem::path& path) {
     initLibrary();
     GError* error = nullptr;
-    InputHolder input(gsf_input_stdio_new(path.c_str(), &error));
+    InputHolder input(OpenPreadGsfInput(path, &error));
     if (!input) {
         std::string reason = error ? error->message : "unknown error";
         if (error) g_error_free(error);
