@@ -32,6 +32,7 @@ constexpr std::string_view kComicArchiveSuffixes[] = {"cbr", "cb7", "cbt"};
 constexpr std::string_view kVisioSuffixes[] = {"vsdx", "vsdm", "vstx", "vstm", "vssx", "vssm"};
 constexpr std::string_view kExcelBinarySuffixes[] = {"xlsb"};
 constexpr std::string_view kLegacyExcelSuffixes[] = {"xls", "xlt"};
+constexpr std::string_view kKeynoteSuffixes[] = {"key"};
 
 constexpr std::string_view kLegacyWordTypes[] = {"application/msword"};
 constexpr std::string_view kLegacyWordTemplateTypes[] = {"application/msword-template"};
@@ -87,6 +88,7 @@ constexpr std::string_view kVisioTypes[] = {"application/vnd.ms-visio.drawing.ma
                                             "application/vnd.ms-visio.stencil.macroEnabled.main+xml"};
 constexpr std::string_view kExcelBinaryTypes[] = {"application/vnd.ms-excel.sheet.binary.macroEnabled.12"};
 constexpr std::string_view kLegacyExcelTypes[] = {"application/vnd.ms-excel"};
+constexpr std::string_view kKeynoteTypes[] = {"application/vnd.apple.keynote"};
 
 constexpr std::string_view kZipPictures =
     "every entry of the ZIP container with a picture suffix: jpg, jpeg, gif, png, tif, tiff, wmf, "
@@ -105,7 +107,8 @@ const DocumentKind kKinds[] = {
     {"OpenDocument", kOpenDocumentSuffixes, kOpenDocumentTypes, RouteId::Container,
      ConverterId::None, "", "the same, e.g. the Pictures/ folder; the Thumbnails/ preview is skipped"},
     {"iWork", kIWorkSuffixes, kIWorkTypes, RouteId::Container, ConverterId::None, "",
-     "the same; QuickLook previews are skipped"},
+     "the same; previews are skipped: QuickLook/, the preview*.jpg at the package's root, and in Data/ the "
+     "thumbnails of slides and master slides and the -small- copy of a picture that is there in full"},
     {"StarOffice", kStarOfficeSuffixes, kStarOfficeTypes, RouteId::Container, ConverterId::None, "",
      "the same"},
     {"EPUB", kEpubSuffixes, kEpubTypes, RouteId::Container, ConverterId::None, "",
@@ -139,6 +142,8 @@ const DocumentKind kKinds[] = {
      ConverterId::None, "", "the same as Office Open XML"},
     {"Legacy Excel", kLegacyExcelSuffixes, kLegacyExcelTypes, RouteId::Conversion, ConverterId::Xls2x,
      "xlsx", "the stored pictures, through our converter b2x/xls2x"},
+    {"Keynote", kKeynoteSuffixes, kKeynoteTypes, RouteId::Container, ConverterId::None, "",
+     "the same as iWork (the presentation's Data/ pictures)"},
 };
 
 // .pct: Macintosh PICT, which legacy PowerPoint and Word files store and
@@ -166,7 +171,7 @@ const std::string_view kSupportedFormatsCaption =
     "supported file formats: doc, ppt, pps, docx, pptx, dot, pot, docm, dotm, dotx, potm, potx, "
     "pptm, ppsm, ppsx, xps, oxps, sldm, xlsm, xlsx, xltm, xltx, odt, odp, ods, ott, odg, ots, otp, "
     "otg, pages, numbers, template, sxw, stw, dwfx, sxc, stc, sxi, sti, epub, fb2, chm, swf, cbz, "
-    "pdf, rtf, cbr, cb7, cbt, vsdx, vsdm, vstx, vstm, vssx, vssm, xlsb, xls & xlt.";
+    "pdf, rtf, cbr, cb7, cbt, vsdx, vsdm, vstx, vstm, vssx, vssm, xlsb, xls, xlt & key.";
 
 std::span<const DocumentKind> DocumentKindTable() { return kKinds; }
 

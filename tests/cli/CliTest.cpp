@@ -53,6 +53,22 @@ TEST_F(CliTest, ExtractsAFolderOfRealDocumentsWithLogLinesAndHeadline) {
     EXPECT_TRUE(fs::exists(dir / "out/harbour-comic.cbz-001-2.jpg"));
 }
 
+// A Keynote presentation is a kind of its own: a folder search finds it, as
+// naming it did, and its previews are left out either way.
+TEST_F(CliTest, AFolderSearchFindsAKeynotePresentation) {
+    fs::create_directories(dir / "talks");
+    fs::copy_file(GLIMMERDOC_TEST_DATA "/archive/wild/testKeynote2013.key", dir / "talks/deck.key");
+    for (const std::string& input : {dir / "talks", dir / "talks/deck.key"}) {
+        fs::remove_all(dir / "out");
+        ProgramRun r = RunCli({"-f", "-o", dir / "out", input});
+        EXPECT_EQ(r.exitCode, 0) << input << ": " << r.err;
+        EXPECT_EQ(r.out, "[deck.key] 2 images extracted!\n2 images extracted!\n") << input;
+        EXPECT_EQ(ListFolder(dir / "out/deck"),
+                  (std::vector<std::string>{"girl_and_snowcone-small-107.jpg", "happy_girls-small-105.jpg"}))
+            << input;
+    }
+}
+
 TEST_F(CliTest, JsonReportAndFolderPerDocument) {
     ProgramRun r = RunCli({"--json", "-f", "-j", "2", "-o", dir / "out", dir / "in/story.epub",
                            dir / "in/field-report.docx"});

@@ -108,6 +108,8 @@ TEST(DocumentKindsTest, KindForPathTakesTheLastSuffixOfTheFileName) {
         {"flow.vstm", "Visio drawing"},
         {"shapes.VSSX", "Visio drawing"},
         {"ledger.xlsb", "Excel binary workbook"},
+        {"/talks/Deck.KEY", "Keynote"},
+        {"x.numbers", "iWork"},
         {"a.doc.bak", nullptr},
         {"images", nullptr},
         {"/dir.docx/file", nullptr},

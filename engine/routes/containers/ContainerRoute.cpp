@@ -40,9 +40,11 @@ void ContainerRoute::HarvestPackage(JobContext& context) {
     // only when it says so; any other package's parts do.
     const bool placesTold = context.InputOrigin() != JobContext::Origin::Converted || ToldPicturePlaces(*reader);
     const PackageProvenance provenance = placesTold ? ReadPackageProvenance(*reader) : PackageProvenance();
+    const PackagePreviews previews(reader->entries());
     // Those known by their suffix; a picture known by its bytes comes on top.
-    context.ExpectPictures(std::count_if(reader->entries().begin(), reader->entries().end(),
-                                         [](const ZipEntryInfo& e) { return IsPictureEntry(e.directory, e.fileName); }));
+    context.ExpectPictures(std::count_if(reader->entries().begin(), reader->entries().end(), [&](const ZipEntryInfo& e) {
+        return IsPictureEntry(e.directory, e.fileName, previews);
+    }));
     for (const ZipEntryInfo& entry : reader->entries()) {
         // A ZIP entry is read again from its start when it is taken: the
         // head costs one small inflation.
@@ -50,7 +52,7 @@ void ContainerRoute::HarvestPackage(JobContext& context) {
         const std::optional<std::string> name = PictureEntryName(entry.directory, entry.fileName, entry.size, [&] {
             head = reader->head(entry, kPictureSignatureBytes);
             return std::string_view(head);
-        });
+        }, previews);
         if (!name) continue;
         if (context.StopHere() || context.OutputLimitReached()) break;
         const auto place = provenance.find(entry.path);

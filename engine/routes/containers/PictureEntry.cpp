@@ -1,5 +1,6 @@
 #include "PictureEntry.h"
 
+#include <algorithm>
 #include <string_view>
 #include <system_error>
 
@@ -64,22 +65,87 @@ bool PlainlyNoPicture(const std::string& fileName) {
     return false;
 }
 
+// A name's part before its last dot, lower-cased.
+std::string LowerBase(const std::string& fileName) {
+    const std::size_t dot = fileName.rfind('.');
+    return Lower(std::string_view(fileName).substr(0, dot == std::string::npos ? fileName.size() : dot));
+}
+
+bool AllOf(std::string_view text, bool (*test)(char)) {
+    return !text.empty() && std::all_of(text.begin(), text.end(), test);
+}
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsHexDigit(char c) { return IsDigit(c) || (c >= 'a' && c <= 'f'); }
+
+// iWork names each file of Data/ by its own name and a number that is the
+// file's id in the document: "photo-12". The stem, or "" for another name.
+std::string_view NumberedStem(std::string_view base) {
+    const std::size_t dash = base.rfind('-');
+    if (dash == std::string_view::npos || dash == 0 || !AllOf(base.substr(dash + 1), IsDigit)) return {};
+    return base.substr(0, dash);
+}
+
+// "mt-" and a UUID (8-4-4-4-12 hexadecimal digits), lower-cased.
+bool IsMasterThumbnailStem(std::string_view stem) {
+    if (stem.size() != 3 + 36 || !stem.starts_with("mt-")) return false;
+    const std::string_view uuid = stem.substr(3);
+    for (std::size_t i = 0; i < uuid.size(); ++i) {
+        const bool dash = i == 8 || i == 13 || i == 18 || i == 23;
+        if (dash ? uuid[i] != '-' : !IsHexDigit(uuid[i])) return false;
+    }
+    return true;
+}
+
+bool IsDataFolder(const std::string& lowerDirectory) { return lowerDirectory == "data"; }
+
 // The shortest picture we recognise: a JXL codestream's two bytes of mark
 // and a few of its size header.
 constexpr std::uint64_t kShortestPicture = 8;
 
 }  // namespace
 
-bool IsPictureEntry(const std::string& directory, const std::string& fileName) {
+PackagePreviews::PackagePreviews(const std::vector<ZipEntryInfo>& entries) {
+    for (const ZipEntryInfo& entry : entries) {
+        const std::string folder = Lower(entry.directory);
+        const std::string name = Lower(entry.fileName);
+        if ((folder == "index" || folder.starts_with("index/")) && name.ends_with(".iwa")) iWork_ = true;
+        if (folder.empty() && name == "index.zip") iWork_ = true;
+        if (IsDataFolder(folder) && IsContainerPictureName(entry.fileName)) {
+            const std::string base = LowerBase(entry.fileName);
+            const std::string_view stem = NumberedStem(base);
+            if (!stem.empty()) dataStems_.emplace_back(stem);
+        }
+    }
+    std::sort(dataStems_.begin(), dataStems_.end());
+}
+
+bool PackagePreviews::Holds(const std::string& directory, const std::string& fileName) const {
+    if (!iWork_) return false;
+    const std::string folder = Lower(directory);
+    const std::string base = LowerBase(fileName);
+    if (folder.empty()) return base == "preview" || base.starts_with("preview-");
+    if (!IsDataFolder(folder)) return false;
+    const std::string_view stem = NumberedStem(base);
+    if (stem.empty()) return false;
+    if (stem.size() > 2 && stem.starts_with("st") && AllOf(stem.substr(2), IsDigit)) return true;
+    if (IsMasterThumbnailStem(stem)) return true;
+    constexpr std::string_view kSmall = "-small";
+    if (!stem.ends_with(kSmall) || stem.size() == kSmall.size()) return false;
+    return std::binary_search(dataStems_.begin(), dataStems_.end(), stem.substr(0, stem.size() - kSmall.size()));
+}
+
+bool IsPictureEntry(const std::string& directory, const std::string& fileName, const PackagePreviews& previews) {
     return IsContainerPictureName(fileName) && !IsPreviewFolder(directory) && !IsPackagePreview(directory, fileName) &&
-           !IsAppleDouble(directory, fileName) && IsSafeFileName(fileName);
+           !previews.Holds(directory, fileName) && !IsAppleDouble(directory, fileName) && IsSafeFileName(fileName);
 }
 
 std::optional<std::string> PictureEntryName(const std::string& directory, const std::string& fileName,
-                                            std::uint64_t size, const EntryHead& head) {
-    if (IsPictureEntry(directory, fileName)) return fileName;
+                                            std::uint64_t size, const EntryHead& head,
+                                            const PackagePreviews& previews) {
+    if (IsPictureEntry(directory, fileName, previews)) return fileName;
     if (IsContainerPictureName(fileName) || IsPreviewFolder(directory) || IsPackagePreview(directory, fileName) ||
-        IsAppleDouble(directory, fileName) || PlainlyNoPicture(fileName) || size < kShortestPicture)
+        previews.Holds(directory, fileName) || IsAppleDouble(directory, fileName) || PlainlyNoPicture(fileName) ||
+        size < kShortestPicture)
         return std::nullopt;
     std::string_view suffix;
     try {

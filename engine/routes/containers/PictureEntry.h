@@ -9,17 +9,45 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "JobContext.h"
 
 namespace glimmer {
+
+struct ZipEntryInfo;
+
+// The previews that only a package's whole list of entries tells apart. An
+// iWork package (Pages, Numbers, Keynote: its document kept in Index/*.iwa
+// parts, or in an Index.zip of them) keeps renderings of itself beside its
+// pictures: preview.jpg, preview-web.jpg and preview-micro.jpg at its root,
+// and in Data/ the thumbnail of each slide (st0-108.jpg) and of each master
+// slide (mt-<UUID>-111.jpg), and the downsampled copy of a large picture
+// (photo-small-13.jpg beside photo-12.jpg). A downsampled copy whose full
+// picture is not in the package is the only copy of it, and no preview.
+// Other packages, and archives read as a stream, have none of these.
+class PackagePreviews {
+public:
+    PackagePreviews() = default;
+    explicit PackagePreviews(const std::vector<ZipEntryInfo>& entries);
+
+    bool Holds(const std::string& directory, const std::string& fileName) const;
+
+private:
+    bool iWork_ = false;
+    // The stems of the Data/ pictures named "stem-<number>", lower-cased.
+    std::vector<std::string> dataStems_;
+};
 
 // A picture by its suffix, outside a folder of previews (thumbnails of the
 // document, not its pictures), not the preview an Office or XPS package
 // keeps of its first page (docProps/thumbnail.*, Metadata/*_Thumbnail.*),
 // not a Mac archiver's AppleDouble file ("._name", "__MACOSX/"), under a
 // name that is safe to write.
-bool IsPictureEntry(const std::string& directory, const std::string& fileName);
+// Nor one of the package's own previews.
+bool IsPictureEntry(const std::string& directory, const std::string& fileName,
+                    const PackagePreviews& previews = PackagePreviews());
 
 // The first bytes of an entry's data (up to kPictureSignatureBytes; fewer
 // when the entry is shorter). Throws what the readers throw.
@@ -36,7 +64,8 @@ using EntryHead = std::function<std::string_view()>;
 // and entries too short to hold a picture's mark. head is called at most
 // once; an entry whose head cannot be read is none.
 std::optional<std::string> PictureEntryName(const std::string& directory, const std::string& fileName,
-                                            std::uint64_t size, const EntryHead& head);
+                                            std::uint64_t size, const EntryHead& head,
+                                            const PackagePreviews& previews = PackagePreviews());
 
 // Writes the entry to the target: the bytes written, or nothing when the
 // entry is encrypted and was not read. Throws what the readers throw.

@@ -427,6 +427,27 @@ TEST_F(ArchiveRouteTest, AMacArchiversAppleDoubleFilesAreNoPages) {
     EXPECT_EQ(entries, (std::vector<std::string>{"CaptainScience#1_01.jpg", "CaptainScience#1_02.jpg"}));
 }
 
+// A real Keynote presentation: of its Data/ pictures, the thumbnails of its
+// 3 slides (st0-108.jpg ...) and of its 14 master slides (mt-<UUID>-111.jpg
+// ...) are left out, and so are the three renderings at its root
+// (preview.jpg, preview-web.jpg, preview-micro.jpg). Its two -small- copies
+// have no full picture in the package: they are the only copies, and taken.
+TEST_F(ArchiveRouteTest, AKeynotePresentationGivesItsPicturesWithoutItsPreviews) {
+    const std::string path = kData + "wild/testKeynote2013.key";
+    ExtractionJob job = Run(path, "deck");
+    EXPECT_EQ(job.Status, JobStatus::Ok) << job.ResultMessage;
+    const std::map<std::string, std::string> stored = EntriesOf(path);
+    ASSERT_EQ(stored.size(), 62u) << "libarchive reads the whole package";
+    std::vector<std::string> entries;
+    for (const WrittenPicture& picture : job.Pictures) {
+        entries.push_back(picture.Source.Entry);
+        EXPECT_EQ(test::ReadFile(picture.Path), stored.at(picture.Source.Entry)) << picture.Source.Entry;
+    }
+    EXPECT_EQ(entries, (std::vector<std::string>{"Data/girl_and_snowcone-small-107.jpg", "Data/happy_girls-small-105.jpg"}));
+    EXPECT_EQ(test::ListFolder(dir / "out/deck"),
+              (std::vector<std::string>{"girl_and_snowcone-small-107.jpg", "happy_girls-small-105.jpg"}));
+}
+
 TEST_F(ArchiveRouteTest, ANoteNamesAnEntryOfControlCharactersAsItCanBeShown) {
     WriteTar(dir / "whole.cbt", {{"\x1B[2K", "text"}, {"b.png", "b"}});
     const std::string whole = test::ReadFile(dir / "whole.cbt");

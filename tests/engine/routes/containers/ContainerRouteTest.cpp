@@ -110,6 +110,44 @@ TEST_F(ContainerRouteTest, ChoosesPicturesBySuffixOutsidePreviewFolders) {
     EXPECT_EQ(job.ImageCount, static_cast<std::int64_t>(expected.size()));
 }
 
+// An iWork package (Pages, Numbers, Keynote) keeps renderings of itself
+// beside its pictures; another package's pictures of the same names are
+// pictures.
+TEST_F(ContainerRouteTest, AnIWorkPackagesOwnPreviewsAreLeftOut) {
+    const std::vector<std::pair<std::string, bool>> table = {
+        // Renderings of the document at the root; a picture of that name in
+        // a folder is a picture.
+        {"preview.jpg", false}, {"preview-web.jpg", false}, {"Preview-Micro.JPG", false},
+        {"previewed.jpg", true}, {"Data/preview.jpg", true},
+        // A downsampled copy beside its full picture; one without it is the
+        // only copy, as is a full picture whose own name has "-small".
+        {"Data/photo-12.jpg", true}, {"Data/photo-small-13.jpg", false},
+        {"Data/cake-small-20.png", true}, {"Data/cake-small-small-21.png", false},
+        {"Data/lone-small-5.jpg", true}, {"Data/-small-6.jpg", true},
+        // Thumbnails of slides and of master slides; names near them are not.
+        {"Data/st0-108.jpg", false}, {"Data/st12-9.jpg", false},
+        {"Data/mt-24A5AB29-E1BA-43E9-8F5B-E6345AFB6C28-116.jpg", false},
+        {"Data/st-4.jpg", true}, {"Data/stage-4.jpg", true}, {"Data/st0.jpg", true},
+        {"Data/mt-24A5AB29-116.jpg", true}, {"Other/st0-108.jpg", true}};
+    struct Package {
+        const char* name;
+        const char* marker;  // what makes it an iWork package, or none
+    };
+    for (const Package& package : {Package{"a.key", "Index/Document.iwa"}, Package{"b.pages", "Index.zip"},
+                                   Package{"c.numbers", "Index/Tables/Tile.iwa"}, Package{"d.cbz", "index.xml"}}) {
+        const bool iWork = std::string(package.name) != "d.cbz";
+        std::vector<ZipEntry> entries{{package.marker, "x"}};
+        for (const auto& [name, chosen] : table) entries.push_back({name, name});
+        ExtractionJob job = Run(Docx(entries, package.name), dir / ("out-" + std::string(package.name)), "p", 0);
+        std::vector<std::string> expected, written;
+        for (const auto& [name, chosen] : table)
+            if (chosen || !iWork) expected.push_back(name);
+        for (const WrittenPicture& picture : job.Pictures) written.push_back(picture.Source.Entry);
+        EXPECT_EQ(written, expected) << package.name;
+        EXPECT_EQ(job.Status, JobStatus::Ok) << package.name;
+    }
+}
+
 TEST_F(ContainerRouteTest, SameBareNamesAllSurviveWithACounter) {
     std::string doc = Docx({{"ch1/001.jpg", "one"}, {"ch2/001.jpg", "two"}, {"ch3/001.jpg", "three"},
                             {"ch4/001-2.jpg", "four"}},
