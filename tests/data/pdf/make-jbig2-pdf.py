@@ -20,7 +20,7 @@ import sys
 import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from pdffile import pdf_file  # noqa: E402
+from pdffile import pdf_file, stream_object  # noqa: E402
 
 
 class Bits:
@@ -114,8 +114,7 @@ image = b"/Type /XObject /Subtype /Image"
 grey = b"/ColorSpace /DeviceGray /BitsPerComponent 1"
 
 
-def stream(entries, data):
-    return b"<< " + entries + b" /Length %d >>\nstream\n" % len(data) + data + b"\nendstream"
+stream = stream_object
 
 
 pictures = [

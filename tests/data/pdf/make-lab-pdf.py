@@ -11,15 +11,14 @@ import sys
 import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from pdffile import pdf_file  # noqa: E402
+from pdffile import pdf_file, stream_object  # noqa: E402
 
 W, H = 8, 4
 samples = bytes(v for y in range(H) for x in range(W)
                 for v in ((x * 32 + y * 8) % 256, x * 36 + y, 255 - x * 30 - y * 7))
 
 
-def stream(entries, data):
-    return b"<< " + entries + b" /Length %d >>\nstream\n" % len(data) + data + b"\nendstream"
+stream = stream_object
 
 
 lab = b"/Type /XObject /Subtype /Image /Width 8 /Height 4 /BitsPerComponent 8 /Filter /FlateDecode /ColorSpace [/Lab "

@@ -18,7 +18,7 @@ import sys
 import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from pdffile import pdf_file  # noqa: E402
+from pdffile import pdf_file, stream_object  # noqa: E402
 
 here = "."
 photo = open(f"{here}/photo.jpg", "rb").read()
@@ -29,7 +29,7 @@ objects = {}
 
 
 def stream(n, entries, data):
-    objects[n] = ("<< " + entries + f" /Length {len(data)} >>\nstream\n").encode() + data + b"\nendstream"
+    objects[n] = stream_object(entries, data)
 
 
 def plain(n, text):

@@ -2,6 +2,13 @@
 table; numbers not used are free entries. Shared by the make-*.py scripts."""
 
 
+def stream_object(entries, data):
+    """A stream object's bytes: its dictionary's entries (str or bytes) and its data."""
+    if isinstance(entries, str):
+        entries = entries.encode()
+    return b"<< " + entries + b" /Length %d >>\nstream\n" % len(data) + data + b"\nendstream"
+
+
 def pdf_file(objects, header, trailer=b""):
     """objects: number -> the object's bytes; header: the first line(s);
     trailer: more of the trailer dictionary (after /Root)."""
